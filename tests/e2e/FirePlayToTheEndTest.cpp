@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -77,15 +78,16 @@ public:
         // A pickup lying about is fetched; otherwise the tank closes on the nearest Ovni and stops
         // at a gun's distance.
         Ogre::Vector3 goal = target_ ? target_->getMainNode()->_getDerivedPosition() : at;
-        float keepOff = 20.0f;
-        if (const Pickup* pickup = nearestPickup(at)) {
+        float keepOff = yielding_ ? 8.0f : 20.0f;
+        const Pickup* pickup = yielding_ ? nullptr : nearestPickup(at);
+        if (pickup) {
             goal = pickup->getRootNode()->_getDerivedPosition();
             keepOff = 0.0f;
         }
         steer(*tank, goal, keepOff);
 
         Ogre::Vector2 aim;
-        if (target_ && onScreen(game_, target_, aim)) {
+        if (!yielding_ && target_ && onScreen(game_, target_, aim)) {
             game_.moveMouseTo(static_cast<int>(aim.x), static_cast<int>(aim.y));
             trigger(true);
         } else {
@@ -117,6 +119,10 @@ public:
     }
 
     int collected() const { return collected_; }
+
+    // From now on the player holds fire, leaves the pickups and stays close to the Ovni: the play
+    // then ends by their fire instead of running on as long as the player keeps winning.
+    void yield() { yielding_ = true; }
 
     void letGo()
     {
@@ -211,6 +217,7 @@ private:
     GS_PlayOnly* play_;
     Ovni* target_ = nullptr;
     bool firing_ = false;
+    bool yielding_ = false;
     float stuck_ = 0.0f, backing_ = 0.0f;
     std::map<const Pickup*, Seen> pickups_;
     int collected_ = 0;
@@ -224,8 +231,9 @@ struct PlayLog {
 
 // Plays until the play phase leaves Playing or `limit` seconds of play have passed. Screenshots
 // of the first round in flight and of the first kill (the flash where the Ovni was) are kept as
-// `name`_round and `name`_kill.
-PlayLog playByFire(GameHarness& game, GS_PlayOnly* play, Player& player, float limit, const std::string& name)
+// `name`_round and `name`_kill. Once `enough` holds, the player yields.
+PlayLog playByFire(GameHarness& game, GS_PlayOnly* play, Player& player, float limit, const std::string& name,
+                   const std::function<bool(const PlayLog&)>& enough = {})
 {
     PlayLog log;
     // Every Ovni in view after the last frame, where it showed.
@@ -236,6 +244,8 @@ PlayLog playByFire(GameHarness& game, GS_PlayOnly* play, Player& player, float l
             break;
         log.seconds += kFrame;
         player.observe();
+        if (enough && enough(log))
+            player.yield();
         if (!log.roundSeen && testsupport::playerRoundInView(game, play)) {
             log.roundSeen = true;
             testsupport::keepShot(game.screenshot(), name + "_round");
@@ -290,9 +300,12 @@ TEST(FirePlayToTheEnd, ArcadeEndsWithTheLastLifeAndRecordsTheScore)
     const uint32_t lives = d->NumLives;
     ASSERT_GT(lives, 0u);
 
-    // A few minutes of play by an active player: the Ovni fight back and take every life.
+    // A few minutes of play by an active player: the Ovni fight back and take every life. Once
+    // what is checked below has been seen, the player yields, so that the end comes in time.
     Player player(game, play);
-    const PlayLog log = playByFire(game, play, player, 720.0f, "arcade_end");
+    const PlayLog log = playByFire(game, play, player, 720.0f, "arcade_end", [&](const PlayLog& seen) {
+        return seen.roundSeen && seen.killSeen && d->totalKills() >= 5 && player.collected() >= 1;
+    });
     ASSERT_EQ(d->playPhase, PLAYPHASE_CLEARED) << "Arcade still running after " << log.seconds << " s, "
                                                << d->NumLives << " lives left, " << d->totalKills() << " kills, HP "
                                                << play->playerVehicle()->getHP() << " at "
