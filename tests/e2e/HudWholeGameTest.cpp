@@ -101,7 +101,7 @@ TEST(HudWholeGame, ShownInPlay)
     EXPECT_EQ(countWhere(countdown, scoreLabel, white), 0);
 
     // The player wrecks a wisp: the Score row shows its points and the Kills row the kill.
-    Ovni* wisp = testsupport::firstWisp(play);
+    Ovni* wisp = testsupport::awaitWisp(game, play);
     ASSERT_NE(wisp, nullptr);
     GroundVehicle* vehicle = play->playerVehicle();
     ASSERT_NE(vehicle, nullptr);

@@ -89,8 +89,8 @@ TEST(PlayWholeGame, MenuPlayPauseQuit)
     EXPECT_GT(Ogre::Vector2(driven.x, driven.z).distance(Ogre::Vector2(parked.x, parked.z)), 3.0f) << driven;
     testsupport::keepShot(game.screenshot(), "play_driven");
 
-    // A wisp of the mode's start population, flying about.
-    Ovni* ovni = testsupport::firstWisp(play);
+    // A wisp, flying about.
+    Ovni* ovni = testsupport::awaitWisp(game, play);
     ASSERT_NE(ovni, nullptr);
     // Its body bobs above its main node every tick.
     auto ovniBody = [&] { return ovni->getBodyNode()->_getDerivedPosition(); };

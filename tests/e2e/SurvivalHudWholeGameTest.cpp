@@ -68,7 +68,7 @@ TEST(SurvivalHudWholeGame, ShowsTheWaveNumberAndBar)
         EXPECT_GE(shot.countWhere(clip.left, y, clip.width, 1, fill), clip.width * 9 / 10) << "row " << y - clip.top;
 
     // A wreck: one of the eight, and the bar shortens.
-    Ovni* wisp = testsupport::firstWisp(play);
+    Ovni* wisp = testsupport::awaitWisp(game, play);
     ASSERT_NE(wisp, nullptr);
     GroundVehicle* vehicle = play->playerVehicle();
     ASSERT_NE(vehicle, nullptr);

@@ -188,7 +188,7 @@ TEST(PlayState, CountdownCaptionBorderAndCameras)
 
 namespace {
 
-using testsupport::firstWisp;
+using testsupport::awaitWisp;
 
 // A slow rocket crossing the arena, high above the ground.
 Projectile* launchRocket(GS_PlayOnly* play)
@@ -228,7 +228,7 @@ TEST(PlayState, TurboHoldFreezesTheWorldForASecond)
     ASSERT_NE(play, nullptr);
     GamePlayData* data = play->playData;
     ASSERT_NE(play->playerVehicle(), nullptr);
-    Ovni* ovni = firstWisp(play);
+    Ovni* ovni = awaitWisp(game, play);
     ASSERT_NE(ovni, nullptr);
     Projectile* rocket = nullptr;
 
@@ -320,12 +320,12 @@ TEST(PlayState, PauseAndItsChoices)
     GameHarness game;
     GS_PlayOnly* play = startPlaying(game);
     ASSERT_NE(play, nullptr);
+    Ovni* ovni = awaitWisp(game, play);
+    ASSERT_NE(ovni, nullptr);
     Projectile* rocket = launchRocket(play);
     ASSERT_NE(rocket, nullptr);
     GameSession* session = game.session();
 
-    Ovni* ovni = firstWisp(play);
-    ASSERT_NE(ovni, nullptr);
     game.press(OIS::KC_W);
     game.press(OIS::KC_ESCAPE);
     game.frame();
@@ -520,6 +520,8 @@ TEST(PlayState, AimByStickAndMouse)
     game.session()->gamepadEnabled = 1;
     GroundVehicle* vehicle = play->playerVehicle();
     ASSERT_NE(vehicle, nullptr);
+    Ovni* ovni = awaitWisp(game, play);
+    ASSERT_NE(ovni, nullptr);
     testsupport::ScriptedJoyStick* pad = game.joystick();
     ASSERT_NE(pad, nullptr);
 
@@ -559,8 +561,6 @@ TEST(PlayState, AimByStickAndMouse)
     // The mouse on an Ovni: the point of its body's node. The play's Ovni stand where its random
     // draws put them, so one could hide another: this one goes beside the vehicle, the others
     // far off.
-    Ovni* ovni = firstWisp(play);
-    ASSERT_NE(ovni, nullptr);
     const Ogre::Vector3 vehicleAt = vehicle->getMainNode()->_getDerivedPosition();
     for (const GameObjectManager::Slot& slot : play->objects->slots())
         if (auto* other = slot.free ? nullptr : dynamic_cast<Ovni*>(slot.object)) {

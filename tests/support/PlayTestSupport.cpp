@@ -114,4 +114,12 @@ Ovni* firstWisp(GS_PlayOnly* play)
     return nullptr;
 }
 
+Ovni* awaitWisp(GameHarness& game, GS_PlayOnly* play)
+{
+    Ovni* wisp = firstWisp(play);
+    if (!wisp)
+        game.runUntil([&] { return (wisp = firstWisp(play)) != nullptr; }, 1800);
+    return wisp;
+}
+
 }  // namespace testsupport
