@@ -105,20 +105,18 @@ Projectile* launchRocket(GS_PlayOnly* play, const Ogre::Vector3& from)
     return nullptr;
 }
 
-Ovni* firstWisp(GS_PlayOnly* play)
-{
-    for (const GameObjectManager::Slot& slot : play->objects->slots())
-        if (auto* ovni = slot.free ? nullptr : dynamic_cast<Ovni*>(slot.object))
-            if (ovni->getParams() && ovni->getParams()->getName() == "wisp")
-                return ovni;
-    return nullptr;
-}
-
 Ovni* awaitWisp(GameHarness& game, GS_PlayOnly* play)
 {
-    Ovni* wisp = firstWisp(play);
+    const auto firstWisp = [play]() -> Ovni* {
+        for (const GameObjectManager::Slot& slot : play->objects->slots())
+            if (auto* ovni = slot.free ? nullptr : dynamic_cast<Ovni*>(slot.object))
+                if (ovni->getParams() && ovni->getParams()->getName() == "wisp")
+                    return ovni;
+        return nullptr;
+    };
+    Ovni* wisp = firstWisp();
     if (!wisp)
-        game.runUntil([&] { return (wisp = firstWisp(play)) != nullptr; }, 1800);
+        game.runUntil([&] { return (wisp = firstWisp()) != nullptr; }, 1800);
     return wisp;
 }
 

@@ -34,10 +34,9 @@ bool playerRoundInView(GameHarness& game, GS_PlayOnly* play);
 // missing. The new rocket itself, not another shot already in flight.
 Projectile* launchRocket(GS_PlayOnly* play, const Ogre::Vector3& from);
 
-// The first wisp of the play: an Ovni whose body bobs every tick and that flies about.
-Ovni* firstWisp(GS_PlayOnly* play);
-// The first wisp, once there is one: the start population is drawn at random and can hold
-// monoliths only, so frames run (up to about half a minute) until the spawns bring a wisp.
+// The first wisp of the play (an Ovni whose body bobs every tick and that flies about), once
+// there is one: the start population is drawn at random and can hold monoliths only, so frames
+// run (up to about half a minute) until the spawns bring a wisp. Null when none came.
 Ovni* awaitWisp(GameHarness& game, GS_PlayOnly* play);
 
 }  // namespace testsupport
