@@ -60,8 +60,15 @@ TEST(PlayCameraWholeGame, ShowsTheVehicleAndTheOvniAtAReadableSize)
     int ovni = 0;
     for (const GameObjectManager::Slot& s : play->objects->slots())
         if (!s.free && dynamic_cast<Ovni*>(s.object)) {
-            const Ogre::Vector2 size = screenSize(camera, s.object->getEntity()->getWorldBoundingBox(true), w, h);
-            // A wisp hovers low, across the line of fire: about 24 pixels across.
+            // Measured where the vehicle stands, at the Ovni's own height: the spawns place the Ovni at
+            // random, and one far up the view is smaller for that alone.
+            Ogre::AxisAlignedBox box = s.object->getEntity()->getWorldBoundingBox(true);
+            const Ogre::Vector3 centre = box.getCenter();
+            const Ogre::Vector3 place = vehicle->getMainNode()->_getDerivedPosition();
+            const Ogre::Vector3 shift(place.x - centre.x, 0.0f, place.z - centre.z);
+            box.setExtents(box.getMinimum() + shift, box.getMaximum() + shift);
+            const Ogre::Vector2 size = screenSize(camera, box, w, h);
+            // The smallest measure about 30 pixels across there.
             EXPECT_GE(std::max(size.x, size.y), 22.0f) << size;
             ++ovni;
         }
