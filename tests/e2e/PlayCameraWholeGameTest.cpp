@@ -57,6 +57,7 @@ TEST(PlayCameraWholeGame, ShowsTheVehicleAndTheOvniAtAReadableSize)
     const Ogre::Vector2 turret = screenSize(camera, vehicle->getTurretEntity()->getWorldBoundingBox(true), w, h);
     EXPECT_GE(std::max(body.x, body.y), 36.0f) << body;
     EXPECT_GE(std::max(turret.x, turret.y), 20.0f) << turret;
+    const Ogre::Vector3 at = vehicle->getMainNode()->_getDerivedPosition();
     int ovni = 0;
     for (const GameObjectManager::Slot& s : play->objects->slots())
         if (!s.free && dynamic_cast<Ovni*>(s.object)) {
@@ -64,8 +65,7 @@ TEST(PlayCameraWholeGame, ShowsTheVehicleAndTheOvniAtAReadableSize)
             // random, and one far up the view is smaller for that alone.
             Ogre::AxisAlignedBox box = s.object->getEntity()->getWorldBoundingBox(true);
             const Ogre::Vector3 centre = box.getCenter();
-            const Ogre::Vector3 place = vehicle->getMainNode()->_getDerivedPosition();
-            const Ogre::Vector3 shift(place.x - centre.x, 0.0f, place.z - centre.z);
+            const Ogre::Vector3 shift(at.x - centre.x, 0.0f, at.z - centre.z);
             box.setExtents(box.getMinimum() + shift, box.getMaximum() + shift);
             const Ogre::Vector2 size = screenSize(camera, box, w, h);
             // The smallest measure about 30 pixels across there.
@@ -75,7 +75,6 @@ TEST(PlayCameraWholeGame, ShowsTheVehicleAndTheOvniAtAReadableSize)
     EXPECT_GT(ovni, 0);
 
     // The ground seen ahead of the vehicle (top of the view) and to its sides.
-    const Ogre::Vector3 at = vehicle->getMainNode()->_getDerivedPosition();
     const Ogre::Plane ground(Ogre::Vector3::UNIT_Y, 0.0f);
     const auto groundAt = [&](float x, float y) {
         const Ogre::Ray ray = camera->getCameraToViewportRay(x, y);
