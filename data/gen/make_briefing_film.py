@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Makes the briefing film data/game/Video/Briefing.avi (run from the repository root).
+
+The engine renders it from the game's own Town, tank and Ovni (tools/filmmaker, built with the
+tests), on a virtual display; ffmpeg adds the titles in the game's font, scales it down (which
+smooths the edges) and compresses it: H.264 without B-frames, a key frame every second, in AVI.
+The game's build only copies the committed file, so CI never renders it.
+
+Needs a configured build folder (default build-test: cmake -S . -B build-test), Xvfb and the
+ffmpeg program (apt-get install xvfb ffmpeg)."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+BUILD = sys.argv[1] if len(sys.argv) > 1 else "build-test"
+OUTPUT = "data/game/Video/Briefing.avi"
+RENDER_W, RENDER_H = 1280, 720  # what the engine renders
+FILM_W, FILM_H = 768, 432       # what the game plays (the sequence's VideoFileSize)
+RATE = 25
+LENGTH = 21.0
+FONT = "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"
+
+# (from, to, text, size, colour, where): our own words over the film.
+TITLES = [
+    (0.8, 5.2, "DAWN OVER TOWN", 24, "white", "low"),
+    (6.8, 10.6, "THEY CAME OUT OF A CLEAR MORNING", 24, "white", "low"),
+    (11.8, 15.6, "ONE TANK WAS LEFT TO ANSWER", 24, "white", "low"),
+    (17.7, 20.6, "FIRST CONTACT", 56, "0xFF8000", "centre"),
+]
+
+
+def drawtext(start, end, text, size, colour, where):
+    fade = 0.5
+    alpha = (f"if(lt(t\\,{start + fade})\\,(t-{start})/{fade}\\,"
+             f"if(gt(t\\,{end - fade})\\,({end}-t)/{fade}\\,1))")
+    y = "h*0.78" if where == "low" else "(h-text_h)/2"
+    return (f"drawtext=fontfile={FONT}:text='{text}':fontsize={size}:fontcolor={colour}"
+            f":shadowcolor=black@0.7:shadowx=2:shadowy=2:x=(w-text_w)/2:y={y}"
+            f":enable='between(t\\,{start}\\,{end})':alpha='{alpha}'")
+
+
+def main():
+    subprocess.run(["cmake", "--build", BUILD, "--target", "filmmaker", "game_tree", "-j", "4"], check=True)
+    workdir = os.path.join(BUILD, "game", "Bin", "Game")
+    filmmaker = os.path.abspath(os.path.join(BUILD, "tools", "filmmaker"))
+    filters = [f"scale={FILM_W}:{FILM_H}:flags=lanczos"]
+    filters += [drawtext(*title) for title in TITLES]
+    filters += ["fade=t=in:st=0:d=0.6", f"fade=t=out:st={LENGTH - 0.8}:d=0.8"]
+    with tempfile.TemporaryDirectory() as tmp:
+        frames = os.path.join(tmp, "frames.rgb")
+        os.mkfifo(frames)
+        encoded = os.path.join(tmp, "Briefing.avi")
+        encoder = subprocess.Popen([
+            "ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
+            "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", f"{RENDER_W}x{RENDER_H}", "-r", str(RATE), "-i", frames,
+            "-vf", ",".join(filters),
+            "-c:v", "libx264", "-preset", "slow", "-crf", "21", "-bf", "0", "-g", str(RATE),
+            "-pix_fmt", "yuv420p", "-an", encoded])
+        # A sanitizer build's renderer: its exit-time leak report is no concern of the film.
+        env = dict(os.environ, ALSOFT_DRIVERS="null",
+                   ASAN_OPTIONS="detect_leaks=0:alloc_dealloc_mismatch=0:intercept_tls_get_addr=0")
+        render = subprocess.run(
+            ["xvfb-run", "-a", "-s", f"-screen 0 {RENDER_W}x{RENDER_H}x24",
+             filmmaker, frames, str(RENDER_W), str(RENDER_H)], cwd=workdir, env=env)
+        if encoder.wait() != 0 or render.returncode != 0:
+            sys.exit("the film was not made")
+        os.makedirs(os.path.dirname(OUTPUT), exist_ok=True)
+        shutil.move(encoded, OUTPUT)
+    print(f"{OUTPUT}: {os.path.getsize(OUTPUT)} bytes")
+
+
+if __name__ == "__main__":
+    main()

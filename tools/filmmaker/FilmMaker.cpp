@@ -1,0 +1,410 @@
+// Renders the briefing film with the engine, from the game's own Town, tank and Ovni: every frame
+// of the film, in order, as raw RGB (24 bits, rows top down) to a file or pipe, for an encoder
+// to compress. Runs in the game tree's Bin/Game folder, with a display (Xvfb will do).
+//
+//   filmmaker OUTPUT [WIDTH HEIGHT]     (defaults 1280 720; 25 frames per second)
+//
+// The film is scripted, not played: every object is placed from the film clock alone, so the
+// same program always renders the same film.
+#include "core/ExampleApplication.h"
+#include "core/GamePlayData.h"
+#include "core/InterpolationAffector.h"
+#include "core/MainApplication.h"
+#include "core/RandomGenerator.h"
+#include "core/SceneContext.h"
+#include "core/GameSettings.h"
+#include "core/Utilities.h"
+#include "definitions/FxParamsLibrary.h"
+#include "platform/Platform.h"
+#include "world/FxPool.h"
+#include "world/SceneCreator.h"
+
+#include <Ogre.h>
+#include <Overlay/OgreOverlaySystem.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 25;
+constexpr float kLength = 21.0f;  // seconds
+constexpr float kDt = 1.0f / kRate;
+
+using Ogre::Vector3;
+
+float smooth(float t)
+{
+    t = std::clamp(t, 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// 0 before `from`, 1 after `to`, eased between.
+float phase(float t, float from, float to) { return smooth((t - from) / (to - from)); }
+
+Vector3 mix(const Vector3& a, const Vector3& b, float k) { return a + (b - a) * k; }
+
+// A definition's key, read the way the game reads its .ini files.
+struct Definition {
+    explicit Definition(const std::string& name)
+    {
+        file.loadDirect("../../Data/GamePlay/" + name + ".ini", "\t:=", true);
+    }
+    std::string text(const char* section, const char* key) const
+    {
+        return stripQuotes(file.getSetting(key, section, ""));
+    }
+    Vector3 vector(const char* section, const char* key) const
+    {
+        return Ogre::StringConverter::parseVector3(text(section, key));
+    }
+    Ogre::ConfigFile file;
+};
+
+// The player's tank as the game assembles it: hull, treads and turret from its definition.
+struct Tank {
+    Tank(Ogre::SceneManager* scene, const std::string& name)
+    {
+        const Definition def(name);
+        node = scene->getRootSceneNode()->createChildSceneNode();
+        node->attachObject(scene->createEntity(def.text("Data", "meshName")));
+        for (const char* side : {"1", "2"}) {
+            const std::string prefix = std::string("Tread_") + side;
+            Ogre::SceneNode* tread = node->createChildSceneNode(def.vector("Wheels", (prefix + "_Pos").c_str()));
+            tread->attachObject(scene->createEntity(def.text("Wheels", (prefix + "_Mesh").c_str())));
+        }
+        turret = node->createChildSceneNode(def.vector("Turret", "TurretPos"));
+        turret->attachObject(scene->createEntity(def.text("Turret", "TurretMesh")));
+        muzzle = def.vector("Turret", "CannonPos");
+    }
+    // Where a shell leaves the barrel, in the world.
+    Vector3 muzzleWorld() const { return turret->convertLocalToWorldPosition(muzzle + Vector3(0, 0, -3.2f)); }
+
+    Ogre::SceneNode* node = nullptr;
+    Ogre::SceneNode* turret = nullptr;
+    Vector3 muzzle;
+};
+
+// An Ovni: body with its idle animation, gun underneath, bobbing as it hovers.
+struct Saucer {
+    Saucer(Ogre::SceneManager* scene, const std::string& name)
+    {
+        const Definition def(name);
+        node = scene->getRootSceneNode()->createChildSceneNode();
+        Ogre::Entity* body = scene->createEntity(def.text("Data", "meshName"));
+        node->attachObject(body);
+        const std::string idleName = def.text("Anim", "IdleAnim");
+        if (body->hasAnimationState(idleName)) {
+            idle = body->getAnimationState(idleName);
+            idle->setEnabled(true);
+            idle->setLoop(true);
+            idleSpeed = Ogre::StringConverter::parseReal(def.text("Anim", "IdleAnimSpd"), 1.0f);
+        }
+        Ogre::SceneNode* gun = node->createChildSceneNode(def.vector("Turret", "TurPos"));
+        gun->attachObject(scene->createEntity(def.text("Turret", "TurMesh")));
+        node->setVisible(false);
+    }
+    void animate(float dt)
+    {
+        if (idle)
+            idle->addTime(dt * idleSpeed);
+    }
+
+    Ogre::SceneNode* node = nullptr;
+    Ogre::AnimationState* idle = nullptr;
+    float idleSpeed = 1.0f;
+};
+
+// Where a saucer arrives (high, out of a warp) and where it comes to hover.
+struct Arrival {
+    float at;
+    Vector3 from, to;
+};
+const Arrival kWisps[] = {
+    {6.4f, {-14, 70, -30}, {-10, 14, 4}},
+    {7.0f, {20, 75, -40}, {8, 17, -2}},
+    {7.6f, {-40, 80, -50}, {-22, 20, -12}},
+    {8.1f, {45, 72, -20}, {22, 13, 8}},
+    {8.7f, {5, 85, -60}, {2, 24, -20}},
+};
+const Arrival kMonolith = {9.2f, {0, 120, -140}, {-6, 40, -62}};
+constexpr size_t kTarget = 0;        // the wisp the tank shoots
+constexpr float kShotAt = 17.0f;     // the cannon fires
+constexpr float kShellTime = 0.36f;  // flight of the shell to its target
+
+class FilmMaker : public ExampleApplication {
+public:
+    FilmMaker(int width, int height) : width_(width), height_(height) {}
+    ~FilmMaker() override
+    {
+        // Scene objects before the engine, in the reverse order of their making.
+        fx_.reset();
+        library_.reset();
+        scene_.reset();
+        context_.reset();
+        playData_.reset();
+        destroyEngine();
+        delete affectors_;
+    }
+
+    // Renders every frame into `out`; false when a frame cannot be written.
+    bool roll(std::FILE* out)
+    {
+        std::vector<uint8_t> rgb(static_cast<size_t>(width_) * height_ * 3);
+        const int frames = static_cast<int>(std::lround(kLength * kRate));
+        for (int n = 0; n < frames; ++n) {
+            const float t = static_cast<float>(n) / kRate;
+            direct(t);
+            mRoot->renderOneFrame(kDt);
+            Ogre::PixelBox box(width_, height_, 1, Ogre::PF_BYTE_RGB, rgb.data());
+            mWindow->copyContentsToMemory(Ogre::Box(0, 0, width_, height_), box, Ogre::RenderTarget::FB_AUTO);
+            if (std::fwrite(rgb.data(), 1, rgb.size(), out) != rgb.size())
+                return false;
+            if (n % kRate == 0)
+                std::cerr << "filmmaker: " << n / kRate << " s\n";
+        }
+        std::fflush(out);
+        std::cerr << frames << " frames of " << width_ << " x " << height_ << " at " << kRate << " per second\n";
+        return true;
+    }
+
+protected:
+    bool configure() override
+    {
+        const Ogre::RenderSystemList& renderers = mRoot->getAvailableRenderers();
+        if (renderers.empty())
+            return false;
+        mRoot->setRenderSystem(renderers.front());
+        mRoot->initialise(false);
+        Ogre::NameValuePairList options;
+        options["vsync"] = "false";
+        mWindow = mRoot->createRenderWindow("Briefing film", width_, height_, false, &options);
+        platform::keepGraphicsDriverLoaded();
+        return true;
+    }
+
+    void chooseSceneManager() override
+    {
+        mSceneMgr = mRoot->createSceneManager("OctreeSceneManager");
+        mSceneMgr->addRenderQueueListener(mOverlaySystem);
+    }
+
+    void loadResources() override
+    {
+        affectors_ = new InterpolationAffectorFactory();
+        Ogre::ParticleSystemManager::getSingleton().addAffectorFactory(affectors_);
+        addGameArchives();
+        Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+    }
+
+    void createScene() override
+    {
+        settings_.WorldQuality = 0;  // the finest shadows
+        random_.seed(1955);
+        playData_ = std::make_unique<GamePlayData>();
+        context_ = std::make_unique<SceneContext>(nullptr);
+        scene_ = std::make_unique<SceneCreator>(playData_.get(), mSceneMgr, mWindow, nullptr, &settings_, "Town",
+                                                context_.get(), nullptr);
+        scene_->applyShadowSettings();
+        // The arena's fence belongs to play, not to the town seen from the sky.
+        if (scene_->borderNode())
+            scene_->borderNode()->setVisible(false);
+        library_ = std::make_unique<FxParamsLibrary>();
+        fx_ = std::make_unique<FxPool>(mSceneMgr, library_.get(), nullptr, &random_, "FILM");
+
+        mCamera->getParentSceneNode()->setFixedYawAxis(true);  // never rolls as it turns
+        mCamera->setNearClipDistance(0.5f);
+        // Beyond the sky dome, which the engine draws at 4000.
+        mCamera->setFarClipDistance(10000.0f);
+        mCamera->setAspectRatio(static_cast<float>(width_) / static_cast<float>(height_));
+
+        tank_ = std::make_unique<Tank>(mSceneMgr, "abrams");
+        for (size_t i = 0; i < std::size(kWisps); ++i)
+            wisps_.push_back(std::make_unique<Saucer>(mSceneMgr, "wisp"));
+        monolith_ = std::make_unique<Saucer>(mSceneMgr, "monolith");
+        shell_ = mSceneMgr->getRootSceneNode()->createChildSceneNode();
+        shell_->attachObject(mSceneMgr->createEntity("proj_bomb.mesh"));
+        shell_->setVisible(false);
+    }
+
+private:
+    // Places everything for film time t (seconds).
+    void direct(float t)
+    {
+        placeSaucers(t);
+        placeTank(t);
+        placeCamera(t);
+        scene_->updateAnimations(kDt);
+        fx_->update(kDt);
+    }
+
+    void effect(const char* name, const Vector3& at, const Vector3& direction = Vector3::ZERO)
+    {
+        fx_->spawnEffect(library_->getEffectParams(name), at, direction);
+    }
+
+    // Crossed the moment `at` in the frame that ends at t.
+    static bool now(float t, float at) { return t >= at && t - kDt < at; }
+
+    // A hovering saucer's place: its arrival glide, then a slow bob of its own.
+    static Vector3 hover(const Arrival& a, float t, float seed)
+    {
+        const float k = phase(t, a.at, a.at + 2.6f);
+        Vector3 p = mix(a.from, a.to, k);
+        p.y += std::sin(t * 1.7f + seed) * 1.2f * k;
+        p.x += std::sin(t * 0.6f + seed * 2.0f) * 2.0f * k;
+        return p;
+    }
+
+    void placeSaucers(float t)
+    {
+        for (size_t i = 0; i < wisps_.size(); ++i) {
+            const Arrival& a = kWisps[i];
+            Saucer& s = *wisps_[i];
+            if (now(t, a.at))
+                effect("warp_in", a.from);
+            if (t < a.at)
+                continue;
+            const bool shotDown = i == kTarget && t >= kShotAt + kShellTime;
+            s.node->setVisible(!shotDown);
+            Vector3 p = hover(a, t, static_cast<float>(i));
+            // After the shot the others climb away.
+            if (i != kTarget)
+                p.y += 18.0f * phase(t, kShotAt + 0.5f, kShotAt + 3.5f);
+            s.node->setPosition(p);
+            // Facing the square, with a little lean as they glide in.
+            s.node->setOrientation(Ogre::Quaternion(Ogre::Degree(180.0f + 25.0f * std::sin(t * 0.5f + i)), Vector3::UNIT_Y));
+            s.animate(kDt);
+        }
+        if (now(t, kMonolith.at))
+            effect("warp_in", kMonolith.from);
+        if (t >= kMonolith.at) {
+            monolith_->node->setVisible(true);
+            monolith_->node->setPosition(hover(kMonolith, t, 4.0f) + Vector3(0, 0, 0));
+            monolith_->node->setOrientation(Ogre::Quaternion(Ogre::Degree(180), Vector3::UNIT_Y));
+            monolith_->animate(kDt);
+        }
+    }
+
+    Vector3 targetAt(float t) const { return hover(kWisps[kTarget], t, static_cast<float>(kTarget)); }
+
+    void placeTank(float t)
+    {
+        // Up the south road to the crossing, then a stop to aim.
+        const Vector3 start(8, 0, 150), stop(8, 0, 30);
+        const float k = phase(t, 10.8f, 15.2f);
+        tank_->node->setPosition(mix(start, stop, k));
+        tank_->node->setOrientation(Ogre::Quaternion::IDENTITY);  // facing north (-z)
+        // The turret swings onto the saucer it will shoot.
+        const Vector3 aim = targetAt(kShotAt) - tank_->turret->_getDerivedPosition();
+        const float aimYaw = std::atan2(-aim.x, -aim.z);
+        const float swing = phase(t, 13.6f, 16.4f);
+        tank_->turret->setOrientation(Ogre::Quaternion(Ogre::Radian(-0.6f * (1.0f - swing) + aimYaw * swing), Vector3::UNIT_Y));
+        // A small kick back on the shot.
+        if (t >= kShotAt && t < kShotAt + 0.4f)
+            tank_->node->translate(0, 0, 0.5f * std::sin((t - kShotAt) / 0.4f * Ogre::Math::PI));
+
+        if (now(t, kShotAt)) {
+            const Vector3 muzzle = tank_->muzzleWorld();
+            effect("muzzle_flash", muzzle, (targetAt(kShotAt) - muzzle).normalisedCopy());
+            shellFrom_ = muzzle;
+        }
+        const float flight = (t - kShotAt) / kShellTime;
+        shell_->setVisible(flight >= 0.0f && flight < 1.0f);
+        if (flight >= 0.0f && flight < 1.0f) {
+            const Vector3 to = targetAt(kShotAt + kShellTime);
+            shell_->setPosition(mix(shellFrom_, to, flight));
+            shell_->setDirection((to - shellFrom_).normalisedCopy(), Ogre::Node::TS_WORLD, Vector3::NEGATIVE_UNIT_Z);
+        }
+        if (now(t, kShotAt + kShellTime))
+            effect("exp_ovni_small", targetAt(kShotAt + kShellTime));
+    }
+
+    // One camera move per shot: from one place and aim to another, eased.
+    struct Shot {
+        float from, to;
+        Vector3 eyeA, lookA, eyeB, lookB;
+        float fov;  // degrees, vertical
+    };
+
+    void placeCamera(float t)
+    {
+        const Vector3 tank = tank_->node->getPosition();
+        const Shot shots[] = {
+            // High over the outskirts, sweeping in over the rooftops to the square.
+            {0.0f, 6.2f, {-260, 150, 260}, {0, 0, 0}, {-70, 48, 110}, {0, 8, -20}, 50},
+            // From the square, looking up as they come out of the sky.
+            {6.2f, 11.0f, {-4, 2.5f, 44}, {0, 22, -10}, {-2, 2.2f, 36}, {0, 18, -6}, 40},
+            // Beside the road as the tank rolls in.
+            {11.0f, 15.6f, {-14, 3, 75}, tank + Vector3(0, 2, 0), {-12, 4, 46}, tank + Vector3(0, 4, -10), 45},
+            // Behind the tank, the saucers ahead.
+            {15.6f, kLength, tank + Vector3(5, 4.5f, 15), tank + Vector3(0, 7, -40), tank + Vector3(8, 4, 13),
+             tank + Vector3(-4, 12, -40), 50},
+        };
+        for (const Shot& s : shots) {
+            if (t >= s.to && &s != &shots[std::size(shots) - 1])
+                continue;
+            const float k = phase(t, s.from, s.to);
+            mCamera->getParentSceneNode()->setPosition(mix(s.eyeA, s.eyeB, k));
+            mCamera->getParentSceneNode()->lookAt(mix(s.lookA, s.lookB, k), Ogre::Node::TS_WORLD);
+            mCamera->setFOVy(Ogre::Degree(s.fov));
+            return;
+        }
+    }
+
+    int width_, height_;
+    GameSettings settings_;
+    RandomGenerator random_;
+    InterpolationAffectorFactory* affectors_ = nullptr;
+    std::unique_ptr<GamePlayData> playData_;
+    std::unique_ptr<SceneContext> context_;
+    std::unique_ptr<SceneCreator> scene_;
+    std::unique_ptr<FxParamsLibrary> library_;
+    std::unique_ptr<FxPool> fx_;
+    std::unique_ptr<Tank> tank_;
+    std::vector<std::unique_ptr<Saucer>> wisps_;
+    std::unique_ptr<Saucer> monolith_;
+    Ogre::SceneNode* shell_ = nullptr;
+    Vector3 shellFrom_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 && argc != 4) {
+        std::cerr << "usage: filmmaker OUTPUT [WIDTH HEIGHT]   (run in the game tree's Bin/Game)\n";
+        return 2;
+    }
+    const int width = argc == 4 ? std::atoi(argv[2]) : 1280;
+    const int height = argc == 4 ? std::atoi(argv[3]) : 720;
+    if (width < 16 || height < 16 || width > 4096 || height > 4096) {
+        std::cerr << "filmmaker: a size of 16 to 4096 pixels a side\n";
+        return 2;
+    }
+    std::FILE* out = std::fopen(argv[1], "wb");
+    if (!out) {
+        std::cerr << "filmmaker: cannot write " << argv[1] << "\n";
+        return 1;
+    }
+    Ogre::LogManager logs;
+    logs.createLog("FilmMaker.log", true, false, false);
+    platform::keepEnginePluginsLoaded("plugins.cfg");
+    bool ok = false;
+    try {
+        FilmMaker film(width, height);
+        ok = film.setup() && film.roll(out);
+    } catch (const Ogre::Exception& e) {
+        std::cerr << "filmmaker: " << e.getDescription() << "\n";
+    }
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok)
+        std::cerr << "filmmaker: the film is incomplete (see FilmMaker.log)\n";
+    return ok ? 0 : 1;
+}
