@@ -84,7 +84,9 @@ void VideoCutScene::setup(Ogre::ConfigFile& config)
     const MyGUI::IntSize view = viewSize();
     background = gui->createWidget<MyGUI::Widget>("FaderSkin", 0, 0, view.width, view.height, MyGUI::Align::Default,
                                                   "Back", "VideoCUTS_BG");
-    background->setAlpha(0.0f);
+    // Opaque: where the picture does not reach (the letterbox bars), the view shows black, not
+    // whatever the scene behind the cutscene holds.
+    background->setAlpha(1.0f);
     background->setColour(MyGUI::Colour::Black);
     image = gui->createWidget<MyGUI::ImageBox>("ImageBox", 0, 0, view.width, view.height, MyGUI::Align::Default,
                                                "Main", "geoCUTS_Video");

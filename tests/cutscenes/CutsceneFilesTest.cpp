@@ -69,11 +69,11 @@ std::string videoSequence(const std::string& file)
            file + "\"\n";
 }
 
-// Our briefing video with the rate field of its video stream header `factor` times what it is:
-// every frame is stamped as if the movie ran that much faster.
+// The video of known colours with the rate field of its video stream header `factor` times what
+// it is: every frame is stamped as if the movie ran that much faster.
 void writeFastVideo(const std::string& target, uint32_t factor)
 {
-    std::ifstream in("../../Video/Briefing.avi", std::ios::binary);
+    std::ifstream in(playertest::kColourVideoPath, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The video stream's header chunk: "strh", its size, then type "vids", handler, flags,
     // priority, language, initial frames, scale and rate.
@@ -200,11 +200,12 @@ TEST(CutsceneFiles, PipesFoldersAndPlaylistsEndTheirEntryWithoutAFrameOverASecon
 TEST(CutsceneFiles, AVideoWithAnAbsurdRateDecodesAFewFramesPerGameFrame)
 {
     playertest::CutsceneEngine engine;
-    // The briefing video played at its own rate, one frame per game frame: all of its frames.
+    engine.writeColourVideo();
+    // The video played at its own rate, one frame per game frame: all of its frames.
     int64_t total = 0;
     {
         OgreUtils::DirectShowMovieTexture normal(320, 180);
-        normal.loadMovie("../../Video/Briefing.avi");
+        normal.loadMovie(playertest::kColourVideoPath);
         normal.playMovie();
         for (int i = 0; i < 1000 && !normal.advance(0.04f); ++i) {
         }

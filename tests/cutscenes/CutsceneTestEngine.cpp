@@ -6,15 +6,11 @@
 #include <MyGUI_OgrePlatform.h>
 #include <Ogre.h>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 namespace playertest {
-
-const VideoSecond kBriefingColours[3] = {
-    {{200, 40, 40}, {230, 200, 60}},
-    {{40, 170, 60}, {60, 60, 160}},
-    {{50, 80, 210}, {220, 120, 40}},
-};
 
 CutsceneEngine::CutsceneEngine(int width, int height)
     : tree_({"Bin/Game/plugins.cfg", "Data/GUI", "Video", "Data/System/StoryImgs.pak", "Data/System/Char.pak",
@@ -59,6 +55,14 @@ CutsceneEngine::~CutsceneEngine()
 void CutsceneEngine::writeSequence(const std::string& name, const std::string& text) const
 {
     testsupport::writeTextFile(tree_.path("Data/Cutscene/" + name + ".ini"), text);
+}
+
+void CutsceneEngine::writeColourVideo() const
+{
+    const std::string path = tree_.path(std::string("Video/") + kColourVideoFile);
+    if (!std::filesystem::exists(path)) {
+        ASSERT_TRUE(playertest::writeColourVideo(path)) << path;
+    }
 }
 
 void CutsceneEngine::render()

@@ -1,6 +1,7 @@
 #pragma once
 // A window with the engine and the GUI as the game sets them up, for the cutscene players
 // (run under Xvfb). It works in a private copy of the parts of the game tree the players read.
+#include "ColourVideo.h"
 #include "support/GameHarness.h"
 #include "support/ScriptedInput.h"
 #include "support/TestSupport.h"
@@ -24,11 +25,9 @@ class OgrePlatform;
 
 namespace playertest {
 
-// The colours of our briefing video: per second the centre block, then its surround.
-struct VideoSecond {
-    testsupport::Rgb centre, surround;
-};
-extern const VideoSecond kBriefingColours[3];
+// The video of known colours (ColourVideo.h), as the players name it and as a path.
+inline const char* const kColourVideoFile = "Colours.avi";
+inline const char* const kColourVideoPath = "../../Video/Colours.avi";
 
 class CutsceneEngine : public Ogre::LogListener {
 public:
@@ -40,6 +39,8 @@ public:
     std::string workDir() const { return tree_.workDir(); }
     // Writes ../../Data/Cutscene/<name>.ini.
     void writeSequence(const std::string& name, const std::string& text) const;
+    // Writes the video of known colours into ../../Video/ (kColourVideoFile).
+    void writeColourVideo() const;
     // Renders one frame (the GUI's controllers run in it).
     void render();
     testsupport::Screenshot screenshot() const;

@@ -2,6 +2,7 @@
 #include "CutsceneTestEngine.h"
 
 #include "core/GameSession.h"
+#include "core/Utilities.h"
 #include "cutscenes/VideoCutScene.h"
 #include "platform/DirectShowMovieTexture.h"
 
@@ -12,15 +13,17 @@
 #include <memory>
 
 using playertest::CutsceneEngine;
-using playertest::kBriefingColours;
+using playertest::kColourVideoSeconds;
 using testsupport::Rgb;
 
 namespace {
 std::unique_ptr<VideoCutScene> startVideo(CutsceneEngine& engine, const std::string& extra,
                                           GameSession* session = nullptr, const std::string& size = "320 180")
 {
+    engine.writeColourVideo();
     engine.writeSequence("Vid", "[Sequence]\nnum_Cutscenes = 1\n[CutScene_1]\nCutScene_Type = 1\n"
-                                "VideoFileSize = \"" + size + "\"\nVideo_File = \"Briefing.avi\"\n" + extra);
+                                "VideoFileSize = \"" + size + "\"\nVideo_File = \"" + playertest::kColourVideoFile +
+                                "\"\n" + extra);
     auto player = std::make_unique<VideoCutScene>(nullptr, nullptr, nullptr, engine.gui(), nullptr, "", false, 0, session);
     player->setSequenceName("Vid");
     player->loadFile();
@@ -178,38 +181,35 @@ TEST(VideoCutScene, ShowsTheFirstColourBlockMidWindow)
     const testsupport::Screenshot shot = engine.screenshot();
     CutsceneEngine::keep(shot, "video_player");
     // The video is 320 x 180 at native size, centred in 800 x 600: (240, 210) to (560, 390).
-    EXPECT_TRUE(shot.at(400, 300).near(kBriefingColours[0].centre, 16)) << shot.at(400, 300);
-    EXPECT_TRUE(shot.at(245, 215).near(kBriefingColours[0].surround, 16)) << shot.at(245, 215);
-    EXPECT_TRUE(shot.at(555, 385).near(kBriefingColours[0].surround, 16)) << shot.at(555, 385);
-    // Outside the video the view shows through.
-    EXPECT_TRUE(shot.at(100, 100).near(Rgb{64, 64, 64}, 3)) << shot.at(100, 100);
-    EXPECT_TRUE(shot.at(400, 200).near(Rgb{64, 64, 64}, 3)) << shot.at(400, 200);
+    EXPECT_TRUE(shot.at(400, 300).near(kColourVideoSeconds[0].centre, 16)) << shot.at(400, 300);
+    EXPECT_TRUE(shot.at(245, 215).near(kColourVideoSeconds[0].surround, 16)) << shot.at(245, 215);
+    EXPECT_TRUE(shot.at(555, 385).near(kColourVideoSeconds[0].surround, 16)) << shot.at(555, 385);
+    // Around the video the view is black, not the grey scene behind it.
+    for (const auto& [x, y] : {std::pair<int, int>{100, 100}, {400, 200}, {5, 595}, {795, 300}, {400, 395}})
+        EXPECT_EQ(shot.at(x, y), (Rgb{0, 0, 0})) << x << "," << y;
 }
 
-TEST(VideoCutScene, TheFirstStorySequenceOpensWithTheBriefingAcrossTheView)
+// The briefing film that opens the first story sequence, as its entry names it.
+TEST(VideoCutScene, TheBriefingFilmFitsItsEntryAndRunsFifteenToTwentyFiveSeconds)
 {
     CutsceneEngine engine;
-    VideoCutScene player(nullptr, nullptr, nullptr, engine.gui(), nullptr, "", false, 0, nullptr);
-    player.setSequenceName("Cs_FirstContact_In");
-    player.loadFile();
-    player.play();
-    ASSERT_FALSE(player.hasFailed());
-    EXPECT_TRUE(player.canSkip);
-    // 16:9 across the 800 x 600 view.
-    EXPECT_EQ(player.image->getCoord(), MyGUI::IntCoord(0, 75, 800, 450));
-    auto frame = [&] {
-        engine.capture();
-        player.update(0.04f, &engine.keyboard, nullptr, &engine.mouse);
-    };
-    for (int i = 0; i < 30; ++i)
-        frame();
-    engine.render();
-    const testsupport::Screenshot shot = engine.screenshot();
-    CutsceneEngine::keep(shot, "story_briefing");
-    EXPECT_TRUE(shot.at(400, 300).near(kBriefingColours[1].centre, 16)) << shot.at(400, 300);
-    EXPECT_TRUE(shot.at(20, 90).near(kBriefingColours[1].surround, 16)) << shot.at(20, 90);
-    EXPECT_EQ(player.state, CUTSCENE_PLAYING);
-    engine.keyboard.press(OIS::KC_RETURN);
-    frame();
-    EXPECT_EQ(player.state, CUTSCENE_FINISHED);
+    Ogre::ConfigFile sequence;
+    sequence.loadDirect("../../Data/Cutscene/Cs_FirstContact_In.ini", "\t:=", true);
+    const Ogre::Vector2 size =
+        Ogre::StringConverter::parseVector2(stripQuotes(sequence.getSetting("VideoFileSize", "CutScene_1")));
+    const std::string file = stripQuotes(sequence.getSetting("Video_File", "CutScene_1"));
+    ASSERT_EQ(sequence.getSetting("CutScene_Type", "CutScene_1"), "1");
+
+    OgreUtils::DirectShowMovieTexture movie(static_cast<int>(size.x), static_cast<int>(size.y));
+    movie.loadMovie("../../Video/" + file);
+    // The texture is the film's own size: no scaling blurs it before the view does.
+    EXPECT_EQ(movie.getVideoWidth(), static_cast<int>(size.x));
+    EXPECT_EQ(movie.getVideoHeight(), static_cast<int>(size.y));
+    EXPECT_NEAR(size.x / size.y, 16.0f / 9.0f, 0.02f);
+    movie.playMovie();
+    for (int i = 0; i < 2000 && !movie.advance(0.04f); ++i) {
+    }
+    ASSERT_TRUE(movie.hasEnded());
+    EXPECT_GE(movie.getPlaybackTime(), 15.0);
+    EXPECT_LE(movie.getPlaybackTime(), 25.5);
 }

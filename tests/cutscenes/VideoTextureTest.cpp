@@ -1,4 +1,4 @@
-// The video texture on our briefing video (needs an X display: run under Xvfb).
+// The video texture on a video of known colours (needs an X display: run under Xvfb).
 #include "CutsceneTestEngine.h"
 
 #include "platform/DirectShowMovieTexture.h"
@@ -7,13 +7,12 @@
 #include <gtest/gtest.h>
 
 using playertest::CutsceneEngine;
-using playertest::kBriefingColours;
+using playertest::kColourVideoPath;
+using playertest::kColourVideoSeconds;
 using OgreUtils::DirectShowMovieTexture;
 using testsupport::Rgb;
 
 namespace {
-const char* const kBriefing = "../../Video/Briefing.avi";
-
 // What the texture holds, read back from the graphics driver.
 struct TextureContents {
     explicit TextureContents(DirectShowMovieTexture& movie)
@@ -48,18 +47,19 @@ void playTo(DirectShowMovieTexture& movie, double seconds)
 TEST(VideoTexture, KeepsItsSizeAndStartsBlack)
 {
     CutsceneEngine engine;
+    engine.writeColourVideo();
     DirectShowMovieTexture movie(64, 48);
     Ogre::TexturePtr texture = movie.getMovieTexture();
     EXPECT_EQ(texture->getName(), "DirectShowManualTexture");
     EXPECT_EQ(texture->getNumMipmaps(), 0u);
     EXPECT_EQ(texture->getUsage() & Ogre::TU_DYNAMIC_WRITE_ONLY_DISCARDABLE, Ogre::TU_DYNAMIC_WRITE_ONLY_DISCARDABLE);
-    movie.loadMovie(kBriefing);
+    movie.loadMovie(kColourVideoPath);
     EXPECT_EQ(texture->getWidth(), 64u);
     EXPECT_EQ(texture->getHeight(), 48u);
-    EXPECT_EQ(movie.getVideoWidth(), 320);
-    EXPECT_EQ(movie.getVideoHeight(), 180);
+    EXPECT_EQ(movie.getVideoWidth(), playertest::kColourVideoWidth);
+    EXPECT_EQ(movie.getVideoHeight(), playertest::kColourVideoHeight);
     EXPECT_TRUE(engine.logged("[DSHOW] Creating texture with dimensions 64x48."));
-    EXPECT_TRUE(engine.logged("[DSHOW] Loading movie named '../../Video/Briefing.avi'."));
+    EXPECT_TRUE(engine.logged("[DSHOW] Loading movie named '../../Video/Colours.avi'."));
     EXPECT_TRUE(engine.logged("[DSHOW] -> This movie has dimensions: 320x180."));
 
     const TextureContents black(movie);
@@ -73,24 +73,25 @@ TEST(VideoTexture, KeepsItsSizeAndStartsBlack)
 TEST(VideoTexture, ShowsTheFramesDueAtThePlaybackClockAndReportsTheEnd)
 {
     CutsceneEngine engine;
+    engine.writeColourVideo();
     // An odd size: the picture is scaled and the rows have their own pitch.
     DirectShowMovieTexture movie(161, 91);
-    movie.loadMovie(kBriefing);
+    movie.loadMovie(kColourVideoPath);
     movie.playMovie();
     EXPECT_FALSE(movie.advance(0.01f));
     const TextureContents first(movie);
-    EXPECT_TRUE(first.at(80, 45).near(kBriefingColours[0].centre, kCodecTolerance)) << first.at(80, 45);
-    EXPECT_TRUE(first.at(5, 5).near(kBriefingColours[0].surround, kCodecTolerance)) << first.at(5, 5);
+    EXPECT_TRUE(first.at(80, 45).near(kColourVideoSeconds[0].centre, kCodecTolerance)) << first.at(80, 45);
+    EXPECT_TRUE(first.at(5, 5).near(kColourVideoSeconds[0].surround, kCodecTolerance)) << first.at(5, 5);
 
     playTo(movie, 1.2);
     const TextureContents second(movie);
-    EXPECT_TRUE(second.at(80, 45).near(kBriefingColours[1].centre, kCodecTolerance)) << second.at(80, 45);
-    EXPECT_TRUE(second.at(150, 85).near(kBriefingColours[1].surround, kCodecTolerance)) << second.at(150, 85);
+    EXPECT_TRUE(second.at(80, 45).near(kColourVideoSeconds[1].centre, kCodecTolerance)) << second.at(80, 45);
+    EXPECT_TRUE(second.at(150, 85).near(kColourVideoSeconds[1].surround, kCodecTolerance)) << second.at(150, 85);
 
     playTo(movie, 2.95);
     EXPECT_FALSE(movie.hasEnded());
     const TextureContents third(movie);
-    EXPECT_TRUE(third.at(80, 45).near(kBriefingColours[2].centre, kCodecTolerance)) << third.at(80, 45);
+    EXPECT_TRUE(third.at(80, 45).near(kColourVideoSeconds[2].centre, kCodecTolerance)) << third.at(80, 45);
     EXPECT_TRUE(movie.advance(0.1f));
     EXPECT_TRUE(movie.hasEnded());
     EXPECT_FALSE(movie.isPlaying());
@@ -99,33 +100,35 @@ TEST(VideoTexture, ShowsTheFramesDueAtThePlaybackClockAndReportsTheEnd)
 TEST(VideoTexture, PauseAndStopHoldTheClock)
 {
     CutsceneEngine engine;
+    engine.writeColourVideo();
     DirectShowMovieTexture movie(32, 32);
     // Without a movie the controls do nothing.
     movie.playMovie();
     EXPECT_FALSE(movie.advance(1.0f));
     EXPECT_EQ(movie.getPlaybackTime(), 0.0);
 
-    movie.loadMovie(kBriefing);
+    movie.loadMovie(kColourVideoPath);
     movie.playMovie();
     playTo(movie, 0.5);
     movie.pauseMovie();
     movie.advance(1.0f);
     EXPECT_NEAR(movie.getPlaybackTime(), 0.5, 1e-6);
-    EXPECT_TRUE(TextureContents(movie).at(16, 16).near(kBriefingColours[0].centre, kCodecTolerance));
+    EXPECT_TRUE(TextureContents(movie).at(16, 16).near(kColourVideoSeconds[0].centre, kCodecTolerance));
     movie.stopMovie();
     movie.advance(1.0f);
     EXPECT_NEAR(movie.getPlaybackTime(), 0.5, 1e-6);
     movie.playMovie();
     playTo(movie, 1.3);
-    EXPECT_TRUE(TextureContents(movie).at(16, 16).near(kBriefingColours[1].centre, kCodecTolerance));
+    EXPECT_TRUE(TextureContents(movie).at(16, 16).near(kColourVideoSeconds[1].centre, kCodecTolerance));
 }
 
 TEST(VideoTexture, UnloadingTwiceAndReloadingAreHarmless)
 {
     CutsceneEngine engine;
+    engine.writeColourVideo();
     DirectShowMovieTexture movie(32, 32);
     movie.unloadMovie();
-    movie.loadMovie(kBriefing);
+    movie.loadMovie(kColourVideoPath);
     movie.playMovie();
     playTo(movie, 1.5);
     movie.unloadMovie();
@@ -133,13 +136,13 @@ TEST(VideoTexture, UnloadingTwiceAndReloadingAreHarmless)
     EXPECT_FALSE(movie.isLoaded());
     EXPECT_FALSE(movie.advance(0.1f));
     // A second load starts again from the beginning, black.
-    movie.loadMovie(kBriefing);
-    movie.loadMovie(kBriefing);
+    movie.loadMovie(kColourVideoPath);
+    movie.loadMovie(kColourVideoPath);
     EXPECT_EQ(movie.getPlaybackTime(), 0.0);
     EXPECT_EQ(TextureContents(movie).at(16, 16), (Rgb{0, 0, 0}));
     movie.playMovie();
     movie.advance(0.01f);
-    EXPECT_TRUE(TextureContents(movie).at(16, 16).near(kBriefingColours[0].centre, kCodecTolerance));
+    EXPECT_TRUE(TextureContents(movie).at(16, 16).near(kColourVideoSeconds[0].centre, kCodecTolerance));
 }
 
 TEST(VideoTexture, FilesThatAreNoVideoRaiseDshowErrors)

@@ -1,6 +1,4 @@
-// Encodes the game's short briefing video into Video/: 3 s at 25 frames/s, 320 x 180, MPEG-4 in
-// AVI, a centre block and its surround in flat colours that change every second.
-#include "BuildStep.h"
+#include "ColourVideo.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -9,29 +7,25 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <cstdio>
-#include <ostream>
-#include <string>
+#include <iostream>
 #include <vector>
 
-namespace {
+namespace playertest {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 180;
-constexpr int kRate = 25;
-constexpr int kSeconds = 3;
-// The centre block, on the codec's 16-pixel grid.
-constexpr int kBlockLeft = 80, kBlockRight = 240, kBlockTop = 48, kBlockBottom = 128;
-
-struct Rgb8 {
-    uint8_t r, g, b;
-};
-// Per second: the centre block's colour, then the surround's.
-const Rgb8 kColours[kSeconds][2] = {
+const VideoSecond kColourVideoSeconds[3] = {
     {{200, 40, 40}, {230, 200, 60}},
     {{40, 170, 60}, {60, 60, 160}},
     {{50, 80, 210}, {220, 120, 40}},
 };
+
+namespace {
+
+constexpr int kWidth = kColourVideoWidth;
+constexpr int kHeight = kColourVideoHeight;
+constexpr int kRate = 25;
+constexpr int kSeconds = 3;
+// The centre block, on the codec's 16-pixel grid.
+constexpr int kBlockLeft = 80, kBlockRight = 240, kBlockTop = 48, kBlockBottom = 128;
 
 struct Encoder {
     AVFormatContext* out = nullptr;
@@ -128,15 +122,15 @@ bool writeVideo(const std::string& path, std::ostream& log)
 
     std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
     for (int n = 0; n < kRate * kSeconds; ++n) {
-        const Rgb8* colours = kColours[n / kRate];
+        const VideoSecond& second = kColourVideoSeconds[n / kRate];
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
                 const bool centre = x >= kBlockLeft && x < kBlockRight && y >= kBlockTop && y < kBlockBottom;
-                const Rgb8& c = colours[centre ? 0 : 1];
+                const testsupport::Rgb& c = centre ? second.centre : second.surround;
                 uint8_t* p = &rgb[(static_cast<size_t>(y) * kWidth + x) * 3];
-                p[0] = c.r;
-                p[1] = c.g;
-                p[2] = c.b;
+                p[0] = static_cast<uint8_t>(c.r);
+                p[1] = static_cast<uint8_t>(c.g);
+                p[2] = static_cast<uint8_t>(c.b);
             }
         }
         if (av_frame_make_writable(e.frame) < 0)
@@ -158,24 +152,12 @@ bool writeVideo(const std::string& path, std::ostream& log)
     return true;
 }
 
-bool buildStoryVideo(BuildContext& ctx)
-{
-    av_log_set_level(AV_LOG_ERROR);
-    const std::string path = "../../Video/Briefing.avi";
-    // The muxer picks its format from the name, so the temporary keeps the extension.
-    const std::string temporary = "../../Video/Briefing.tmp.avi";
-    if (!writeVideo(temporary, ctx.log)) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ctx.log << "video: cannot replace " << path << "\n";
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
-DATABUILDER_STEP("briefing video", 60, buildStoryVideo);
+bool writeColourVideo(const std::string& path)
+{
+    av_log_set_level(AV_LOG_ERROR);
+    return writeVideo(path, std::cerr);
+}
+
+}  // namespace playertest
