@@ -24,7 +24,17 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FUZZ_HAS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FUZZ_HAS_SANITIZER 1
+#endif
+#endif
+#ifdef FUZZ_HAS_SANITIZER
 #include <sanitizer/common_interface_defs.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -334,7 +344,10 @@ TEST_P(FileFuzz, NoDamagedFileStopsAPlay)
         if (pid == 0) {
             ::close(pipeFds[0]);
             FILE* report = ::fdopen(pipeFds[1], "w");
+#ifdef FUZZ_HAS_SANITIZER
+            // A sanitizer report ends the child with a code of its own, told apart from a crash.
             __sanitizer_set_death_callback([] { ::_exit(kSanitizerExit); });
+#endif
             audio::SoundManager sounds;
             // Every sound once, held for the child's life: the manager keeps a decoded buffer
             // while a sound uses it, so the plays do not decode them again.
