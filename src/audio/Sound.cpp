@@ -73,6 +73,7 @@ void Sound::play()
         state_ = State::Playing;
         return;
     }
+    ++startCount_;
     if (isPlaying())
         return;
     releaseSource();

@@ -24,6 +24,9 @@ public:
     bool isPlaying() const;
     bool isPaused() const;
     bool isStopped() const;
+    // Times play() (or a fade-in) was asked to start it, including while it already played; a
+    // resume from pause does not count. Tests read it: a short sound may have ended before they look.
+    unsigned long getStartCount() const { return startCount_; }
     // Holds one of the manager's sources: playing, paused, or ended since the last update.
     bool holdsSource() const { return hasSource_; }
 
@@ -81,6 +84,7 @@ private:
     float fadeTime_ = 0.0f;
     bool pausedByManager_ = false;
     unsigned long playOrder_ = 0;
+    unsigned long startCount_ = 0;
     // Where the manager keeps it among the sounds that hold a source.
     bool held_ = false;
     float heldGain_ = 0.0f;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <thread>
@@ -66,6 +67,29 @@ protected:
             last_ = t;
         }
     }
+    // Runs the updates until `done` holds; false when it still does not after a generous time.
+    // The mixer can fall behind the clock on a busy machine, so an end is waited for, not timed.
+    bool runUntil(const std::function<bool()>& done, double seconds = 60.0)
+    {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (Clock::now() > end)
+                return false;
+            run(0.01);
+        }
+        return true;
+    }
+    // Waits, with no update, until `done` holds; false when it still does not after a generous time.
+    static bool waitUntil(const std::function<bool()>& done, double seconds = 60.0)
+    {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (Clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
     // Closes the device (which completes the WAV) and reads what was mixed.
     Wave finish()
     {
@@ -95,8 +119,7 @@ TEST_F(SoundLayerTest, LoadedSoundIsHeardOnlyWhileItPlaysAndThenGivesItsSourceBa
     EXPECT_TRUE(sound->isPlaying());
     EXPECT_EQ(manager_->sourcesInUse(), 1);
     run(0.9);
-    EXPECT_TRUE(sound->isStopped());
-    EXPECT_EQ(manager_->sourcesInUse(), 0);
+    EXPECT_TRUE(runUntil([&] { return sound->isStopped() && manager_->sourcesInUse() == 0; }));
 
     run(0.4);
 
@@ -186,7 +209,7 @@ TEST_F(SoundLayerTest, StreamedSoundPlaysPastItsFirstChunksToTheEnd)
     ASSERT_TRUE(sound->hasData());
     sound->play();
     run(3.1);
-    EXPECT_TRUE(sound->isStopped());
+    EXPECT_TRUE(runUntil([&] { return sound->isStopped(); }));
     run(0.4);
 
     const Wave wave = finish();
@@ -272,7 +295,7 @@ TEST_F(SoundLayerTest, WhenSourcesRunOutAFinishedSoundGivesItsSourceFirstThenThe
     shortOne->play();
     quiet->play();
     // Let the short one finish with no update in between: it still holds its source.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(waitUntil([&] { return !shortOne->isPlaying(); }));
     loud->play();
     EXPECT_TRUE(loud->isPlaying());
     EXPECT_TRUE(quiet->isPlaying());
@@ -307,7 +330,7 @@ TEST_F(SoundLayerTest, TakingOverChoosesTheOldestFinishedElseTheQuietestThenTheO
         s->play();
     paused->pause();
     // The short ones end with no update in between: they still hold their sources.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(waitUntil([&] { return !short1->isPlaying() && !short2->isPlaying() && !short3->isPlaying(); }));
     ASSERT_EQ(manager_->sourcesInUse(), 6);
     std::vector<Sound*> fresh;
     fresh.reserve(16);  // the checks below hold references into it
@@ -422,7 +445,7 @@ TEST_F(SoundLayerTest, TakingOverChoosesAsThePlainRuleOnRandomCrowds)
             SCOPED_TRACE("round " + std::to_string(round));
             if (round % 8 == 0) {
                 // Until every short one started so far has ended, with no update in between.
-                const auto deadline = Clock::now() + std::chrono::seconds(3);
+                const auto deadline = Clock::now() + std::chrono::seconds(60);
                 const auto shortPlaying = [&] {
                     return std::any_of(byAge.begin(), byAge.end(), [](Sound* s) {
                         return s->getFileName() == "loop.ogg" && s->isPlaying() && !s->isLooping();

@@ -179,8 +179,9 @@ TEST_F(GlobalSoundsTest, BuiltTableReadsBackToItsSource)
     EXPECT_TRUE(g.musicVoice()->isLooping());
     EXPECT_FALSE(g.musicVoice()->isPlaying());
 
+    const unsigned long accepts = g.acceptClick()->getStartCount();
     g.playAccept();
-    EXPECT_TRUE(g.acceptClick()->isPlaying());
+    EXPECT_EQ(g.acceptClick()->getStartCount(), accepts + 1);
     g.playMusic1();
     EXPECT_TRUE(g.musicVoice()->isPlaying());
 }

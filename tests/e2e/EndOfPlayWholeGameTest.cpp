@@ -109,7 +109,7 @@ TEST(EndOfPlayWholeGame, RecordsAndWorldTable)
     const Screenshot endView = game.screenshot();
     testsupport::keepShot(endView, "end_camera");
     EXPECT_FALSE(endView.at(400, 300).near(Rgb{0, 0, 0}, 12)) << endView.at(400, 300);
-    ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(5)));
+    ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(60)));
     EXPECT_EQ(server.requests().at(0).path, ScoreTableClient::kUploadPath);
 
     // The end panel and the local list with the player's row in orange.

@@ -74,11 +74,9 @@ TEST(GlobalSoundsInGame, TableAndSoundsAreFoundAndTheMusicPlays)
     game.runFrames(30);
     ASSERT_NE(sounds->musicVoice(), nullptr);
     EXPECT_TRUE(sounds->musicVoice()->isPlaying());
-    // Slowed down, the short click outlasts the frames of the tap even on a busy machine.
-    sounds->moveClick()->setPitch(0.05f);
+    const unsigned long clicks = sounds->moveClick()->getStartCount();
     game.tapKey(OIS::KC_DOWN);
-    EXPECT_TRUE(sounds->moveClick()->isPlaying());
-    sounds->moveClick()->setPitch(1.0f);
+    EXPECT_EQ(sounds->moveClick()->getStartCount(), clicks + 1);
 
     // The core advances the fade every frame: three seconds of frames bring the music to silence.
     const float gain = sounds->musicVoice()->getGain();

@@ -74,7 +74,7 @@ TEST(GameExecutableQuit, TypedProfileIsCreatedAndTheQuitBoxEndsTheProgramWithCod
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     clickAt(window, 344, 332);
     const std::string profile = tree.path("Saves/Pilot_Game.ZVP");
-    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(profile); }, 20)) << readTextFile(tree.path("run.out"));
+    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(profile); }, 120)) << readTextFile(tree.path("run.out"));
 
     // Escape leads back to the profiles; their "Quit" opens the quit box, whose "Yes" ends the game.
     runCommand({"xdotool", "mousemove", "--window", window, "5", "5"});

@@ -87,14 +87,14 @@ TEST_F(ThreeButtonPanelTest, NextAndPreviousSkipDisabledButtonsAndClickEveryTime
             panel.button(i)->setEnabled(c.enabled[i] == '1');
         for (bool forward : {true, false}) {
             bed.session()->selectedIndex = c.from;
-            click->stop();
+            const unsigned long clicks = click->getStartCount();
             if (forward)
                 panel.playMenuSelectSound();
             else
                 panel.selectPreviousButton();
             EXPECT_EQ(bed.session()->selectedIndex, forward ? c.next : c.previous)
                 << (forward ? "next" : "previous") << " from " << c.from << " with " << c.enabled;
-            EXPECT_TRUE(click->isPlaying()) << "no move click from " << c.from << " with " << c.enabled;
+            EXPECT_EQ(click->getStartCount(), clicks + 1) << "move click from " << c.from << " with " << c.enabled;
         }
     }
 }
@@ -164,14 +164,13 @@ TEST_F(ThreeButtonPanelTest, MouseEnteringAButtonClicksAndLeavingClearsTheOverFl
     auto& input = MyGUI::InputManager::getInstance();
     input.injectMouseMove(10, 10, 0);
     bed.session()->mouseOverButton = 1;
-    click->stop();
+    const unsigned long clicks = click->getStartCount();
     input.injectMouseMove(180, 264, 0);  // onto button 1
     EXPECT_EQ(bed.session()->mouseOverButton, 1);
-    EXPECT_TRUE(click->isPlaying());
-    click->stop();
+    EXPECT_EQ(click->getStartCount(), clicks + 1);
     input.injectMouseMove(500, 500, 0);
     EXPECT_EQ(bed.session()->mouseOverButton, 0);
-    EXPECT_FALSE(click->isPlaying()) << "leaving a button must not click";
+    EXPECT_EQ(click->getStartCount(), clicks + 1) << "leaving a button must not click";
     // The focus handler itself does not move the highlight.
     EXPECT_EQ(bed.session()->selectedIndex, 0u);
 }

@@ -296,7 +296,7 @@ TEST(EndOfPlay, TheWorldTableSaysItIsUnavailableOnceTheScoreServerFailed)
     d->tableDefVal = 9999.9f;
     framesUntilStage(game, play, 3);
     game.runFrames(12);  // the panel fades in
-    ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(5)));
+    ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(60)));
 
     RecordListManager* list = play->recordList;
     game.tapKey(OIS::KC_TAB);

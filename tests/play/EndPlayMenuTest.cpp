@@ -220,11 +220,11 @@ TEST_F(EndPlayMenuTest, MouseOverAButtonBlocksKeysAndRightClickOutsidePicksQuit)
     bed.mouse().moveTo(retry.left + retry.width, retry.top + retry.height);  // the corner counts
     frame();
     ASSERT_EQ(bed.session()->mouseOverButton, 1);
-    warning->stop();
+    const unsigned long warnings = warning->getStartCount();
     bed.keyboard().press(OIS::KC_RIGHT);
     frame();
     EXPECT_EQ(bed.session()->selectedIndex, 0u);
-    EXPECT_TRUE(warning->isPlaying());
+    EXPECT_EQ(warning->getStartCount(), warnings + 1);
     bed.keyboard().release(OIS::KC_RIGHT);
 
     bed.mouse().moveTo(5, 5);

@@ -60,14 +60,7 @@ protected:
         rules->updateKillStreak();
         data.killReported = data.playerHit = 0;
     }
-    bool playing(audio::Sound* s) const { return s && s->isPlaying(); }
-    void stopAll()
-    {
-        for (audio::Sound* s : {bed.sounds()->killStinger(), bed.sounds()->comboStinger(),
-                                bed.sounds()->acceptClick(), bed.sounds()->backClick()})
-            if (s)
-                s->stop();
-    }
+    static unsigned long starts(const audio::Sound* s) { return s ? s->getStartCount() : 0; }
 
     testsupport::PanelTestBed bed;
     GamePlayData data;
@@ -77,18 +70,19 @@ protected:
 
 TEST_F(RulesOnHud, StreakShowsItsBonusAndAHitTakesItBack)
 {
-    ASSERT_NE(bed.sounds()->comboStinger(), nullptr);
+    const audio::Sound* combo = bed.sounds()->comboStinger();
+    ASSERT_NE(combo, nullptr);
+    const unsigned long combos = starts(combo);
     for (int i = 0; i < 4; ++i)
         killFrame();
-    EXPECT_FALSE(playing(bed.sounds()->comboStinger()));
+    EXPECT_EQ(starts(combo), combos);
     killFrame();
-    EXPECT_TRUE(playing(bed.sounds()->comboStinger())) << "the fifth kill";
+    EXPECT_EQ(starts(combo), combos + 1) << "the fifth kill";
     EXPECT_EQ(caption(hud->bonusOverlayText), "X2 Bonus");
     EXPECT_EQ(caption(hud->multiplyRow.value), "2");
     EXPECT_FLOAT_EQ(hud->shownMultiplier, 2.0f);
-    stopAll();
     killFrame();
-    EXPECT_FALSE(playing(bed.sounds()->comboStinger())) << "kills 6 to 9 change nothing";
+    EXPECT_EQ(starts(combo), combos + 1) << "kills 6 to 9 change nothing";
 
     hud->setKillStreak(6.0f);
     killFrame(true);  // a kill and a hit in one frame
@@ -101,9 +95,12 @@ TEST_F(RulesOnHud, StreakShowsItsBonusAndAHitTakesItBack)
 
 TEST_F(RulesOnHud, TheBarLightsScoresGreysAndChains)
 {
-    ASSERT_NE(bed.sounds()->killStinger(), nullptr);
+    const audio::Sound* kill = bed.sounds()->killStinger();
+    const audio::Sound* combo = bed.sounds()->comboStinger();
+    ASSERT_NE(kill, nullptr);
+    const unsigned long kills = starts(kill);
     EXPECT_TRUE(rules->addKillColour(1));
-    EXPECT_TRUE(playing(bed.sounds()->killStinger()));
+    EXPECT_EQ(starts(kill), kills + 1);
     EXPECT_EQ(hud->chainActive, 1);
     EXPECT_EQ(hud->chainTimeFill->getAlpha(), 1.0f);
     EXPECT_EQ(hud->chainTimeBack->getAlpha(), 0.25f);
@@ -140,11 +137,11 @@ TEST_F(RulesOnHud, TheBarLightsScoresGreysAndChains)
     rules->colourBalls = {GameRulesManager::kGreyBall, 1, 1, 1, 1};
     rules->addKillColour(1);
     EXPECT_NE(caption(hud->bonusOverlayText), "COMBO CHAIN");
-    stopAll();
+    const unsigned long killsBefore = starts(kill), combosBefore = starts(combo);
     rules->addKillColour(1);
     EXPECT_EQ(caption(hud->bonusOverlayText), "COMBO CHAIN");
-    EXPECT_TRUE(playing(bed.sounds()->comboStinger()));
-    EXPECT_FALSE(playing(bed.sounds()->killStinger()));
+    EXPECT_EQ(starts(combo), combosBefore + 1);
+    EXPECT_EQ(starts(kill), killsBefore);
     EXPECT_EQ(rules->colourBalls, (std::vector<uint32_t>{1, 0, 0, 0, 0}));
 }
 

@@ -182,18 +182,17 @@ TEST_F(PlayPauseTest, WithTheMouseOnAButtonDownWarnsWhileUpStillMoves)
     frame();
     EXPECT_EQ(index(), 1u);
     EXPECT_EQ(bed.session()->mouseOverButton, 1);
-    warning->stop();
+    const unsigned long warnings = warning->getStartCount();
     bed.keyboard().press(OIS::KC_DOWN);
     frame();
     EXPECT_EQ(index(), 1u);
-    EXPECT_TRUE(warning->isPlaying());
+    EXPECT_EQ(warning->getStartCount(), warnings + 1);
     bed.keyboard().release(OIS::KC_DOWN);
     frame();
-    warning->stop();
     bed.keyboard().press(OIS::KC_UP);
     frame();
     EXPECT_EQ(index(), 0u);
-    EXPECT_FALSE(warning->isPlaying());
+    EXPECT_EQ(warning->getStartCount(), warnings + 1);
 }
 
 TEST_F(PlayPauseTest, RightClickSelectsQuitOutsideAndWarnsOnAButton)
@@ -202,10 +201,10 @@ TEST_F(PlayPauseTest, RightClickSelectsQuitOutsideAndWarnsOnAButton)
     frame();
     bed.mouse().moveTo(600, 400);
     bed.mouse().press(OIS::MB_Right);
-    warning->stop();
+    const unsigned long warnings = warning->getStartCount();
     frame();
     EXPECT_EQ(index(), 2u);
-    EXPECT_FALSE(warning->isPlaying());
+    EXPECT_EQ(warning->getStartCount(), warnings);
     bed.mouse().release(OIS::MB_Right);
     frame();
 
@@ -215,7 +214,7 @@ TEST_F(PlayPauseTest, RightClickSelectsQuitOutsideAndWarnsOnAButton)
     bed.mouse().press(OIS::MB_Right);
     frame();
     EXPECT_EQ(index(), 0u);
-    EXPECT_TRUE(warning->isPlaying());
+    EXPECT_EQ(warning->getStartCount(), warnings + 1);
 }
 
 TEST_F(PlayPauseTest, NothingHappensOnceDestroyedAndTheLayoutIsNamed)

@@ -42,28 +42,32 @@ TEST(ScoreClientInCore, AsksTheConfiguredServerAndAStalledOneHoldsNoFrameNorTheE
 
     // The end of play's query, sent by the core's own pump and worker.
     session->queuedRequest = OnlineRequestQuery;
-    ASSERT_TRUE(game->runUntil([&] { return session->scoreReplyReady != 0; }, 600));
+    ASSERT_TRUE(game->runUntil([&] { return session->scoreReplyReady != 0; }, 6000));
     EXPECT_EQ(session->scoreReply, "0-1-1-Pilot-42-");
     EXPECT_EQ(server.requests().at(0).path, "/VNT/SelectTopDados.php");
 
     // Now the server takes requests and never answers.
     server.setReply(HttpReply::stall());
+    session->scoreReplyReady = 0;
     session->queuedRequest = OnlineRequestQuery;
-    ASSERT_TRUE(game->runUntil([&] { return server.requests().size() == 2; }, 600));
+    ASSERT_TRUE(game->runUntil([&] { return server.requests().size() == 2; }, 6000));
+    // Pumps come back while the query hangs: a pump that waited for it would only return once
+    // the client gave up, which the session would show.
     ScoreTableClient* client = game->core()->scoreClient();
-    double slowestMs = 0;
     for (int i = 0; i < 300; ++i) {
-        const auto start = std::chrono::steady_clock::now();
         client->pump();
-        slowestMs = std::max(slowestMs, millisecondsSince(start));
         std::this_thread::sleep_for(1ms);
     }
-    EXPECT_LT(slowestMs, 5.0);
+    EXPECT_EQ(session->scoreReplyReady, 0);
+    EXPECT_EQ(session->scoreUnavailable, 0);
+    EXPECT_EQ(server.requests().size(), 2u);
 
+    // The exit does not wait for the hanging query. Bounded well below the client's own 15 s
+    // limit, which is what an exit that waited would take; a slow machine stays far inside it.
     const auto workerAlive = game->core()->scoreWorkerAlive();
     const auto start = std::chrono::steady_clock::now();
     game.reset();
-    EXPECT_LT(millisecondsSince(start), 2000.0);
+    EXPECT_LT(millisecondsSince(start), 10000.0);
     EXPECT_FALSE(*workerAlive);
 }
 

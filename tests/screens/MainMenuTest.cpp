@@ -111,10 +111,10 @@ TEST(MainMenu, KeysSkipHiddenItemsWrapAndGiveWayToThePointer)
     game.runFrames(2);
     EXPECT_EQ(session->selectedIndex, 7u);
     EXPECT_EQ(session->mouseOverButton, 1);
-    state->globalSounds->warningClick()->stop();
+    const unsigned long warnings = state->globalSounds->warningClick()->getStartCount();
     game.tapKey(OIS::KC_DOWN);
     EXPECT_EQ(session->selectedIndex, 7u);
-    EXPECT_TRUE(state->globalSounds->warningClick()->isPlaying());
+    EXPECT_EQ(state->globalSounds->warningClick()->getStartCount(), warnings + 1);
     // The help line types the item's help.
     game.runFrames(60);
     EXPECT_EQ(menu->helpLine()->getCaption().asUTF8(), menu->itemHelpText());

@@ -129,11 +129,12 @@ TEST(ProfileLoad, EmptyFolderDisablesLoadAndMovesBetweenCreateAndQuit)
     game.moveMouseTo(load.left + 4, load.top + 4);
     game.frame();
     EXPECT_EQ(session->selectedIndex, 0u);
+    ASSERT_NE(menu->globalSounds->warningClick(), nullptr);
+    const unsigned long warnings = menu->globalSounds->warningClick()->getStartCount();
     game.tapKey(OIS::KC_RETURN);
     EXPECT_EQ(session->menuPhase, MENU_PROFILES);
     EXPECT_EQ(session->profileLoaded, 0);
-    ASSERT_NE(menu->globalSounds->warningClick(), nullptr);
-    EXPECT_TRUE(menu->globalSounds->warningClick()->isPlaying());
+    EXPECT_EQ(menu->globalSounds->warningClick()->getStartCount(), warnings + 1);
     EXPECT_TRUE(fs::is_empty(game.tree().path("Saves")));
 
     // "Quit" opens the quit box.
@@ -185,17 +186,17 @@ TEST(ProfileLoad, TypingTakesOneCharacterPerPressAndCreateNeedsAValidName)
 
     // A character that cannot be part of a file name is refused where it is typed, with the
     // warning click; a confirm with a name too short is refused the same way.
-    menu->globalSounds->warningClick()->stop();
+    const audio::Sound* warning = menu->globalSounds->warningClick();
+    const unsigned long warnings = warning->getStartCount();
     game.press(OIS::KC_A, 0x4E2D);
     game.frame();
     game.keyboard().releaseAll();
     game.frame();
     EXPECT_EQ(typed(), "pil");
-    EXPECT_TRUE(menu->globalSounds->warningClick()->isPlaying());
-    menu->globalSounds->warningClick()->stop();
+    EXPECT_EQ(warning->getStartCount(), warnings + 1);
     game.tapKey(OIS::KC_RETURN);
     EXPECT_EQ(session->menuPhase, MENU_PROFILES);
-    EXPECT_TRUE(menu->globalSounds->warningClick()->isPlaying());
+    EXPECT_EQ(warning->getStartCount(), warnings + 2);
     EXPECT_TRUE(fs::is_empty(game.tree().path("Saves")));
 
     // The field stops at the longest name a profile may have.

@@ -84,11 +84,12 @@ TEST_P(ShortPresses, CountOnceFromTheSplashToThePause)
         SCOPED_TRACE(t.keys);
         tapWithinFrame(game, OIS::KC_BACK, 16);
         ASSERT_EQ(panel->nameEdit->getTextLength(), 0u);
-        sounds->warningClick()->stop();
         for (size_t perFrame : {size_t(1), size_t(3)}) {
+            const unsigned long warnings = sounds->warningClick()->getStartCount();
             typeWithinFrames(game, t.keys, perFrame);
             EXPECT_EQ(panel->nameEdit->getOnlyText().asUTF8(), t.field) << perFrame << " a frame";
-            EXPECT_EQ(sounds->warningClick()->isPlaying(), t.refused);
+            // One warning for each refused character.
+            EXPECT_EQ(sounds->warningClick()->getStartCount() - warnings, t.refused ? 1u : 0u) << perFrame << " a frame";
             // The hidden list did not move, nothing was confirmed.
             EXPECT_EQ(session->selectedIndex, 1u);
             EXPECT_EQ(session->menuPhase, MENU_PROFILES);

@@ -122,14 +122,14 @@ TEST(TitleMenu, LockedModeRefusesSilentlyAndKeepsTheLatch)
     GlobalSounds* sounds = menu->globalSounds;
     ASSERT_TRUE(session->profile->getMode(1)->locked);
     session->selectedIndex = 1;
-    sounds->acceptClick()->stop();
+    const unsigned long accepts = sounds->acceptClick()->getStartCount();
 
     game.press(OIS::KC_RETURN);
     game.runFrames(5);
     EXPECT_EQ(game.stateAs<GS_Menu>(), menu);
     EXPECT_EQ(menu->done, 0);
     EXPECT_EQ(session->inputLatch, 1);
-    EXPECT_FALSE(sounds->acceptClick()->isPlaying());
+    EXPECT_EQ(sounds->acceptClick()->getStartCount(), accepts);
     // Unlocked while the key is still held: nothing until a new press.
     session->profile->getMode(1)->locked = false;
     game.runFrames(3);
@@ -176,12 +176,15 @@ TEST(TitleMenu, QuitBoxNoGoesBackAndYesEndsTheLoopWithoutASound)
     ASSERT_EQ(session->menuPhase, MENU_QUIT_BOX);
     game.tapKey(OIS::KC_LEFT);
     EXPECT_EQ(session->selectedIndex, 0u);
-    for (audio::Sound* s : {sounds->acceptClick(), sounds->backClick(), sounds->moveClick(), sounds->warningClick()})
-        s->stop();
+    const audio::Sound* clicks[] = {sounds->acceptClick(), sounds->backClick(), sounds->moveClick(),
+                                    sounds->warningClick()};
+    unsigned long starts[4];
+    for (int i = 0; i < 4; ++i)
+        starts[i] = clicks[i]->getStartCount();
     game.press(OIS::KC_RETURN);
     EXPECT_TRUE(game.frame());
     EXPECT_EQ(menu->quitRequested, 1);
-    for (audio::Sound* s : {sounds->acceptClick(), sounds->backClick(), sounds->moveClick(), sounds->warningClick()})
-        EXPECT_FALSE(s->isPlaying()) << s->getName();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(clicks[i]->getStartCount(), starts[i]) << clicks[i]->getName();
     EXPECT_FALSE(game.frame());
 }

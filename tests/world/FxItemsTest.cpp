@@ -108,6 +108,8 @@ TEST_F(FxItems, ABaseEffectStopsItsFirstEmitterThenLingersThenWaitsForItsSound)
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(fx->getLinger(), 0.8f);
     EXPECT_EQ(fx->getSound()->getName(), "GPOsSpawnEff0");
+    // Held on a loop: the effect then waits for it however slowly the updates run.
+    fx->getSound()->setLoop(true);
 
     EXPECT_TRUE(fx->update(0.25f));
     EXPECT_TRUE(fx->update(0.25f));  // exactly 0 left: still emitting
@@ -286,7 +288,9 @@ TEST_F(FxItems, StartStatesAndOneShotSoundsOfABasicReactor)
         auto r = makeReactor<BasicReactor>(params);
         EXPECT_EQ(r->getState(), c.state) << c.start;
         if (sounds.hasDevice()) {
-            EXPECT_EQ(r->getSound()->isPlaying(), c.sounding) << c.start;
+            EXPECT_EQ(r->getSound()->getStartCount(), c.sounding ? 1u : 0u) << c.start;
+            // Held on a loop, so that below only a stop could have ended it.
+            r->getSound()->setLoop(true);
         }
         // Switched off, a one-shot sound plays to its end.
         r->setState(ReactorState_Off);
@@ -320,11 +324,12 @@ TEST_F(FxItems, VariableReactorEmitsByLevelAndReturnsToItsStartState)
     auto off = makeReactor<VariableReactor>(params);
     EXPECT_EQ(off->getState(), ReactorState_Off);
     EXPECT_FLOAT_EQ(rate(off->getParticleSystem()), 5.0f);
+    const unsigned long starts = off->getSound()->getStartCount();
     off->setState(ReactorState_On);
     EXPECT_EQ(off->getState(), ReactorState_Off);
     EXPECT_EQ(rate(off->getParticleSystem()), 0.0f);
     if (sounds.hasDevice()) {
-        EXPECT_TRUE(off->getSound()->isPlaying());
+        EXPECT_GT(off->getSound()->getStartCount(), starts);
     }
 }
 

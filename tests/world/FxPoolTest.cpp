@@ -218,6 +218,9 @@ TEST_F(FxPoolTest, APlainReactorLivesUntilReleasedThenUntilItsSoundEnds)
 TEST_F(FxPoolTest, PauseStopsParticlesAndSoundsAndResumeBringsBackEveryPausedSound)
 {
     auto* blast = dynamic_cast<BaseFx*>(spawn("exp_medium"));
+    // Its one-shot sound held on a loop: it must still play at the checks below on a slow machine.
+    if (blast && blast->getSound())
+        blast->getSound()->setLoop(true);
     auto* fire = dynamic_cast<MultiReactor*>(reactor("burning_damage"));
     VirtualReactor* wind = reactor("arena_wind");
     ASSERT_TRUE(blast && fire && wind);

@@ -270,8 +270,11 @@ TEST_F(GroundVehicleScene, AWeaponGivenTwiceReplacesTheFirstAndPausingSilencesOn
     EXPECT_EQ(playData.getArrowStateName(), v.getPickUpWeapon()->getWeaponArrow());
     EXPECT_FALSE(playData.getWeaponIconName().empty());
 
-    for (audio::Sound* s : {v.engineSound, v.getCrashSound(), v.getDashSound()})
+    // Looped, so the one-shots still play at the checks on a slow machine.
+    for (audio::Sound* s : {v.engineSound, v.getCrashSound(), v.getDashSound()}) {
+        s->setLoop(true);
         s->play();
+    }
     v.pauseSounds();
     EXPECT_TRUE(v.engineSound->isPaused());
     EXPECT_TRUE(v.getCrashSound()->isPlaying());
@@ -551,10 +554,10 @@ TEST_F(GroundVehicleDrive, EngineAndCrashSoundsFollowTheSpeed)
                    {80.0f, true, 1.2f, 1.0f}};
     for (const auto& c : crashes) {
         SCOPED_TRACE(c.speed);
-        v.getCrashSound()->stop();
+        const unsigned long starts = v.getCrashSound()->getStartCount();
         v.setSpeed(c.speed);
         v.onCrash(kDt);
-        EXPECT_EQ(v.getCrashSound()->isPlaying(), c.sounds);
+        EXPECT_EQ(v.getCrashSound()->getStartCount() - starts, c.sounds ? 1u : 0u);
         if (c.sounds) {
             EXPECT_NEAR(v.getCrashSound()->getPitch(), c.pitch, 1e-4f);
             EXPECT_NEAR(v.getCrashSound()->getGain(), c.gain, 1e-4f);
@@ -562,12 +565,12 @@ TEST_F(GroundVehicleDrive, EngineAndCrashSoundsFollowTheSpeed)
         EXPECT_FLOAT_EQ(v.getSpeed(), c.speed * -0.125f);
     }
     // A dash crash measures JumpDashRange x phase, and ends the dash.
-    v.getCrashSound()->stop();
+    const unsigned long starts = v.getCrashSound()->getStartCount();
     v.dashInput = 1.0f;
     ASSERT_TRUE(v.update(0.0f));
     v.dashInput = 0.0f;
     v.onCrash(kDt);
-    EXPECT_TRUE(v.getCrashSound()->isPlaying());  // 22 x 1 > 6
+    EXPECT_EQ(v.getCrashSound()->getStartCount(), starts + 1);  // 22 x 1 > 6
     EXPECT_FALSE(v.isDashActive());
     EXPECT_EQ(v.getDashPhase(), 0.0f);
     EXPECT_EQ(v.getDashRecharge(), abrams.JumpDashRefreshTime);

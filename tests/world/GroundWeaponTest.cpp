@@ -292,7 +292,7 @@ TEST_F(GroundWeapon, AWeaponWithoutItsCacheOrDefinitionsFiresNothing)
         EXPECT_EQ(weapon->getAmmo(), ammo);
         EXPECT_EQ(weapon->getCoolDown(), 0.0f);
         if (weapon->getFireSound()) {
-            EXPECT_FALSE(weapon->getFireSound()->isPlaying());
+            EXPECT_EQ(weapon->getFireSound()->getStartCount(), 0u);
         }
     }
 }

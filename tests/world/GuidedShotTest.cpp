@@ -77,6 +77,7 @@ TEST_F(GuidedShotTest, RocketHitKeepsTheReactorBurningUntilTheImpactSoundEnds)
     EXPECT_FALSE(reactor->isReleased());
     EXPECT_EQ(effects(), 1u);
     ASSERT_NE(r->getImpactSound(), nullptr);
+    holdImpactSound(*r);
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(tick(*r, kDt));
     r->getImpactSound()->stop();

@@ -218,7 +218,7 @@ TEST_F(BulletTest, SoundsAreNamedByTheSerialAndPlayWhileTheShotFlies)
     EXPECT_EQ(b->getSpawnSound()->getName(), "pSpawnS3");
     EXPECT_TRUE(b->getLiveSound()->isLooping());
     EXPECT_TRUE(b->getLiveSound()->isPlaying());
-    EXPECT_TRUE(b->getSpawnSound()->isPlaying());
+    EXPECT_EQ(b->getSpawnSound()->getStartCount(), 1u);
     runUntilDone(*b, kDt, 10);
     EXPECT_FALSE(b->getLiveSound()->isPlaying());  // stopped by the hit
 }

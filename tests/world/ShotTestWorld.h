@@ -148,6 +148,8 @@ public:
     }
 
     // Ticks until the shot says it is done; the number of ticks run (max + 1 when it lived on).
+    // An impact sound, once made, loops until the test stops it: a shot that waits for its sound
+    // then waits however slowly the ticks run on a busy machine.
     template <class Shot>
     int runUntilDone(Shot& shot, float dt, int max, bool* hitReport = nullptr)
     {
@@ -155,12 +157,20 @@ public:
             bool hit = false;
             int type = 0;
             const bool alive = shot.update(dt, hit, type);
+            holdImpactSound(shot);
             if (hit && hitReport)
                 *hitReport = true;
             if (!alive)
                 return i;
         }
         return max + 1;
+    }
+
+    template <class Shot>
+    static void holdImpactSound(Shot& shot)
+    {
+        if (audio::Sound* s = shot.getImpactSound())
+            s->setLoop(true);
     }
 
     // Effects spawned so far (the pool is not advanced, so none has finished).
