@@ -286,7 +286,7 @@ private:
             effect("warp_in", kMonolith.from);
         if (t >= kMonolith.at) {
             monolith_->node->setVisible(true);
-            monolith_->node->setPosition(hover(kMonolith, t, 4.0f) + Vector3(0, 0, 0));
+            monolith_->node->setPosition(hover(kMonolith, t, 4.0f));
             monolith_->node->setOrientation(Ogre::Quaternion(Ogre::Degree(180), Vector3::UNIT_Y));
             monolith_->animate(kDt);
         }
