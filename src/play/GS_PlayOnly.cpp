@@ -449,6 +449,18 @@ bool GS_PlayOnly::pauseToggleDown(OIS::Keyboard* keyboard, OIS::JoyStick* joysti
     return (keyboard && keyboard->isKeyDown(OIS::KC_ESCAPE)) || padButtonDown(joystick, kPadPause);
 }
 
+void GS_PlayOnly::watchPanelInputs(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse)
+{
+    if (session)
+        session->inputLatch = confirmDown(keyboard, joystick, mouse) ? 1 : 0;
+    if (pausePanel)
+        pausePanel->watchInput(keyboard, joystick, mouse);
+    if (endMenu)
+        endMenu->watchInput(keyboard, joystick, mouse);
+    if (recordList)
+        recordList->watchInput(keyboard, joystick);
+}
+
 void GS_PlayOnly::setPointerShown(bool on)
 {
     if (auto* pointers = MyGUI::PointerManager::getInstancePtr())
@@ -742,6 +754,7 @@ void GS_PlayOnly::updateHoldSequence(float dt)
 
 void GS_PlayOnly::checkPauseAndAim(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse)
 {
+    watchPanelInputs(keyboard, joystick, mouse);
     if (!pauseToggleDown(keyboard, joystick)) {
         confirmLatch = 0;
     } else {

@@ -216,6 +216,9 @@ private:
     bool pauseToggleDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick) const;
     // Return, the middle mouse button or pad button 0: the panels' confirm.
     bool confirmDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse) const;
+    // While no panel is driven, the panels' input latches follow the inputs: one held into a panel
+    // waits for its release, a press made in a panel's first frame counts.
+    void watchPanelInputs(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse);
     // A pad button, only with the gamepad enabled and a joystick present.
     bool padButtonDown(OIS::JoyStick* joystick, int button) const;
     void freezeWorld();

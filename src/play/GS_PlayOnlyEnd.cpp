@@ -54,6 +54,8 @@ void GS_PlayOnly::updateEndOfPlay(float dt, OIS::Keyboard* keyboard, OIS::JoySti
 {
     GamePlayData& d = *playData;
     const bool challenge = session && session->challengeMode;
+    if (endStage < 3)
+        watchPanelInputs(keyboard, joystick, mouse);
     switch (endStage) {
     case 0: {
         endTimer = kBannerTime;

@@ -162,11 +162,6 @@ void Priget_EndPlayMenu::handleInput(float dt, OIS::Keyboard* keyboard, OIS::Joy
 
     hitTestButtons(mouse);
 
-    const bool pad = session_->gamepadEnabled != 0;
-    const int hat = panelinput::hat(joystick, pad);
-    const int stick = panelinput::axis(joystick, pad, 1);
-    const int wheel = panelinput::wheel(mouse);
-
     if (panelinput::rightButtonDown(mouse)) {
         if (!navLatch) {
             if (session_->mouseOverButton) {
@@ -179,15 +174,8 @@ void Priget_EndPlayMenu::handleInput(float dt, OIS::Keyboard* keyboard, OIS::Joy
         navLatch = 1;
         return;
     }
-    using panelinput::keyDown;
-    const bool previous = keyDown(keyboard, OIS::KC_UP) || keyDown(keyboard, OIS::KC_W) || wheel > 0 ||
-                          keyDown(keyboard, OIS::KC_LEFT) || keyDown(keyboard, OIS::KC_A) ||
-                          hat == OIS::Pov::West || hat == OIS::Pov::NorthWest || hat == OIS::Pov::SouthWest ||
-                          stick < panelinput::kAxisLow;
-    const bool next = !previous &&
-                      (keyDown(keyboard, OIS::KC_DOWN) || keyDown(keyboard, OIS::KC_S) || wheel < 0 ||
-                       keyDown(keyboard, OIS::KC_RIGHT) || keyDown(keyboard, OIS::KC_D) || hat == OIS::Pov::East ||
-                       hat == OIS::Pov::NorthEast || hat == OIS::Pov::SouthEast || stick > panelinput::kAxisHigh);
+    const bool previous = previousDown(keyboard, joystick, mouse);
+    const bool next = !previous && nextDown(keyboard, joystick, mouse);
     if (!previous && !next) {
         navLatch = 0;
         return;
@@ -204,6 +192,36 @@ void Priget_EndPlayMenu::handleInput(float dt, OIS::Keyboard* keyboard, OIS::Joy
         }
     }
     navLatch = 1;
+}
+
+bool Priget_EndPlayMenu::previousDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse) const
+{
+    using panelinput::keyDown;
+    const bool pad = session_->gamepadEnabled != 0;
+    const int hat = panelinput::hat(joystick, pad);
+    return keyDown(keyboard, OIS::KC_UP) || keyDown(keyboard, OIS::KC_W) || panelinput::wheel(mouse) > 0 ||
+           keyDown(keyboard, OIS::KC_LEFT) || keyDown(keyboard, OIS::KC_A) || hat == OIS::Pov::West ||
+           hat == OIS::Pov::NorthWest || hat == OIS::Pov::SouthWest ||
+           panelinput::axis(joystick, pad, 1) < panelinput::kAxisLow;
+}
+
+bool Priget_EndPlayMenu::nextDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse) const
+{
+    using panelinput::keyDown;
+    const bool pad = session_->gamepadEnabled != 0;
+    const int hat = panelinput::hat(joystick, pad);
+    return keyDown(keyboard, OIS::KC_DOWN) || keyDown(keyboard, OIS::KC_S) || panelinput::wheel(mouse) < 0 ||
+           keyDown(keyboard, OIS::KC_RIGHT) || keyDown(keyboard, OIS::KC_D) || hat == OIS::Pov::East ||
+           hat == OIS::Pov::NorthEast || hat == OIS::Pov::SouthEast ||
+           panelinput::axis(joystick, pad, 1) > panelinput::kAxisHigh;
+}
+
+void Priget_EndPlayMenu::watchInput(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse)
+{
+    navLatch = panelinput::rightButtonDown(mouse) || previousDown(keyboard, joystick, mouse) ||
+                       nextDown(keyboard, joystick, mouse)
+                   ? 1
+                   : 0;
 }
 
 void Priget_EndPlayMenu::setResultText(std::string text)

@@ -28,6 +28,9 @@ public:
     void show(bool on);
     // One frame of fade-in, cogs, mouse and navigation. The joystick may be absent.
     void handleInput(float dt, OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse);
+    // Until the panel is driven (during the end sequence): the latch follows the navigation
+    // inputs, so that one held into the panel waits for its release and a new press counts at once.
+    void watchInput(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse);
     void setResultText(std::string text);
     void setBestValue(float value, bool asTime);
     // Offers Continue in challenge play, enabled when the next challenge can be played, and
@@ -57,4 +60,8 @@ public:
     float fadeTime = 0.0f;
     uint8_t hasBest = 0;
     uint8_t continueAvailable = 0;
+
+private:
+    bool previousDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse) const;
+    bool nextDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse) const;
 };

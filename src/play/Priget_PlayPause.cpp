@@ -140,11 +140,6 @@ void Priget_PlayPause::handleInput(float dt, OIS::Keyboard* keyboard, OIS::JoySt
 
     hitTestButtons(mouse);
 
-    const bool pad = session_->gamepadEnabled != 0;
-    const int hat = panelinput::hat(joystick, pad);
-    const int stick = panelinput::axis(joystick, pad, 0);
-    const int wheel = panelinput::wheel(mouse);
-
     if (panelinput::rightButtonDown(mouse)) {
         if (!navLatch) {
             if (session_->mouseOverButton) {
@@ -157,10 +152,7 @@ void Priget_PlayPause::handleInput(float dt, OIS::Keyboard* keyboard, OIS::JoySt
         navLatch = 1;
         return;
     }
-    const bool previous = panelinput::keyDown(keyboard, OIS::KC_UP) || panelinput::keyDown(keyboard, OIS::KC_W) ||
-                          wheel > 0 || hat == OIS::Pov::North || hat == OIS::Pov::NorthEast ||
-                          hat == OIS::Pov::NorthWest || stick < panelinput::kAxisLow;
-    if (previous) {
+    if (previousDown(keyboard, joystick, mouse)) {
         if (!navLatch) {
             selectPreviousButton();
             setButtonStates();
@@ -168,10 +160,7 @@ void Priget_PlayPause::handleInput(float dt, OIS::Keyboard* keyboard, OIS::JoySt
         navLatch = 1;
         return;
     }
-    const bool next = panelinput::keyDown(keyboard, OIS::KC_DOWN) || panelinput::keyDown(keyboard, OIS::KC_S) ||
-                      wheel < 0 || hat == OIS::Pov::South || hat == OIS::Pov::SouthEast ||
-                      hat == OIS::Pov::SouthWest || stick > panelinput::kAxisHigh;
-    if (next) {
+    if (nextDown(keyboard, joystick, mouse)) {
         if (!navLatch) {
             if (session_->mouseOverButton) {
                 playWarningClick();
@@ -184,6 +173,32 @@ void Priget_PlayPause::handleInput(float dt, OIS::Keyboard* keyboard, OIS::JoySt
         return;
     }
     navLatch = 0;
+}
+
+bool Priget_PlayPause::previousDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse) const
+{
+    const bool pad = session_->gamepadEnabled != 0;
+    const int hat = panelinput::hat(joystick, pad);
+    return panelinput::keyDown(keyboard, OIS::KC_UP) || panelinput::keyDown(keyboard, OIS::KC_W) ||
+           panelinput::wheel(mouse) > 0 || hat == OIS::Pov::North || hat == OIS::Pov::NorthEast ||
+           hat == OIS::Pov::NorthWest || panelinput::axis(joystick, pad, 0) < panelinput::kAxisLow;
+}
+
+bool Priget_PlayPause::nextDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse) const
+{
+    const bool pad = session_->gamepadEnabled != 0;
+    const int hat = panelinput::hat(joystick, pad);
+    return panelinput::keyDown(keyboard, OIS::KC_DOWN) || panelinput::keyDown(keyboard, OIS::KC_S) ||
+           panelinput::wheel(mouse) < 0 || hat == OIS::Pov::South || hat == OIS::Pov::SouthEast ||
+           hat == OIS::Pov::SouthWest || panelinput::axis(joystick, pad, 0) > panelinput::kAxisHigh;
+}
+
+void Priget_PlayPause::watchInput(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse)
+{
+    navLatch = panelinput::rightButtonDown(mouse) || previousDown(keyboard, joystick, mouse) ||
+                       nextDown(keyboard, joystick, mouse)
+                   ? 1
+                   : 0;
 }
 
 void Priget_PlayPause::animate(float dt)

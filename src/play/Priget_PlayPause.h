@@ -24,6 +24,9 @@ public:
     void show(bool on);
     // One paused frame: fade-in, cogs, mouse and navigation. The joystick may be absent.
     void handleInput(float dt, OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse);
+    // While the panel is not driven (during play): the latch follows the navigation inputs, so
+    // that one held into the pause waits for its release and a new press counts at once.
+    void watchInput(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse);
     // One play tick of the fade-out after show(false).
     void animate(float dt);
     // The button captions from the profile's text tables in the settings' language.
@@ -42,4 +45,8 @@ public:
     MyGUI::RotatingSkin* selectCog = nullptr;
     float fadeTime = 0.0f;
     float closeTime = 0.0f;
+
+private:
+    bool previousDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse) const;
+    bool nextDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse) const;
 };

@@ -91,32 +91,40 @@ void RecordListManager::buildLayout()
                                              MyGUI::Align::Default, "Main", "ARM_topList");
     panel->setColour(MyGUI::Colour::Black);
     panel->setAlpha(0.0f);
+    // The list lies over most of the end menu's buttons at small sizes: only its own two buttons
+    // take the mouse, everything else lets the pointer through to what lies below.
+    panel->setNeedMouseFocus(false);
+    panel->setInheritsPick(true);
     topBox = panel->createWidget<MyGUI::Widget>("WhiteSkin", 0, 0, kPanelWidth, kPanelHeight, MyGUI::Align::Default);
     topBox->setAlpha(0.0f);
+    topBox->setNeedMouseFocus(false);
     listBox =
         panel->createWidget<MyGUI::Widget>("WhiteSkin", 0, 100, kPanelWidth, kPanelHeight, MyGUI::Align::Default);
     listBox->setAlpha(0.0f);
+    listBox->setNeedMouseFocus(false);
 
     localButton = panel->createWidget<MyGUI::Button>("Button", 0, 0, 60, 36, MyGUI::Align::Default);
     localButton->setInheritsAlpha(false);
     localButton->setCaption("Local");
-    localButton->eventMouseButtonClick += MyGUI::newDelegate(this, &RecordListManager::onLocalClicked);
+    clicks_.bind(localButton, [this](MyGUI::Widget* w) { onLocalClicked(w); });
     localButton->setEnabled(false);
     worldButton = panel->createWidget<MyGUI::Button>("Button", 70, 0, 60, 36, MyGUI::Align::Default);
     worldButton->setInheritsAlpha(false);
     worldButton->setCaption("World");
-    worldButton->eventMouseButtonClick += MyGUI::newDelegate(this, &RecordListManager::onWorldClicked);
+    clicks_.bind(worldButton, [this](MyGUI::Widget* w) { onWorldClicked(w); });
 
     separator = panel->createWidget<MyGUI::Widget>("WhiteSkin", 0, 40, kPanelWidth, 6, MyGUI::Align::Default);
     separator->setColour(MyGUI::Colour::Black);
     separator->setAlpha(0.5f);
     separator->setInheritsAlpha(false);
+    separator->setNeedMouseFocus(false);
 
     connectingBox = gui->createWidget<MyGUI::Widget>("WhiteSkin", left + (kPanelWidth - 200) / 2, top + 300, 200,
                                                      30, MyGUI::Align::Default, "Main");
     connectingBox->setColour(MyGUI::Colour::Black);
     connectingBox->setAlpha(0.5f);
     connectingBox->setVisible(false);
+    connectingBox->setNeedMouseFocus(false);
     connectingCaption = "Connecting...";
     connectingText =
         connectingBox->createWidget<MyGUI::TextBox>("TextBox", 4, 4, 200, 30, MyGUI::Align::Default);
@@ -319,9 +327,7 @@ void RecordListManager::update(float dt, OIS::Keyboard* keyboard, OIS::JoyStick*
         blinking->setAlpha(remapLinear(-1.0f, 1.0f, std::cos(blinkPhase), 0.2f, 1.0f));
     }
 
-    const bool pressed = !session->challengeMode &&
-                         (panelinput::keyDown(keyboard, OIS::KC_TAB) ||
-                          panelinput::padButtonDown(joystick, session->gamepadEnabled != 0, 3));
+    const bool pressed = !session->challengeMode && switchDown(keyboard, joystick);
     if (!pressed) {
         keyLatch = 0;
         return;
@@ -333,4 +339,15 @@ void RecordListManager::update(float dt, OIS::Keyboard* keyboard, OIS::JoyStick*
     else
         selectLocal();
     keyLatch = 1;
+}
+
+bool RecordListManager::switchDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick) const
+{
+    return panelinput::keyDown(keyboard, OIS::KC_TAB) ||
+           panelinput::padButtonDown(joystick, session->gamepadEnabled != 0, 3);
+}
+
+void RecordListManager::watchInput(OIS::Keyboard* keyboard, OIS::JoyStick* joystick)
+{
+    keyLatch = switchDown(keyboard, joystick) ? 1 : 0;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "gui/MenuClick.h"
+
 #include <MyGUI_UString.h>
 
 #include <array>
@@ -50,6 +52,9 @@ public:
     void selectWorld();
     // One frame of the end menu: takes the score server's reply (once), blinks, switches tables.
     void update(float dt, OIS::Keyboard* keyboard, OIS::JoyStick* joystick);
+    // Until the list is driven: the latch follows the switch input, so that Tab held into the
+    // end menu waits for its release and a new press counts at once.
+    void watchInput(OIS::Keyboard* keyboard, OIS::JoyStick* joystick);
     void clearRows();
     void refreshTexts();
     static std::string formatRowTime(float seconds);
@@ -83,7 +88,10 @@ private:
     std::string unavailableCaption = kWorldUnavailableCaption;  // game text, in the player's language
     void onLocalClicked(MyGUI::Widget* sender);
     void onWorldClicked(MyGUI::Widget* sender);
+    // The tabs act on a real click only: the states hand the GUI a release every frame.
+    MenuClick clicks_;
     std::string valueText(float value) const;
+    bool switchDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick) const;
     void setRowColour(int row, bool highlighted);
     void showRow(RecordRow& row, bool on);
 };
