@@ -4,9 +4,13 @@
 // up to 100 shots in flight (the counts are options); seed 1. After N/10 warm-up ticks, each of N
 // ticks of 1/60 s is timed alone; between ticks, untimed, the dead are replaced, taken pickups
 // respawn, shots are fired while fewer than the count fly, and the scene graph is brought up to
-// date as a rendered frame would. The last line gives the shots' body hits a tick too: in one
-// arena, a denser crowd is hit more often, and every hit ends in a blast.
-//   play_tick_bench [--ticks N] [--ovni N] [--vehicles N] [--shots N] [--pickups N] [--tree GAME_TREE]
+// date as a rendered frame would. A line gives the median of the first 200 ticks, warm-up
+// included (a start-up spike shows there); the last line gives the shots' body hits a tick too: in
+// one arena, a denser crowd is hit more often, and every hit ends in a blast. --area-scale S scales the
+// play area and its border by S, as a mode's border scale does, so a crowd S*S times the default
+// meets the default density.
+//   play_tick_bench [--ticks N] [--ovni N] [--vehicles N] [--shots N] [--pickups N] [--area-scale S]
+//                   [--tree GAME_TREE]
 #include "audio/SoundManager.h"
 #include "core/GamePlayData.h"
 #include "core/GameSettings.h"
@@ -55,6 +59,8 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 constexpr uint32_t kEnemyTeam = 2;
+// The opening ticks, warm-up included, whose median shows a start-up spike.
+constexpr long kFirstTicks = 200;
 
 // The population the arena is kept at.
 struct Counts {
@@ -67,7 +73,7 @@ struct Counts {
 int usage()
 {
     std::fprintf(stderr, "usage: play_tick_bench [--ticks N] [--ovni N] [--vehicles N] [--shots N] [--pickups N] "
-                         "[--tree GAME_TREE]\n");
+                         "[--area-scale S] [--tree GAME_TREE]\n");
     return 2;
 }
 
@@ -219,6 +225,7 @@ int main(int argc, char** argv)
 {
     long ticks = 3000;
     Counts counts;
+    float areaScale = 1.0f;
     std::string tree = GAME_TREE_DIR;
     // A whole number from min to max, or nothing.
     const auto number = [](const char* text, long min, long max, long& out) {
@@ -241,6 +248,15 @@ int main(int argc, char** argv)
                                      [&](const auto& known) { return !std::strcmp(argv[i], known.option); });
         if (o != std::end(options)) {
             if (i + 1 >= argc || !number(argv[++i], o->min, 100000, *o->value))
+                return usage();
+        } else if (!std::strcmp(argv[i], "--area-scale")) {
+            char* end = nullptr;
+            if (i + 1 >= argc)
+                return usage();
+            const char* text = argv[++i];
+            errno = 0;
+            areaScale = std::strtof(text, &end);
+            if (errno || end == text || *end || !(areaScale >= 0.1f && areaScale <= 100.0f))
                 return usage();
         } else if (!std::strcmp(argv[i], "--tree") && i + 1 < argc) {
             tree = argv[++i];
@@ -265,6 +281,7 @@ int main(int argc, char** argv)
         options.gameTree = tree;
         options.mediaDir = media;
         options.logName = "play_tick_bench.log";
+        options.playAreaScale = areaScale;
         options.beforeMap = [](HeadlessWorld& w) { w.playData.playPhase = 1; };
         HeadlessWorld headless(options);
         {
@@ -275,7 +292,7 @@ int main(int argc, char** argv)
                 status = 2;
             } else {
                 const long warmUp = ticks / 10;
-                std::vector<double> times;
+                std::vector<double> times, first;
                 double ovni = 0, vehicles = 0, projectiles = 0, pickups = 0, hits = 0;
                 for (long t = 0; t < warmUp + ticks; ++t) {
                     arena.refill();
@@ -284,9 +301,12 @@ int main(int argc, char** argv)
                     const auto start = std::chrono::steady_clock::now();
                     world.tick(kDt, true);
                     const auto end = std::chrono::steady_clock::now();
+                    const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+                    if (t < kFirstTicks)
+                        first.push_back(ms);
                     if (t < warmUp)
                         continue;
-                    times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+                    times.push_back(ms);
                     ovni += world.objects().countOvnis();
                     vehicles += arena.countVehicles();
                     projectiles += world.projectiles().liveCount();
@@ -294,10 +314,13 @@ int main(int argc, char** argv)
                     hits += world.projectiles().getHits() - hitsBefore;
                 }
                 const double n = static_cast<double>(ticks);
+                std::printf("play tick start: median %.3f ms over the first %zu ticks\n", quantile(first, 0.5),
+                            first.size());
                 std::printf("play tick: median %.3f ms, p99 %.3f ms over %ld ticks (%ld Ovni, %ld vehicles, "
-                            "%ld projectiles, %ld pickups, %.1f body hits a tick)\n",
+                            "%ld projectiles, %ld pickups, %.1f body hits a tick, area x%.3g)\n",
                             quantile(times, 0.5), quantile(times, 0.99), ticks, std::lround(ovni / n),
-                            std::lround(vehicles / n), std::lround(projectiles / n), std::lround(pickups / n), hits / n);
+                            std::lround(vehicles / n), std::lround(projectiles / n), std::lround(pickups / n), hits / n,
+                            static_cast<double>(areaScale));
             }
         }
     }

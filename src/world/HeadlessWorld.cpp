@@ -21,7 +21,10 @@ HeadlessWorld::HeadlessWorld(const Options& options)
     if (options.mapFromIni && !options.map.empty())
         creator->parseMapIni(options.map);
     context.playArea = options.playArea;
+    // The border grows with the play area, as the rules scale it at the start of a play.
     context.playAreaScale = options.playAreaScale;
+    if (context.borderNode && options.playAreaScale != 1.0f)
+        context.borderNode->setScale(options.playAreaScale, options.playAreaScale, options.playAreaScale);
     settle();
 
     PlayWorld::Borrowed borrowed;

@@ -35,7 +35,7 @@ public:
         bool loadPlaySettings = true;  // the game's play settings before the map is built
         bool sceneContextHasSounds = true;
         Ogre::Vector4 playArea{-80.0f, -55.0f, 80.0f, 55.0f};  // what every play uses
-        float playAreaScale = 1.0f;
+        float playAreaScale = 1.0f;  // the play area and the map's border scaled alike
         uint32_t seed = 1;
         // After the engine and its resources, before the map: test meshes, a map file of one's
         // own, play values the map or the world reads.
