@@ -21,13 +21,6 @@ namespace {
 // Height above the pickup from which the floor ray starts.
 constexpr float kFloorRayLift = 10.0f;
 
-float horizontalSquaredDistance(const Ogre::Vector3& a, const Ogre::Vector3& b)
-{
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return dx * dx + dz * dz;
-}
-
 }  // namespace
 
 Pickup::Pickup(const PickupContext& context, PickupParams* definition, uint32_t pickupId,
@@ -106,24 +99,18 @@ bool Pickup::isCollected()
 {
     if (!context_.targets || !context_.objects)
         return false;
-    const Ogre::Vector3 here = rootNode_->getPosition();
     const std::vector<TargetEntry>& entries = context_.targets->entries();
-    for (const TargetEntry& entry : entries) {
-        if (entry.free || !entry.active || !entry.ownerData || !entry.node)
-            continue;
-        GameObject* object = context_.objects(entry.ownerData->objectId);
-        if (!object || !object->getParams() || !object->getParams()->ItemPicker)
-            continue;
-        // A dead object (killed after its own update this tick, or the parked player whose parts
-        // stay targetable) must not be repaired by what it drives over.
-        if (object->getHP() <= 0.0f)
-            continue;
-        if (horizontalSquaredDistance(here, entry.node->_getDerivedPosition()) < definition_->ColectRange) {
-            pickerId_ = entry.ownerData->objectId;
-            return true;
-        }
-    }
-    return false;
+    uint32_t slot = 0;
+    const bool found = context_.targets->findFirstNear(
+        slot, rootNode_->getPosition(), definition_->ColectRange, [&](uint32_t i) {
+            GameObject* object = context_.objects(entries[i].ownerData->objectId);
+            // A dead object (killed after its own update this tick, or the parked player whose
+            // parts stay targetable) must not be repaired by what it drives over.
+            return object && object->getParams() && object->getParams()->ItemPicker && object->getHP() > 0.0f;
+        });
+    if (found)
+        pickerId_ = entries[slot].ownerData->objectId;
+    return found;
 }
 
 GameObject* Pickup::picker() const { return context_.objects ? context_.objects(pickerId_) : nullptr; }

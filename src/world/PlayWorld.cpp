@@ -72,15 +72,22 @@ PlayWorld::~PlayWorld()
 
 void PlayWorld::tick(float dt, bool playing)
 {
-    if (playing)
+    if (playing) {
+        // The AI only steers; its searches find targets through the still targets' grid.
+        TargetRegistry::StillTargets still(*targets_);
         ai_->updateAll(dt);
+    }
     objects_->updateAll(dt);
     {
         // The objects have moved for this tick; the shots find them through the still bodies' tree.
         DamageRegistry::StillBodies still(*damage_);
         projectiles_->update(dt);
     }
-    pickups_->update(dt);
+    {
+        // Nothing moves while the pickups look for their pickers.
+        TargetRegistry::StillTargets still(*targets_);
+        pickups_->update(dt);
+    }
     fx_->update(dt);
 }
 

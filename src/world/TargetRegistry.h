@@ -4,6 +4,7 @@
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Ogre {
@@ -67,6 +68,29 @@ public:
     bool findBest(uint32_t& slot, const uint32_t* searcherSlot, int32_t ownTeam, const Ogre::Vector3& centre,
                   uint32_t& bestSquaredDistance) const;
 
+    // From hold to release nothing moves a target (the play tick holds them while its AI searches
+    // and while its pickups look for pickers), so the searches may find their candidates through a
+    // grid of the targets' places by team instead of trying each slot; the results are the scan's.
+    // The grid is built at the first search after the hold and again after a slot is added; a
+    // removed slot stays in it and is skipped as not in use.
+    void holdStill();
+    void release();
+    class StillTargets {
+    public:
+        explicit StillTargets(TargetRegistry& registry) : mRegistry(registry) { mRegistry.holdStill(); }
+        ~StillTargets() { mRegistry.release(); }
+        StillTargets(const StillTargets&) = delete;
+        StillTargets& operator=(const StillTargets&) = delete;
+
+    private:
+        TargetRegistry& mRegistry;
+    };
+    // The first slot in use, with an owner and a node, whose horizontal squared distance from
+    // centre is below squaredReach and that accept takes; the same slot as trying every entry in
+    // order.
+    bool findFirstNear(uint32_t& slot, const Ogre::Vector3& centre, float squaredReach,
+                       const std::function<bool(uint32_t)>& accept) const;
+
     uint32_t getNumEntries() const { return static_cast<uint32_t>(mEntries.size()); }
     // The AI reads and clears the targeted and missile-warning bytes by index.
     std::vector<TargetEntry>& entries() { return mEntries; }
@@ -74,6 +98,43 @@ public:
 
 private:
     bool isEnemy(const TargetEntry& e, int32_t ownTeam) const;
+    bool scanEnemyInRange(uint32_t& slot, const uint32_t* searcherSlot, int32_t ownTeam,
+                          const Ogre::Vector3& centre, float range, bool useExclusion, uint32_t excludedSlot) const;
+    bool scanTeamInRange(uint32_t& slot, int32_t team, const Ogre::Vector3& centre, float range) const;
+    bool scanBest(uint32_t& slot, const uint32_t* searcherSlot, int32_t ownTeam, const Ogre::Vector3& centre,
+                  uint32_t& bestSquaredDistance) const;
+    bool scanFirstNear(uint32_t& slot, const Ogre::Vector3& centre, float squaredReach,
+                       const std::function<bool(uint32_t)>& accept) const;
+
+    // The slots in use of one team by their places on the ground (x, z), each cell's slots in
+    // ascending order; a small team is only a list.
+    struct TeamPlaces {
+        int32_t team = 0;
+        std::vector<uint32_t> slots;  // ascending
+        float minX = 0.0f, minZ = 0.0f, inverseCell = 0.0f;
+        int32_t columns = 0, rows = 0;  // no cells for a list
+        std::vector<uint32_t> cellStart;  // columns * rows + 1 offsets into cellSlots
+        std::vector<uint32_t> cellSlots;
+        std::vector<uint32_t> cellOf;  // scratch: the cell of each of slots
+    };
+    struct Places {
+        std::vector<TeamPlaces> teams;
+        std::vector<uint32_t> loose;  // in use with an owner, but no node or a place not finite
+    };
+    // Null unless held.
+    const Places* places() const;
+    void buildPlaces() const;
+    int32_t column(const TeamPlaces& t, float x) const;
+    int32_t row(const TeamPlaces& t, float z) const;
+    // Calls visit with each slot of the team whose place lies in the square of half-width reach
+    // round centre (and maybe others near it), stopping when visit returns false.
+    template <typename Visit>
+    void visitSquare(const TeamPlaces& t, const Ogre::Vector3& centre, float reach, Visit&& visit) const;
+    bool gridBest(const Places& p, uint32_t& slot, const uint32_t* searcherSlot, int32_t ownTeam,
+                  const Ogre::Vector3& centre, uint32_t& bestSquaredDistance) const;
 
     std::vector<TargetEntry> mEntries;
+    bool mHeld = false;
+    mutable bool mPlacesBuilt = false;
+    mutable Places mPlaces;
 };

@@ -8,7 +8,11 @@
 #include <Ogre.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
+#include <limits>
+#include <random>
+#include <vector>
 
 using testsupport::HeadlessOgre;
 
@@ -165,6 +169,173 @@ TEST_F(TargetRegistryTest, FindBestTakesTheNearestDetectableEnemyAtAnyRange)
     far.add(scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(1e6f, 0, 0)), nullptr, &owners.back(), &def, 0, 0);
     EXPECT_TRUE(far.findBest(slot, &s, 1, Ogre::Vector3::ZERO, best));
     EXPECT_EQ(best, UINT32_MAX);
+}
+
+// While held still, the searches go through a grid of the targets' places; every answer must be
+// the one trying each slot gives. A crowd of four teams with radar and stealth of several kinds,
+// twins at one place, clusters whose squared distances share their whole part, far and bodiless
+// slots, moved, thinned and refilled between rounds, is asked every search at centres inside,
+// at and outside the crowd, with ranges from none to unbounded.
+TEST_F(TargetRegistryTest, SearchesWhileHeldStillFindWhatTheScanFinds)
+{
+    std::mt19937 random(7);
+    const auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    const auto pick = [&](size_t n) { return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, n - 1)(random)); };
+    std::deque<goParams> defs;
+    for (int k = 0; k < 6; ++k) {
+        defs.emplace_back("kind");
+        defs.back().RadarRange = k == 0 ? 1000.0f : 20.0f + 30.0f * static_cast<float>(k);
+        defs.back().TgtStealthRes = 20.0f * static_cast<float>(k);
+        defs.back().RadarStealth = 15.0f * static_cast<float>(5 - k);
+    }
+    const auto somewhere = [&] { return Ogre::Vector3(uniform(-200, 200), uniform(-5, 20), uniform(-150, 150)); };
+    std::vector<Ogre::SceneNode*> nodes(registry.getNumEntries(), nullptr);
+    const auto place = [&](uint32_t team, const Ogre::Vector3& at, bool bodiless = false) {
+        owners.emplace_back("t", "", "", "", 1, 3, team, 100, false);
+        Ogre::SceneNode* node = bodiless ? nullptr : scene->getRootSceneNode()->createChildSceneNode(at);
+        const uint32_t slot = registry.add(node, nullptr, &owners.back(), &defs[pick(defs.size())], 0, 0);
+        nodes.resize(registry.getNumEntries(), nullptr);
+        nodes[slot] = node;
+        return slot;
+    };
+    const auto team = [&] {
+        const size_t r = pick(20);
+        return r < 2 ? 0u : r < 5 ? 1u : r < 16 ? 2u : 3u;
+    };
+    for (int i = 0; i < 400; ++i)
+        place(team(), somewhere());
+    // Twins, and clusters round a centre whose squared distances share their whole part.
+    std::vector<Ogre::Vector3> clusters;
+    for (int c = 0; c < 4; ++c) {
+        const Ogre::Vector3 at = somewhere();
+        clusters.push_back(at);
+        for (float d : {2.3f, 2.25f, 2.28f})
+            place(2, at + Ogre::Vector3(d, 0, 0));
+        place(3, at + Ogre::Vector3(0, 0, -2.29f));
+        const uint32_t twin = place(2, at + Ogre::Vector3(7, 0, 7));
+        place(2, nodes[twin]->getPosition());
+    }
+    place(2, {0, 0, 0}, true);
+    place(3, {1e30f, 0, 0});
+
+    struct Answer {
+        bool found;
+        uint32_t slot, distance;
+        bool operator==(const Answer& o) const
+        {
+            return found == o.found && (!found || (slot == o.slot && distance == o.distance));
+        }
+    };
+    struct Query {
+        int kind;  // enemy, team, best, near
+        uint32_t searcher;
+        int32_t team;
+        Ogre::Vector3 centre;
+        float range;
+        bool exclude;
+        uint32_t excluded;
+    };
+    const auto ask = [&](const Query& q) {
+        uint32_t slot = UINT32_MAX, distance = 0;
+        bool found = false;
+        switch (q.kind) {
+        case 0:
+            found = registry.findEnemyInRange(slot, &q.searcher, q.team, q.centre, q.range, q.exclude, q.excluded);
+            break;
+        case 1:
+            found = registry.findTeamInRange(slot, q.team, q.centre, q.range);
+            break;
+        case 2:
+            found = registry.findBest(slot, &q.searcher, q.team, q.centre, distance);
+            break;
+        default:
+            found = registry.findFirstNear(slot, q.centre, q.range,
+                                           [&](uint32_t i) { return (i + static_cast<uint32_t>(q.team)) % 3 != 0; });
+            break;
+        }
+        return Answer{found, slot, distance};
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    int founds = 0;
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        std::vector<Query> queries;
+        for (int i = 0; i < 240; ++i) {
+            Query q{};
+            q.kind = i % 4;
+            q.searcher = static_cast<uint32_t>(pick(registry.getNumEntries() + 3));
+            q.team = static_cast<int32_t>(pick(4));
+            const size_t where = pick(4);
+            const uint32_t other = static_cast<uint32_t>(pick(nodes.size()));
+            const Ogre::Vector3 at = nodes[other] ? nodes[other]->getPosition() : Ogre::Vector3::ZERO;
+            q.centre = where == 0   ? clusters[pick(clusters.size())]
+                       : where == 1 ? at
+                       : where == 2 ? somewhere()
+                                    : Ogre::Vector3(uniform(-900, 900), 0, uniform(-900, 900));
+            const float ranges[] = {0.0f, 0.5f, 2.3f, 5.0f, 30.0f, 80.0f, 400.0f, inf, -30.0f, at.distance(q.centre)};
+            q.range = ranges[pick(std::size(ranges))];
+            if (q.kind == 3)
+                q.range = q.range * std::abs(q.range);  // a squared reach
+            q.exclude = pick(2) == 0;
+            q.excluded = static_cast<uint32_t>(pick(nodes.size()));
+            queries.push_back(q);
+        }
+        std::vector<Answer> scanned;
+        for (const Query& q : queries)
+            scanned.push_back(ask(q));
+        {
+            TargetRegistry::StillTargets still(registry);
+            for (size_t i = 0; i < queries.size(); ++i) {
+                const Answer held = ask(queries[i]);
+                EXPECT_TRUE(held == scanned[i]) << "query " << i << " kind " << queries[i].kind << ": held "
+                                                 << held.found << " " << held.slot << " " << held.distance
+                                                 << ", scan " << scanned[i].found << " " << scanned[i].slot << " "
+                                                 << scanned[i].distance;
+                founds += scanned[i].found;
+            }
+        }
+        // The crowd moves on, some go far, some leave and others take their slots.
+        for (uint32_t i = 0; i < nodes.size(); ++i) {
+            if (!nodes[i] || !registry.inUse(i) || registry.getPosition(i).x > 1e29f)
+                continue;
+            nodes[i]->translate(uniform(-6, 6), uniform(-1, 1), uniform(-6, 6));
+            if (pick(50) == 0)
+                nodes[i]->setPosition(somewhere() * 3.0f);
+        }
+        for (Ogre::Vector3& c : clusters)
+            c += Ogre::Vector3(1, 0, 1);
+        for (int k = 0; k < 12; ++k) {
+            const uint32_t gone = static_cast<uint32_t>(pick(nodes.size()));
+            if (registry.inUse(gone) && nodes[gone] && registry.getPosition(gone).x < 1e29f) {
+                registry.remove(gone);
+                place(team(), somewhere());
+            }
+        }
+    }
+    // Most searches find something, so the answers compared are not all misses.
+    EXPECT_GT(founds, 25 * 240 / 3);
+}
+
+// A slot taken or given up while the targets are held is seen by the next search.
+TEST_F(TargetRegistryTest, SlotsAddedOrRemovedWhileHeldAreSeen)
+{
+    for (int i = 0; i < 60; ++i)
+        add(2, Ogre::Vector3(static_cast<float>(i % 10) * 20.0f, 0, static_cast<float>(i / 10) * 20.0f));
+    const uint32_t near = add(2, {5, 0, 0});
+    TargetRegistry::StillTargets still(registry);
+    uint32_t slot = 99;
+    ASSERT_TRUE(registry.findEnemyInRange(slot, &searcher, 1, {5, 0, 0}, 2.0f, false, 0));
+    EXPECT_EQ(slot, near);
+    registry.remove(near);
+    EXPECT_FALSE(registry.findEnemyInRange(slot, &searcher, 1, {5, 0, 0}, 2.0f, false, 0));
+    const uint32_t again = add(3, {5, 1, 0});
+    EXPECT_EQ(again, near);
+    ASSERT_TRUE(registry.findEnemyInRange(slot, &searcher, 1, {5, 0, 0}, 2.0f, false, 0));
+    EXPECT_EQ(slot, again);
+    uint32_t best = 0;
+    ASSERT_TRUE(registry.findBest(slot, &searcher, 1, {5, 0, 0}, best));
+    EXPECT_EQ(slot, again);
+    EXPECT_EQ(best, 1u);
 }
 
 }  // namespace
