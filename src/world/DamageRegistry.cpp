@@ -12,6 +12,7 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 DamageRegistry::DamageRegistry(GamePlayData* playData, Ogre::SceneManager* sceneManager, RandomGenerator* random,
@@ -237,10 +238,65 @@ const DamageRegistry::BodyTree* DamageRegistry::bodyTree()
     }
     // Wider than the rounding of any entry parameter, so a node never starts after a body in it.
     const float pad = 1e-3f + 1e-5f * extent;
-    buildBoxTree(boxMin, boxMax, pad, mTree.nodes, mTree.order, &mTree.centres);
-    mTree.bodies.resize(mTree.order.size());
-    for (size_t k = 0; k < mTree.order.size(); ++k)
-        mTree.bodies[k] = placed[mTree.order[k]];
+    if (!refitTree(pad)) {
+        buildBoxTree(boxMin, boxMax, pad, mTree.nodes, mTree.order, &mTree.centres);
+        mTree.bodies.resize(mTree.order.size());
+        mTree.leafOf.assign(mEntries.size(), UINT32_MAX);
+        for (size_t k = 0; k < mTree.order.size(); ++k) {
+            mTree.bodies[k] = placed[mTree.order[k]];
+            mTree.leafOf[mTree.bodies[k].slot] = static_cast<uint32_t>(k);
+        }
+        mTree.builtArea = treeArea(mTree.nodes);
+        ++mTreeBuilds;
+    }
     mTreeBuilt = true;
     return &mTree;
+}
+
+float DamageRegistry::treeArea(const std::vector<BoxTreeNode>& nodes)
+{
+    double area = 0.0;
+    for (const BoxTreeNode& n : nodes) {
+        const Ogre::Vector3 d = n.max - n.min;
+        area += static_cast<double>(d.x * d.y + d.y * d.z + d.z * d.x);
+    }
+    return static_cast<float>(area);
+}
+
+// The bodies placed now are those the tree was built over (slot for slot, whatever moved): each
+// takes its leaf again and the node boxes are grown or shrunk round them from the leaves up. A
+// node's children follow it, so walking the nodes backwards meets every child before its parent.
+// False, for a build anew, when the bodies differ or the moves have left the boxes overlapping so
+// much that the rays would visit far more of them than a new tree's.
+bool DamageRegistry::refitTree(float pad)
+{
+    const std::vector<BodyTree::Body>& placed = mTree.placed;
+    if (mTree.nodes.empty() || placed.size() != mTree.bodies.size())
+        return false;
+    for (const BodyTree::Body& body : placed) {
+        if (body.slot >= mTree.leafOf.size() || mTree.leafOf[body.slot] == UINT32_MAX)
+            return false;
+    }
+    for (const BodyTree::Body& body : placed)
+        mTree.bodies[mTree.leafOf[body.slot]] = body;
+    for (size_t i = mTree.nodes.size(); i-- > 0;) {
+        BoxTreeNode& node = mTree.nodes[i];
+        if (node.count > 0) {
+            Ogre::Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+            for (uint32_t k = node.first; k < node.first + node.count; ++k) {
+                lo.makeFloor(mTree.bodies[k].box.getMinimum());
+                hi.makeCeil(mTree.bodies[k].box.getMaximum());
+            }
+            node.min = lo - Ogre::Vector3(pad);
+            node.max = hi + Ogre::Vector3(pad);
+        } else {
+            const BoxTreeNode& a = mTree.nodes[i + 1];
+            const BoxTreeNode& b = mTree.nodes[node.first];
+            node.min = a.min;
+            node.min.makeFloor(b.min);
+            node.max = a.max;
+            node.max.makeCeil(b.max);
+        }
+    }
+    return treeArea(mTree.nodes) <= kRefitSlack * mTree.builtArea;
 }

@@ -126,8 +126,16 @@ public:
         std::vector<Body> placed;        // kept for the next build, with the box corners and centres
         std::vector<Ogre::Vector3> boxMin, boxMax, centres;
         std::vector<uint32_t> order;
+        std::vector<uint32_t> leafOf;  // by slot: its place in bodies at the last build, or UINT32_MAX
+        float builtArea = 0.0f;        // the nodes' summed box areas just after the last build
     };
+    // Built at the first hold and refitted at the next ones while the same bodies stand in it;
+    // built anew when bodies come or go or the refitted boxes have grown past kRefitSlack times
+    // their summed area at the build.
     const BodyTree* bodyTree();
+    static constexpr float kRefitSlack = 1.5f;
+    // How often the tree was built anew rather than refitted.
+    uint32_t bodyTreeBuilds() const { return mTreeBuilds; }
     // The bodies' world positions by x while they are held still, for area damage; null otherwise.
     struct BodyPlaces {
         struct Place {
@@ -140,6 +148,9 @@ public:
     const BodyPlaces* bodyPlaces();
 
 private:
+    bool refitTree(float pad);
+    static float treeArea(const std::vector<BoxTreeNode>& nodes);
+
     GamePlayData* mPlayData = nullptr;
     SceneCreator* mSceneCreator = nullptr;
     std::vector<DamageEntry> mEntries;
@@ -153,6 +164,7 @@ private:
     bool mPerRayExtraction = false;
     bool mHeldStill = false;
     bool mTreeBuilt = false;
+    uint32_t mTreeBuilds = 0;
     BodyTree mTree;
     bool mPlacesBuilt = false;
     BodyPlaces mPlaces;

@@ -706,3 +706,82 @@ TEST(CrowdRays, TheStillBodiesTreeFindsWhatTryingEveryBodyFinds)
     EXPECT_EQ(removed.slot, before.slot);
     EXPECT_EQ(removed.distance, before.distance);
 }
+
+// A crowd that drifts a little between holds keeps its tree, refitted round the bodies where they
+// now stand; bodies scattered far, or one more body, make it built anew. Either way every ray
+// finds what trying every body finds.
+TEST(CrowdRays, ADriftingCrowdsTreeIsRefittedAndStillFindsWhatTryingEveryBodyFinds)
+{
+    HeadlessOgre engine;
+    Ogre::SceneManager* scene = engine.root()->createSceneManager();
+    SceneContext context(nullptr);
+    DamageRegistry registry(nullptr, scene, nullptr, nullptr, &context, nullptr);
+    makeCube("drift_cube", 1.0f);
+    RandomGenerator random;
+    random.seed(58);
+    const auto uniform = [&](float lo, float hi) { return lo + float(random.nextUnit()) * (hi - lo); };
+    std::deque<GameObjectData> owners;
+    std::vector<Ogre::SceneNode*> nodes;
+    const auto addBody = [&](const Vector3& at) {
+        Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode(at);
+        node->attachObject(scene->createEntity("drift_cube"));
+        owners.emplace_back("c", "", "", "", 1, 3, 2, 100, false);
+        owners.back().objectId = 10 + static_cast<uint32_t>(nodes.size());
+        registry.add(static_cast<Ogre::Entity*>(node->getAttachedObject(0)), &owners.back(), 3, 1, 2,
+                     owners.back().objectId, 0, 0);
+        nodes.push_back(node);
+    };
+    for (int i = 0; i < 120; ++i)
+        addBody(Vector3(uniform(-40, 40), uniform(0, 4), uniform(-40, 40)));
+
+    struct Result {
+        bool hit = false;
+        uint32_t slot = 0;
+        float distance = 0.0f;
+        bool operator==(const Result& o) const
+        {
+            return hit == o.hit && slot == o.slot && std::memcmp(&distance, &o.distance, sizeof distance) == 0;
+        }
+    };
+    // Rays from above and the side at random bodies; the same rays unheld and held.
+    const auto castAll = [&](bool held) {
+        RandomGenerator aim;
+        aim.seed(7);
+        const auto pick = [&](float lo, float hi) { return lo + float(aim.nextUnit()) * (hi - lo); };
+        std::unique_ptr<DamageRegistry::StillBodies> still;
+        if (held)
+            still = std::make_unique<DamageRegistry::StillBodies>(registry);
+        std::vector<Result> results;
+        for (int i = 0; i < 200; ++i) {
+            const Vector3 to = nodes[size_t(pick(0, float(nodes.size()) - 0.01f))]->_getDerivedPosition() +
+                               Vector3(pick(-0.6f, 0.6f), pick(-0.6f, 0.6f), pick(-0.6f, 0.6f));
+            const Vector3 from(pick(-60, 60), pick(-2, 20), pick(-60, 60));
+            Result r;
+            Vector3 point;
+            r.hit = raycastDamageBodies(&registry, from, (to - from).normalisedCopy(), point, r.slot, 999, r.distance);
+            results.push_back(r);
+        }
+        return results;
+    };
+    const auto check = [&](const char* what, uint32_t builds) {
+        SCOPED_TRACE(what);
+        scene->getRootSceneNode()->_update(true, false);
+        const std::vector<Result> scanned = castAll(false);
+        EXPECT_EQ(castAll(true), scanned);
+        EXPECT_EQ(registry.bodyTreeBuilds(), builds);
+        EXPECT_GT(std::count_if(scanned.begin(), scanned.end(), [](const Result& r) { return r.hit; }), 100);
+    };
+    check("first hold", 1);
+    for (int round = 0; round < 5; ++round) {
+        for (Ogre::SceneNode* node : nodes) {
+            node->translate(uniform(-0.3f, 0.3f), 0, uniform(-0.3f, 0.3f));
+            node->yaw(Ogre::Degree(uniform(-20, 20)));
+        }
+        check("drifted", 1);
+    }
+    for (Ogre::SceneNode* node : nodes)
+        node->setPosition(uniform(-40, 40), uniform(0, 4), uniform(-40, 40));
+    check("scattered", 2);
+    addBody(Vector3(0, 1, 0));
+    check("one more", 3);
+}
