@@ -11,6 +11,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -204,17 +205,28 @@ TEST_F(TargetRegistryTest, SearchesWhileHeldStillFindWhatTheScanFinds)
     };
     for (int i = 0; i < 400; ++i)
         place(team(), somewhere());
-    // Twins, and clusters round a centre whose squared distances share their whole part.
+    // Twins, and clusters round a centre whose squared distances share their whole part, the
+    // lowest slot the farthest and of the other enemy team, so either team may be searched first.
     std::vector<Ogre::Vector3> clusters;
-    for (int c = 0; c < 4; ++c) {
+    std::vector<bool> inCluster;
+    for (int c = 0; c < 8; ++c) {
         const Ogre::Vector3 at = somewhere();
         clusters.push_back(at);
-        for (float d : {2.3f, 2.25f, 2.28f})
-            place(2, at + Ogre::Vector3(d, 0, 0));
-        place(3, at + Ogre::Vector3(0, 0, -2.29f));
+        const uint32_t farTeam = c % 2 ? 2u : 3u, nearTeam = c % 2 ? 3u : 2u;
+        std::vector<uint32_t> members;
+        members.push_back(place(farTeam, at + Ogre::Vector3(2.3f, 0, 0)));
+        members.push_back(place(nearTeam, at + Ogre::Vector3(2.25f, 0, 0)));
+        members.push_back(place(nearTeam, at + Ogre::Vector3(0, 0, -2.28f)));
+        members.push_back(place(farTeam, at + Ogre::Vector3(0, 2.29f, 0)));
         const uint32_t twin = place(2, at + Ogre::Vector3(7, 0, 7));
-        place(2, nodes[twin]->getPosition());
+        members.push_back(twin);
+        members.push_back(place(2, nodes[twin]->getPosition()));
+        for (uint32_t m : members) {
+            inCluster.resize(std::max<size_t>(inCluster.size(), m + 1), false);
+            inCluster[m] = true;
+        }
     }
+    const auto clustered = [&](uint32_t slot) { return slot < inCluster.size() && inCluster[slot]; };
     place(2, {0, 0, 0}, true);
     place(3, {1e30f, 0, 0});
 
@@ -298,6 +310,10 @@ TEST_F(TargetRegistryTest, SearchesWhileHeldStillFindWhatTheScanFinds)
         for (uint32_t i = 0; i < nodes.size(); ++i) {
             if (!nodes[i] || !registry.inUse(i) || registry.getPosition(i).x > 1e29f)
                 continue;
+            if (clustered(i)) {
+                nodes[i]->translate(1, 0, 1);  // a cluster keeps its shape
+                continue;
+            }
             nodes[i]->translate(uniform(-6, 6), uniform(-1, 1), uniform(-6, 6));
             if (pick(50) == 0)
                 nodes[i]->setPosition(somewhere() * 3.0f);
@@ -306,7 +322,7 @@ TEST_F(TargetRegistryTest, SearchesWhileHeldStillFindWhatTheScanFinds)
             c += Ogre::Vector3(1, 0, 1);
         for (int k = 0; k < 12; ++k) {
             const uint32_t gone = static_cast<uint32_t>(pick(nodes.size()));
-            if (registry.inUse(gone) && nodes[gone] && registry.getPosition(gone).x < 1e29f) {
+            if (registry.inUse(gone) && nodes[gone] && !clustered(gone) && registry.getPosition(gone).x < 1e29f) {
                 registry.remove(gone);
                 place(team(), somewhere());
             }
@@ -314,6 +330,25 @@ TEST_F(TargetRegistryTest, SearchesWhileHeldStillFindWhatTheScanFinds)
     }
     // Most searches find something, so the answers compared are not all misses.
     EXPECT_GT(founds, 25 * 240 / 3);
+}
+
+// Held, the nearest search takes the scan's answer when a lower slot of a team searched later lies
+// farther at the same whole squared distance: the scan keeps the first it took.
+TEST_F(TargetRegistryTest, HeldNearestKeepsTheScansTieRuleAcrossTeams)
+{
+    add(2, {300, 0, 0});                      // team 2 is searched first
+    const uint32_t first = add(3, {2.3f, 0, 0});  // 5.29, stored as 5
+    add(2, {2.25f, 0, 0});                    // 5.0625: nearer, but not nearer than 5
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "scanned");
+        std::unique_ptr<TargetRegistry::StillTargets> still;
+        if (held)
+            still = std::make_unique<TargetRegistry::StillTargets>(registry);
+        uint32_t slot = 99, best = 0;
+        ASSERT_TRUE(registry.findBest(slot, &searcher, 1, Ogre::Vector3::ZERO, best));
+        EXPECT_EQ(slot, first);
+        EXPECT_EQ(best, 5u);
+    }
 }
 
 // A slot taken or given up while the targets are held is seen by the next search.
