@@ -12,7 +12,7 @@
 #include <MyGUI.h>
 #include <OIS/OIS.h>
 
-#include <OgreLogManager.h>
+#include <iostream>
 
 namespace {
 
@@ -148,11 +148,10 @@ void Priget_ProfileLoad::create(bool showNow)
 }
 
 namespace {
-// The terminal stays quiet; the listing goes to the game's log.
-void logLine(const char* text)
+// Whether the Saves folder could be searched, on the standard output.
+void printLine(const char* text)
 {
-    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
-        log->logMessage(text);
+    std::cout << text << std::endl;
 }
 }  // namespace
 
@@ -160,9 +159,9 @@ void Priget_ProfileLoad::fillProfileList()
 {
     const std::string folder = kSavesFolder;
     if (!platform::isDirectory(folder)) {
-        logLine("No files found.");
+        printLine("No files found.");
     } else {
-        logLine("Files found.");
+        printLine("Files found.");
         for (const std::string& name : platform::listDirectory(folder))
             addProfileFile(name);
     }

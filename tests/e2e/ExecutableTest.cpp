@@ -130,8 +130,9 @@ TEST_F(GameExecutable, OpensTheConfiguredWindowAndDrawsTheGui)
     fs::remove(outside);
 
     EXPECT_TRUE(game->running()) << readTextFile(tree.path("run.out"));
-    // The engine and the GUI write their logs to files only; a normal start prints nothing.
-    EXPECT_EQ(readTextFile(tree.path("run.out")), "");
+    // The engine and the GUI write their logs to files only; a normal start prints only the
+    // profile screen's line on the Saves folder.
+    EXPECT_EQ(readTextFile(tree.path("run.out")), "Files found.\n");
     game->terminate();
     EXPECT_NE(readTextFile(tree.workDir() + "/Ogre.log").find("Vantorel"), std::string::npos);
     EXPECT_FALSE(readTextFile(tree.workDir() + "/MyGUI.log").empty());

@@ -97,6 +97,48 @@ TEST(ProfileLoad, ListsOnlyProfileFilesWhoseHeaderAndNameHold)
     EXPECT_FALSE(panel->listPanel->getVisible());
 }
 
+// The listing says on the standard output whether the Saves folder could be searched.
+TEST(ProfileLoad, ListingReportsTheSearchOnTheStandardOutput)
+{
+    struct Case {
+        const char* what;
+        bool savesFolder;
+        const char* line;
+        const char* absent;
+    };
+    const Case cases[] = {
+        {"folder present", true, "Files found.", "No files found."},
+        {"folder missing", false, "No files found.", "Files found.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HarnessOptions options;
+        options.prepareTree = [&](const std::string& workDir) {
+            const std::string saves = workDir + "/../../Saves";
+            fs::remove_all(saves);
+            if (c.savesFolder) {
+                fs::create_directories(saves);
+                writeProfileHeader(saves + "/Bob_Game.ZVP", "Bob");
+            }
+        };
+        testing::internal::CaptureStdout();
+        std::string out;
+        {
+            GameHarness game(options);
+            GS_Menu* menu = openProfileScreen(game);
+            out = testing::internal::GetCapturedStdout();
+            ASSERT_NE(menu, nullptr);
+            EXPECT_EQ(rows(menu->profilePanel).size(), c.savesFolder ? 1u : 0u);
+        }
+        size_t count = 0;
+        for (size_t at = out.find(c.line); at != std::string::npos; at = out.find(c.line, at + 1))
+            if (at == 0 || out[at - 1] == '\n')
+                ++count;
+        EXPECT_GE(count, 1u) << out;  // once for each title menu the game builds
+        EXPECT_EQ(out.find(c.absent), std::string::npos) << out;
+    }
+}
+
 TEST(ProfileLoad, EmptyFolderDisablesLoadAndMovesBetweenCreateAndQuit)
 {
     GameHarness game;
