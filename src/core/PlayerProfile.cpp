@@ -84,6 +84,7 @@ PlayerProfile::PlayerProfile(const std::string& name, RandomGenerator* random)
     if (!nameValid_)
         logMessage("Profile name refused: " + platform::cp1252ToUtf8(name));
     loadModes();
+    addedTexts_.load();
     load();
     updateModeLocks();
 }
@@ -340,5 +341,9 @@ std::string PlayerProfile::getModeDescription(uint32_t language, uint32_t mode) 
 
 std::string PlayerProfile::getText(uint32_t language, UiTextId id) const
 {
-    return language < textTables_.size() ? textTables_[language].get(id) : std::string();
+    if (language >= textTables_.size())
+        return std::string();
+    if (UiAddedTextTable::isAdded(id))
+        return addedTexts_.get(language, id);
+    return textTables_[language].get(id);
 }

@@ -98,7 +98,8 @@ public:
     std::string getModeTitle(uint32_t language, uint32_t mode) const;
     // The description while the mode is unlocked, the how-to-unlock text while it is locked.
     std::string getModeDescription(uint32_t language, uint32_t mode) const;
-    // An interface text; "" for a language or text that does not exist.
+    // An interface text; "" for a language the mode table lacks or a text that does not exist.
+    // The added texts come from their own table, in English where it has none for the language.
     std::string getText(uint32_t language, UiTextId id) const;
 
     uint32_t getModeCount() const { return static_cast<uint32_t>(modes_.size()); }
@@ -123,6 +124,7 @@ private:
     RandomGenerator* random_ = nullptr;
     std::vector<GameModeDef> modes_;
     std::vector<UiTextTable> textTables_;
+    UiAddedTextTable addedTexts_;
     uint32_t nameNumber_ = 1;
     uint32_t randomNumber_ = 1;
     bool tablesLoaded_ = false;

@@ -2,9 +2,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-// Index of an interface text within one language's table. The gaps (15, 21, 23, 58, 78, 80 and
-// 88 to 90) are texts kept in the tables that no screen asks for here.
+// Index of an interface text. 0 to 90 are the texts of the game-mode table (the gaps 15, 21, 23,
+// 58, 78, 80 and 88 to 90 are kept there and asked for by no screen); from 91 on they are the
+// game's added texts, kept in a table of their own (UiAddedTextTable).
 enum class UiTextId : uint32_t {
     LanguageName = 0,
     ChallengeMode = 1,
@@ -93,12 +95,19 @@ enum class UiTextId : uint32_t {
     SelClear = 93,
     RecordsUnavailable = 94,
     ModeChangeNotice = 95,
+    // A file could not be written: %1 what, %2 where.
+    SaveFailed = 96,
+    SaveWhatProfile = 97,
+    SaveWhatProgress = 98,
+    SaveWhatRecords = 99,
+    SaveWhatSettings = 100,
 };
 
-// The interface texts of one language (Windows-1252 text, as every game string).
+// The interface texts of one language from the game-mode table (Windows-1252 text, as every
+// game string).
 class UiTextTable {
 public:
-    static constexpr uint32_t kTextCount = 96;
+    static constexpr uint32_t kTextCount = 91;
 
     // "" for an index outside the table.
     const std::string& get(uint32_t index) const;
@@ -107,4 +116,38 @@ public:
 
 private:
     std::array<std::string, kTextCount> texts_;
+};
+
+// The texts the game added to the interface (UiTextId from kFirst on), per language, from a table
+// of their own beside the game-mode table. Each text the table does not give, for want of the
+// file or of that language, is the built-in English one.
+//
+// File (little-endian, strings as BinString): magic kMagic, language count L, text count N, then
+// for each language N strings, text kFirst first. Texts past the ones the game knows are skipped.
+class UiAddedTextTable {
+public:
+    static constexpr uint32_t kMagic = 0x54584155;  // "UAXT"
+    static constexpr uint32_t kFirst = UiTextTable::kTextCount;
+    static constexpr uint32_t kCount = static_cast<uint32_t>(UiTextId::SaveWhatSettings) + 1 - kFirst;
+    static constexpr uint32_t kMaxLanguages = 32;
+    static constexpr uint32_t kMaxTexts = 1024;
+
+    static const char* path() { return "../../Data/System/GTextAdd.Dat"; }
+    // The built-in English text of an added text; "" for any other id.
+    static const char* builtIn(UiTextId id);
+    static bool isAdded(UiTextId id)
+    {
+        const auto i = static_cast<uint32_t>(id);
+        return i >= kFirst && i < kFirst + kCount;
+    }
+
+    // Reads the file; a missing, foreign or damaged one leaves the built-in texts (false, and
+    // one line in the log).
+    bool load(const std::string& file = path());
+    // The text in that language; the built-in English one where the table has none.
+    std::string get(uint32_t language, UiTextId id) const;
+    uint32_t languageCount() const { return static_cast<uint32_t>(languages_.size()); }
+
+private:
+    std::vector<std::array<std::string, kCount>> languages_;
 };

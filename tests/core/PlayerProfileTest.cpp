@@ -2,6 +2,7 @@
 #include "core/PlayerProfile.h"
 #include "core/RandomGenerator.h"
 #include "platform/Platform.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <OgreConfigFile.h>
@@ -33,13 +34,16 @@ struct FixtureMode {
     uint32_t requiredLevel = 0;
 };
 
+// The layout fixes 91 interface texts per language.
+constexpr uint32_t kTableTexts = 91;
+
 std::vector<uint8_t> modeTableBytes(const std::vector<std::string>& languages, const std::vector<FixtureMode>& modes)
 {
     BinaryWriter w;
     w.writeU32(PlayerProfile::kModeTableMagic);
     w.writeU32(static_cast<uint32_t>(languages.size()));
     for (const std::string& lang : languages)
-        for (uint32_t i = 0; i < UiTextTable::kTextCount; ++i)
+        for (uint32_t i = 0; i < kTableTexts; ++i)
             writeBinString(w, lang + "#" + std::to_string(i));
     w.writeU32(static_cast<uint32_t>(modes.size()));
     for (const FixtureMode& m : modes) {
@@ -159,7 +163,7 @@ TEST(GameModeTable, BuiltTableMatchesItsSource)
 
     ASSERT_EQ(profile.getLanguageCount(), 2u);
     for (uint32_t l = 0; l < profile.getLanguageCount(); ++l)
-        for (uint32_t i = 0; i < UiTextTable::kTextCount; ++i)
+        for (uint32_t i = 0; i < kTableTexts; ++i)
             EXPECT_EQ(profile.getText(l, static_cast<UiTextId>(i)), text("Texts_" + std::to_string(l), std::to_string(i)))
                 << l << " " << i;
 
@@ -198,6 +202,114 @@ TEST(GameModeTable, BuiltTableMatchesItsSource)
     EXPECT_EQ(profile.getText(0, UiTextId::EndResult), "Result");
     EXPECT_EQ(profile.getText(0, UiTextId::SelTier), "Tier");
     EXPECT_EQ(profile.getText(1, UiTextId::LanguageName), "Espa\xF1ol");
+}
+
+
+// A table written to the layout: two languages of 91 texts, then the modes. Every text of both
+// languages reads at its own index, and the modes after them read whole.
+TEST(GameModeTable, TableOfTheLayoutReadsEveryTextOfEveryLanguageAtItsIndex)
+{
+    ProfileTree t(modeTableBytes({"en", "es"}, fixtureModes()));
+    PlayerProfile p("Layout", &t.random);
+    ASSERT_TRUE(p.tablesLoaded());
+    ASSERT_EQ(p.getLanguageCount(), 2u);
+    const char* languages[] = {"en", "es"};
+    for (uint32_t l = 0; l < 2; ++l)
+        for (uint32_t i = 0; i < kTableTexts; ++i)
+            EXPECT_EQ(p.getText(l, static_cast<UiTextId>(i)), languages[l] + std::string("#") + std::to_string(i))
+                << l << " " << i;
+    ASSERT_EQ(p.getModeCount(), 6u);
+    EXPECT_EQ(p.getModeName(5), "BadRef");
+    EXPECT_EQ(p.getModeTitle(1, 0), "es Open");
+    EXPECT_EQ(p.getModeDescription(1, 4), "es unlock Never");
+}
+
+namespace {
+// The added texts' table: magic, languages, texts per language, then the texts.
+std::vector<uint8_t> addedTableBytes(const std::vector<std::string>& languages, uint32_t count,
+                                     uint32_t magic = UiAddedTextTable::kMagic)
+{
+    BinaryWriter w;
+    w.writeU32(magic);
+    w.writeU32(static_cast<uint32_t>(languages.size()));
+    w.writeU32(count);
+    for (const std::string& lang : languages)
+        for (uint32_t i = 0; i < count; ++i)
+            writeBinString(w, lang + "+" + std::to_string(UiAddedTextTable::kFirst + i));
+    return w.bytes();
+}
+}  // namespace
+
+// The added texts come from their own table in both languages; a missing or damaged table, or
+// one without a language, leaves the built-in English, and the game-mode texts are untouched.
+TEST(AddedTexts, ComeFromTheirTableOrTheBuiltInEnglish)
+{
+    const uint32_t count = UiAddedTextTable::kCount;
+    const std::vector<uint8_t> good = addedTableBytes({"en", "es"}, count);
+    std::vector<uint8_t> hugeLanguages = good;
+    hugeLanguages[4] = 0xFF;
+    hugeLanguages[7] = 0x7F;
+    std::vector<uint8_t> trailing = good;
+    trailing.push_back(0);
+    const std::string builtIn = UiAddedTextTable::builtIn(UiTextId::QuitQuestion);
+    ASSERT_EQ(builtIn, "Do you really want to quit?");
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;  // empty: no file
+        std::string quit0, quit1, saved1;  // QuitQuestion in both languages, SaveWhatSettings in language 1
+        bool logged;
+    };
+    const std::string settings = UiAddedTextTable::builtIn(UiTextId::SaveWhatSettings);
+    const Case cases[] = {
+        {"both languages", good, "en+91", "es+91", "es+100", false},
+        {"missing", {}, builtIn, builtIn, settings, true},
+        {"wrong magic", addedTableBytes({"en", "es"}, count, 7), builtIn, builtIn, settings, true},
+        {"truncated", std::vector<uint8_t>(good.begin(), good.end() - 2), builtIn, builtIn, settings, true},
+        {"huge language count", hugeLanguages, builtIn, builtIn, settings, true},
+        {"bytes after the texts", trailing, builtIn, builtIn, settings, true},
+        {"one language", addedTableBytes({"en"}, count), "en+91", builtIn, settings, false},
+        {"fewer texts", addedTableBytes({"en", "es"}, 1), "en+91", "es+91", settings, false},
+        {"more texts", addedTableBytes({"en", "es"}, count + 3), "en+91", "es+91", "es+100", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProfileTree t;
+        if (!c.bytes.empty())
+            writeBytes(UiAddedTextTable::path(), c.bytes);
+        testsupport::LogCapture log;
+        PlayerProfile p("Texts", &t.random);
+        EXPECT_EQ(p.getText(0, UiTextId::QuitQuestion), c.quit0);
+        EXPECT_EQ(p.getText(1, UiTextId::QuitQuestion), c.quit1);
+        EXPECT_EQ(p.getText(1, UiTextId::SaveWhatSettings), c.saved1);
+        EXPECT_EQ(p.getText(1, UiTextId::ApplyNotice), "es#84");
+        EXPECT_EQ(p.getText(2, UiTextId::QuitQuestion), "");  // no such language in the game
+        EXPECT_EQ(log.count("Added interface texts"), c.logged ? 1u : 0u);
+    }
+}
+
+// The shipped added texts match their source in both languages.
+TEST(AddedTexts, BuiltTableMatchesItsSource)
+{
+    TempGameTree tree({"Data/System/GMode.Dat", "Data/System/GTextAdd.Dat"});
+    ScopedWorkDir dir(tree.workDir());
+    RandomGenerator random;
+    PlayerProfile profile("Reader", &random);
+    ASSERT_EQ(profile.getLanguageCount(), 2u);
+
+    Ogre::ConfigFile src;
+    src.load(testsupport::repoDataDir() + "/tables/GTextAdd.ini", "=", true);
+    for (uint32_t l = 0; l < 2; ++l) {
+        for (uint32_t i = 0; i < UiAddedTextTable::kCount; ++i) {
+            const uint32_t id = UiAddedTextTable::kFirst + i;
+            const std::string v = src.getSetting(std::to_string(id), "Texts_" + std::to_string(l));
+            ASSERT_GE(v.size(), 2u) << l << " " << id;
+            EXPECT_EQ(profile.getText(l, static_cast<UiTextId>(id)), platform::utf8ToCp1252(v.substr(1, v.size() - 2)))
+                << l << " " << id;
+        }
+    }
+    EXPECT_EQ(profile.getText(1, UiTextId::RecordsUnavailable), "Sin tabla mundial");
+    EXPECT_EQ(profile.getText(0, UiTextId::SaveWhatProfile), "Your profile");
 }
 
 TEST(PlayerProfile, SaveWritesTheFileLayout)
@@ -339,7 +451,7 @@ TEST(PlayerProfile, BadIndicesAnswerEmpty)
     EXPECT_EQ(p.getModeTitle(0, 6), "");
     EXPECT_EQ(p.getModeDescription(2, 0), "");
     EXPECT_EQ(p.getText(2, UiTextId::HudBest), "");
-    EXPECT_EQ(p.getText(0, static_cast<UiTextId>(UiTextTable::kTextCount)), "");
+    EXPECT_EQ(p.getText(0, static_cast<UiTextId>(UiAddedTextTable::kFirst + UiAddedTextTable::kCount)), "");
     EXPECT_EQ(p.getMode(6), nullptr);
     p.recordModeResult(6, 10.0f);  // nothing to record, nothing broken
     EXPECT_EQ(p.getModeName(5), "BadRef");
@@ -411,7 +523,7 @@ TEST(PlayerProfile, UnusableModeTableNeverTouchesTheStoredProfile)
         return b;
     };
     size_t modeCountAt = 8;
-    for (uint32_t i = 0; i < UiTextTable::kTextCount; ++i)
+    for (uint32_t i = 0; i < kTableTexts; ++i)
         modeCountAt += 4 + 4 * (3 + std::to_string(i).size());
     ASSERT_EQ(table[modeCountAt], 6u);
 

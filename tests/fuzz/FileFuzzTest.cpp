@@ -144,6 +144,7 @@ const std::vector<FileKind>& kinds()
         {"PlaySettingsTable", false, [] { return std::vector<std::string>{"Data/System/GPset.Dat"}; }, {}},
         {"SoundTable", false, [] { return std::vector<std::string>{"Data/System/GSData.Dat"}; }, {}},
         {"ModeTable", false, [] { return std::vector<std::string>{"Data/System/GMode.Dat"}; }, {}},
+        {"AddedTextTable", false, [] { return std::vector<std::string>{"Data/System/GTextAdd.Dat"}; }, {}},
         {"CampaignTable", false, [] { return std::vector<std::string>{"Data/System/GCampA.TCD"}; }, {}},
         {"Profile", false, [] { return std::vector<std::string>{"Saves/Pilot_Game.ZVP"}; }, {}},
         {"Progress", false, [] { return std::vector<std::string>{"Saves/Pilot_Chall.DAT"}; }, {}},

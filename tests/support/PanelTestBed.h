@@ -52,7 +52,8 @@ public:
 
 private:
     TempGameTree tree_{"Bin/Game/plugins.cfg", "Bin/Game/resources.cfg", "Data/GUI", "Data/Sounds",
-                       "Data/System/GSData.Dat", "Data/System/GMode.Dat", "Data/System/GCampA.TCD"};
+                       "Data/System/GSData.Dat", "Data/System/GMode.Dat", "Data/System/GTextAdd.Dat",
+                       "Data/System/GCampA.TCD"};
     ScopedWorkDir cwd_{tree_.workDir()};
     Ogre::LogManager* logs_ = nullptr;
     Ogre::Root* root_ = nullptr;
