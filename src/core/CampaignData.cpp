@@ -7,6 +7,7 @@
 #include <OgreLogManager.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -63,6 +64,14 @@ struct StoredChallenge {
     float best = 0.0f;
     uint32_t gold = 0, silver = 0, bronze = 0;
 };
+
+bool isPossibleChallenge(const StoredChallenge& c)
+{
+    // Every medal comes with a finish, and a reset clears both.
+    const uint64_t medals = uint64_t{c.gold} + c.silver + c.bronze;
+    return PlayerProfile::isPossibleCount(c.started) && PlayerProfile::isPossibleCount(c.finished) &&
+           medals <= c.finished && std::isfinite(c.best);
+}
 
 }  // namespace
 
@@ -177,6 +186,21 @@ bool CampaignData::load()
     return true;
 }
 
+bool CampaignData::isPossibleProgress(uint32_t earned, uint32_t spent, uint32_t step) const
+{
+    // Each challenge awards at most its best medal's kudos, and every purchase is paid from
+    // kudos earned: neither sum can pass the campaign's whole award.
+    uint64_t award = 0;
+    uint32_t lastStep = static_cast<uint32_t>(steps_.size());
+    for (const auto& tier : tiers_) {
+        for (const ChallengeDef& c : tier) {
+            award += std::max({c.goldPoints, c.silverPoints, c.bronzePoints});
+            lastStep = std::max(lastStep, c.grantedStep);
+        }
+    }
+    return earned <= award && spent <= award && step <= lastStep;
+}
+
 bool CampaignData::loadProgress()
 {
     // Without the catalogue nothing can be matched, and the stored progress must stay as it is.
@@ -199,9 +223,17 @@ bool CampaignData::loadProgress()
     ok = ok && in.readString(campaign) && campaign == campaignName_;
     ok = ok && in.readString(profile) && profile == profileName_;
     ok = ok && in.readU32(format) && in.readU32(earned) && in.readU32(spent) && in.readU32(step);
-    ok = ok && in.readBool(skip);
+    // The game writes its flags as 0 or 1; any other byte is damage.
+    const auto readFlag = [&](bool& flag) {
+        uint8_t b = 0;
+        if (!in.readU8(b) || b > 1)
+            return false;
+        flag = b == 1;
+        return true;
+    };
+    ok = ok && readFlag(skip);
     for (bool& w : weapons)
-        ok = ok && in.readBool(w);
+        ok = ok && readFlag(w);
     ok = ok && in.readU32(tierCount) && tierCount == tiers_.size();
     std::vector<std::vector<StoredChallenge>> stored;
     for (uint32_t t = 0; ok && t < tierCount; ++t) {
@@ -221,8 +253,12 @@ bool CampaignData::loadProgress()
     std::array<std::array<bool, kUpgradeLevels>, kUpgradeGroups> bought{};
     for (auto& group : bought)
         for (bool& b : group)
-            in.readBool(b);
+            ok = ok && readFlag(b);
     ok = ok && in.ok();
+    ok = ok && isPossibleProgress(earned, spent, step);
+    for (const auto& tier : stored)
+        for (const StoredChallenge& c : tier)
+            ok = ok && isPossibleChallenge(c);
 
     if (!ok) {
         // Keep what was there, beside any copy set aside before: the player may want it back.

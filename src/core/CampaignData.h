@@ -155,6 +155,9 @@ public:
 private:
     using UpgradeGroup = std::array<UpgradeLevel, kUpgradeLevels>;
 
+    // Whether stored kudos and story step are ones this catalogue can give.
+    bool isPossibleProgress(uint32_t earned, uint32_t spent, uint32_t step) const;
+
     std::string profileName_;
     std::vector<std::vector<ChallengeDef>> tiers_;
     std::array<UpgradeGroup, kUpgradeGroups> upgrades_{};

@@ -191,6 +191,10 @@ bool PlayerProfile::load()
         in.readU32(p.progress3);
     }
     ok = ok && in.ok();
+    // Values the game can never write are damage too.
+    ok = ok && isPossibleCount(counter) && isPossibleTime(time) && isPossibleTime(time1) && isPossibleTime(time2);
+    for (const StoredModeProgress& p : stored)
+        ok = ok && isPossibleCount(p.progress0) && isPossibleCount(p.playCount);
 
     if (!ok) {
         // Keep what was there, beside any copy set aside before: the player may want it back.

@@ -61,6 +61,12 @@ public:
     static constexpr uint32_t kMaxLanguages = 32;
     static constexpr uint32_t kMaxModes = 64;
     static constexpr size_t kMaxNameLength = 16;
+    // Beyond any possible play: a million plays or starts of one kind, 10^9 seconds of play
+    // (over 31 years). A stored value past these is damage, and so is a negative or NaN time.
+    static constexpr uint32_t kMaxPlayCount = 1000000;
+    static constexpr float kMaxPlaySeconds = 1.0e9f;
+    static bool isPossibleCount(uint32_t count) { return count <= kMaxPlayCount; }
+    static bool isPossibleTime(float seconds) { return seconds >= 0.0f && seconds <= kMaxPlaySeconds; }
 
     static const char* modeTablePath() { return "../../Data/System/GMode.Dat"; }
 

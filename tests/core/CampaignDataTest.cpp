@@ -2,11 +2,14 @@
 #include "core/CampaignData.h"
 #include "core/PlayerProfile.h"
 #include "platform/Platform.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <OgreConfigFile.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -48,6 +51,7 @@ struct FixtureCatalogue {
     std::vector<std::vector<FixtureChallenge>> tiers = fixtureTiers();
     std::vector<float> weaponPrices = {10, 20, 99.5f, 1000, kNaN};
     std::vector<bool> stepShopLocked = {true, false};
+    uint32_t goldPoints = 30, silverPoints = 20, bronzePoints = 10;
 };
 
 // A small catalogue in the layout the campaign reads; texts name what they belong to.
@@ -85,11 +89,11 @@ std::vector<uint8_t> catalogueBytes(const FixtureCatalogue& f, uint32_t language
             w.writeU32(c.compareType);
             w.writeBool(c.resultIsTime);
             w.writeF32(c.gold);
-            w.writeU32(30);
+            w.writeU32(f.goldPoints);
             w.writeF32(c.silver);
-            w.writeU32(20);
+            w.writeU32(f.silverPoints);
             w.writeF32(c.bronze);
-            w.writeU32(10);
+            w.writeU32(f.bronzePoints);
         }
     }
     for (uint32_t g = 0; g < 3; ++g)
@@ -122,6 +126,11 @@ std::vector<uint8_t> readBytes(const std::string& path)
 {
     const std::string s = testsupport::readTextFile(path);
     return {s.begin(), s.end()};
+}
+
+uint32_t readWord(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
 }
 
 std::vector<uint8_t> withWord(std::vector<uint8_t> b, size_t offset, uint32_t v)
@@ -407,7 +416,10 @@ TEST(CampaignData, ShopBalanceNeverWraps)
 
 TEST(CampaignData, WeaponPurchases)
 {
-    CampaignTree tree;
+    // Medals rich enough to pay for the dearest weapon.
+    FixtureCatalogue rich;
+    rich.goldPoints = 600;
+    CampaignTree tree(catalogueBytes(rich, 2));
     auto c = openCampaign();
     c->pointsEarned = 1110;
     // The first story step locks the weapon shop, also before it is reached; upgrades stay open.
@@ -547,6 +559,134 @@ TEST(CampaignData, UnusableProgressFilesAreSetAsideAndReplaced)
         auto again = openCampaign("Damaged");
         EXPECT_EQ(readBytes(CampaignData::progressPath("Damaged") + ".bak"), bytes) << what;
     }
+}
+
+namespace {
+// Where the values of a progress file of "Damaged" lie in the fixture campaign.
+constexpr size_t kEarnedAt = 68, kSpentAt = 72, kStepAt = 76, kSkipAt = 80, kWeaponsAt = 81;
+constexpr size_t kFirstChallengeAt = 94;  // started, finished, best, gold, silver, bronze
+constexpr size_t kChallengeSize = 24;
+
+uint32_t floatBits(float f)
+{
+    uint32_t u = 0;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+// Progress of some play: a gold, a silver, a purchase, the story a step on.
+std::vector<uint8_t> playedProgress()
+{
+    CampaignTree tree;
+    {
+        auto c = openCampaign("Damaged");
+        c->getChallenge(0, 0)->timesStarted = 3;
+        c->recordChallengeResult(0, 0, 500.0f);  // gold: 30, step 1
+        c->recordChallengeResult(0, 1, 75.0f);   // silver: 20, step 2
+        c->recordChallengeResult(0, 1, 200.0f);  // no medal
+        c->buyUpgrade(0, 0);                     // 10
+    }
+    return readBytes(CampaignData::progressPath("Damaged"));
+}
+}  // namespace
+
+// Values the game can never write (kudos past the whole campaign's award, a step past the story,
+// counts past any play, more medals than finishes, a flag byte other than 0 or 1, a best that is
+// no number) mark the file as damaged: set aside, progress afresh. Possible values load.
+TEST(CampaignData, ImpossibleProgressValuesAreDamage)
+{
+    const std::vector<uint8_t> good = playedProgress();
+    // The fixture's campaign awards 5 x 30 kudos at most, and its story has two steps.
+    ASSERT_EQ(withWord(good, kEarnedAt, 50), good);
+    ASSERT_EQ(withWord(good, kSpentAt, 10), good);
+    ASSERT_EQ(withWord(good, kStepAt, 2), good);
+    ASSERT_EQ(withWord(good, kFirstChallengeAt + 4, 1), good);
+    const size_t boughtAt = good.size() - 4 - 9;
+    ASSERT_EQ(good[boughtAt], 1);
+
+    const size_t second = kFirstChallengeAt + kChallengeSize;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool possible;
+    };
+    std::vector<uint8_t> skipTwo = good, weaponFF = good, boughtSeven = good;
+    skipTwo[kSkipAt] = 2;
+    weaponFF[kWeaponsAt + 2] = 0xFF;
+    boughtSeven[boughtAt + 4] = 7;
+    const Case cases[] = {
+        {"kudos past the campaign's award", withWord(good, kEarnedAt, 151), false},
+        {"kudos of a flipped high byte", withWord(good, kEarnedAt, 0xFF000032u), false},
+        {"the campaign's whole award", withWord(good, kEarnedAt, 150), true},
+        {"spent past the award", withWord(good, kSpentAt, 0x00FF000Au), false},
+        {"spent above earned, as after a reset", withWord(good, kSpentAt, 90), true},
+        {"step past the story", withWord(good, kStepAt, 3), false},
+        {"skip flag 2", skipTwo, false},
+        {"weapon flag 255", weaponFF, false},
+        {"bought flag 7", boughtSeven, false},
+        {"starts past any play", withWord(good, kFirstChallengeAt, 1000001), false},
+        {"a million starts", withWord(good, kFirstChallengeAt, 1000000), true},
+        {"finishes past any play", withWord(good, second + 4, 0xFF000002u), false},
+        {"more medals than finishes", withWord(good, kFirstChallengeAt + 12, 2), false},
+        {"NaN best", withWord(good, kFirstChallengeAt + 8, floatBits(kNaN)), false},
+        {"infinite best", withWord(good, second + 8, floatBits(-std::numeric_limits<float>::infinity())), false},
+        {"far-off best", withWord(good, second + 8, floatBits(1.0e12f)), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CampaignTree tree;
+        writeBytes(CampaignData::progressPath("Damaged"), c.bytes);
+        testsupport::LogCapture log;
+        {
+            auto p = openCampaign("Damaged");
+            EXPECT_EQ(p->pointsEarned, c.possible ? readWord(c.bytes, kEarnedAt) : 0u);
+            EXPECT_EQ(p->getChallenge(0, 0)->gold, c.possible ? 1u : 0u);
+            EXPECT_EQ(p->getChallenge(0, 1)->timesFinished, c.possible ? 2u : 0u);
+        }
+        const std::string aside = CampaignData::progressPath("Damaged") + ".bak";
+        EXPECT_EQ(fs::exists(aside), !c.possible);
+        if (!c.possible) {
+            EXPECT_EQ(readBytes(aside), c.bytes);
+            EXPECT_EQ(log.count("Campaign progress unusable"), 1u);
+        }
+    }
+}
+
+// Every single-byte change of played progress either loads values the game can produce or is
+// set aside whole.
+TEST(CampaignData, FlippedBytesNeverLoadImpossibleValues)
+{
+    const std::vector<uint8_t> good = playedProgress();
+    ASSERT_GT(good.size(), 200u);
+    CampaignTree tree;
+    const std::string file = CampaignData::progressPath("Damaged");
+    size_t accepted = 0;
+    for (size_t at = 0; at < good.size(); ++at) {
+        for (uint8_t mask : {uint8_t{0xFF}, uint8_t{0x80}, uint8_t{0x01}}) {
+            std::vector<uint8_t> bytes = good;
+            bytes[at] ^= mask;
+            fs::remove(file + ".bak");
+            writeBytes(file, bytes);
+            auto c = openCampaign("Damaged");
+            if (fs::exists(file + ".bak"))
+                continue;
+            ++accepted;
+            SCOPED_TRACE("byte " + std::to_string(at) + " mask " + std::to_string(mask));
+            EXPECT_LE(c->pointsEarned, 150u);
+            EXPECT_LE(c->pointsSpent, 150u);
+            EXPECT_LE(c->stepReached, 2u);
+            for (uint32_t t = 0; t < c->getTierCount(); ++t) {
+                for (uint32_t i = 0; i < c->getChallengeCount(t); ++i) {
+                    const ChallengeDef& ch = *c->getChallenge(t, i);
+                    EXPECT_LE(ch.timesStarted, 1000000u);
+                    EXPECT_LE(ch.timesFinished, 1000000u);
+                    EXPECT_LE(ch.gold + ch.silver + ch.bronze, ch.timesFinished);
+                    EXPECT_TRUE(std::isfinite(ch.best));
+                }
+            }
+        }
+    }
+    EXPECT_GT(accepted, 0u);
 }
 
 TEST(CampaignData, UnusableCatalogueNeverTouchesTheStoredProgress)

@@ -226,9 +226,9 @@ TEST_F(SessionFixture, LoadingACampaignAgainSavesTheOneStillLoaded)
     EXPECT_TRUE(session.campaign->catalogueLoaded());
 
     startCampaign("Keeper");
-    session.campaign->pointsEarned = 42;
+    session.campaign->pointsEarned = 20;  // the two challenges' medals, all there is to earn
     session.loadCampaign("TcData");
-    EXPECT_EQ(session.campaign->pointsEarned, 42u);
+    EXPECT_EQ(session.campaign->pointsEarned, 20u);
 }
 
 TEST(GameSession, WithoutAProfileTheBuiltCatalogueLoadsWithTheModeTableLanguages)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -511,6 +512,135 @@ TEST(PlayerProfile, UnusableProfileFilesAreSetAsideAndReplaced)
         PlayerProfile again("Damaged", &t.random);
         EXPECT_EQ(readBytes(t.profileFile("Damaged") + ".bak"), c.bytes) << c.what;
     }
+}
+
+namespace {
+// Where the numbers of a profile file named "Damaged" lie (six modes of four words each).
+constexpr size_t kCounterAt = 84, kPlayTimeAt = 88, kFreeTimeAt = 92, kChallengeTimeAt = 96, kModesAt = 104;
+
+uint32_t wordAt(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
+}
+
+std::vector<uint8_t> withWordAt(std::vector<uint8_t> b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    return b;
+}
+
+uint32_t floatBits(float f)
+{
+    uint32_t u = 0;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+// A profile of some play: results in two modes, an hour of play, a few visits.
+std::vector<uint8_t> playedProfile()
+{
+    ProfileTree t;
+    {
+        PlayerProfile p("Damaged", &t.random);
+        p.recordModeResult(0, 50.0f);
+        p.recordModeResult(0, 120.0f);
+        p.recordModeResult(3, 7.0f);
+        p.getMode(3)->progress0 = 4;
+        p.profileCounter = 12;
+        p.playTime = 3600.5f;
+        p.freePlayTime = 1800.25f;
+        p.challengePlayTime = 900.0f;
+    }
+    return readBytes(t.profileFile("Damaged"));
+}
+}  // namespace
+
+// Values the game can never write mark the file as damaged: it is set aside and the profile
+// starts afresh. Values it can write load as they stand.
+TEST(PlayerProfile, ImpossibleValuesAreDamage)
+{
+    const std::vector<uint8_t> good = playedProfile();
+    ASSERT_EQ(wordAt(good, kCounterAt), 12u);
+    ASSERT_EQ(wordAt(good, kPlayTimeAt), floatBits(3600.5f));
+    ASSERT_EQ(wordAt(good, kModesAt + 4), 2u);  // mode 0 play count
+
+    const float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+        bool possible;
+    };
+    const Case cases[] = {
+        {"counter past any play", kCounterAt, 4278190092u, false},
+        {"counter a million and one", kCounterAt, 1000001u, false},
+        {"counter a million", kCounterAt, 1000000u, true},
+        {"negative play time", kPlayTimeAt, floatBits(-1.0f), false},
+        {"NaN play time", kPlayTimeAt, floatBits(kNaN), false},
+        {"infinite play time", kPlayTimeAt, floatBits(kInf), false},
+        {"play time of centuries", kPlayTimeAt, floatBits(4.0e9f), false},
+        {"no play time", kPlayTimeAt, floatBits(0.0f), true},
+        {"thirty years of play", kPlayTimeAt, floatBits(9.4e8f), true},
+        {"negative free-play time", kFreeTimeAt, floatBits(-16711680.0f), false},
+        {"NaN challenge time", kChallengeTimeAt, floatBits(kNaN), false},
+        {"plays started past any play", kModesAt + 3 * 16, 0xFF000004u, false},
+        {"plays finished past any play", kModesAt + 4, 1000001u, false},
+        {"plays finished a million", kModesAt + 4, 1000000u, true},
+        {"any best result", kModesAt + 8, 0xFFFFFFFFu, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> bytes = withWordAt(good, c.at, c.value);
+        ProfileTree t;
+        writeBytes(t.profileFile("Damaged"), bytes);
+        testsupport::LogCapture log;
+        {
+            PlayerProfile p("Damaged", &t.random);
+            EXPECT_EQ(p.profileCounter, c.possible ? (c.at == kCounterAt ? c.value : 12u) : 0u);
+            EXPECT_EQ(p.getMode(0)->playCount, c.possible ? wordAt(bytes, kModesAt + 4) : 0u);
+        }
+        EXPECT_EQ(fs::exists(t.profileFile("Damaged") + ".bak"), !c.possible);
+        if (!c.possible) {
+            EXPECT_EQ(readBytes(t.profileFile("Damaged") + ".bak"), bytes);
+            EXPECT_EQ(log.count("Profile file unusable"), 1u);
+        }
+    }
+}
+
+// Every single-byte change of a played profile either loads values the game can produce or is
+// set aside whole.
+TEST(PlayerProfile, FlippedBytesNeverLoadImpossibleValues)
+{
+    const std::vector<uint8_t> good = playedProfile();
+    ASSERT_GT(good.size(), 200u);
+    ProfileTree t;
+    const std::string file = t.profileFile("Damaged");
+    size_t accepted = 0;
+    for (size_t at = 0; at < good.size(); ++at) {
+        for (uint8_t mask : {uint8_t{0xFF}, uint8_t{0x80}, uint8_t{0x01}}) {
+            std::vector<uint8_t> bytes = good;
+            bytes[at] ^= mask;
+            fs::remove(file + ".bak");
+            writeBytes(file, bytes);
+            PlayerProfile p("Damaged", &t.random);
+            if (fs::exists(file + ".bak"))
+                continue;
+            ++accepted;
+            SCOPED_TRACE("byte " + std::to_string(at) + " mask " + std::to_string(mask));
+            EXPECT_LE(p.profileCounter, 1000000u);
+            for (float time : {p.playTime, p.freePlayTime, p.challengePlayTime}) {
+                EXPECT_GE(time, 0.0f);
+                EXPECT_LE(time, 1.0e9f);
+            }
+            for (uint32_t m = 0; m < p.getModeCount(); ++m) {
+                EXPECT_LE(p.getMode(m)->progress0, 1000000u);
+                EXPECT_LE(p.getMode(m)->playCount, 1000000u);
+            }
+        }
+    }
+    // Some changes are possible values (a best, a low bit of a count) and load.
+    EXPECT_GT(accepted, 0u);
 }
 
 TEST(PlayerProfile, UnusableModeTableNeverTouchesTheStoredProfile)
