@@ -66,6 +66,11 @@ void loadText(Ogre::ConfigFile& cfg, const char* text, size_t size)
 void loadText(Ogre::ConfigFile& cfg, const char* text) { loadText(cfg, text, std::strlen(text)); }
 }  // namespace
 
+void loadSettingsText(Ogre::ConfigFile& cfg, const char* text)
+{
+    loadText(cfg, text);
+}
+
 bool loadRegularIniFile(Ogre::ConfigFile& cfg, const std::string& path, size_t maxBytes, platform::RegularFile* why)
 {
     std::string text;

@@ -45,6 +45,9 @@ constexpr size_t kMaxSettingsFileBytes = 1024 * 1024;
 bool loadRegularIniFile(Ogre::ConfigFile& cfg, const std::string& path, size_t maxBytes,
                         platform::RegularFile* why = nullptr);
 
+// Parses settings text held in memory (separators "\t:=", trimmed) into cfg.
+void loadSettingsText(Ogre::ConfigFile& cfg, const char* text);
+
 // Where the text of a settings file came from.
 enum class SettingsSource { File, WrittenFromShipped, ShippedInMemory };
 

@@ -52,11 +52,26 @@ bool KeyBindings::load(ConfigManager* config, KeyBindings* bindings)
     Ogre::ConfigFile cfg;
     const SettingsSource source =
         loadSettingsFile(cfg, bindingsPath(config), shippedCtrlConfigIni(), "key bindings");
-    for (KeyBindingEntry& e : bindings->entries_) {
-        e.mainCode = readCode(cfg, e.name + "Main");
-        e.altCode = readCode(cfg, e.name + "Alt");
-    }
-    return source != SettingsSource::ShippedInMemory;
+    const auto readAll = [&] {
+        bool any = false;
+        for (KeyBindingEntry& e : bindings->entries_) {
+            e.mainCode = readCode(cfg, e.name + "Main");
+            e.altCode = readCode(cfg, e.name + "Alt");
+            any = any || e.mainCode != 0 || e.altCode != 0;
+        }
+        return any;
+    };
+    if (readAll() || source != SettingsSource::File)
+        return source != SettingsSource::ShippedInMemory;
+
+    // Nothing bound leaves the player unable to drive, fire or pause, and no screen of the game
+    // rebinds keys: play with the shipped keys. The file stays as the player left it.
+    const std::string path = bindingsPath(config);
+    logMessage(path + " binds no key to any action; the default key bindings are in use");
+    cfg.clear();
+    loadSettingsText(cfg, shippedCtrlConfigIni());
+    readAll();
+    return false;
 }
 
 bool KeyBindings::save(ConfigManager* config, KeyBindings* bindings)

@@ -44,9 +44,10 @@ public:
     const KeyBindingEntry& entry(int index) const { return entries_.at(static_cast<size_t>(index)); }
 
     // Reads ctrlConfig.ini beside the configuration manager's config.ini (the working directory
-    // without one). A missing file is replaced by the shipped bindings. False when the bindings
-    // come from the shipped ones in memory only (the path is not a readable file, or the file
-    // could not be written) or there are no bindings.
+    // without one). A missing file is replaced by the shipped bindings; a file that binds no
+    // action at all is left as it is and the shipped bindings serve from memory, with a warning.
+    // False when the bindings come from the shipped ones in memory only (the path is not a
+    // readable file, binds nothing, or could not be written) or there are no bindings.
     static bool load(ConfigManager* config, KeyBindings* bindings);
     // Rewrites the whole file. Nothing happens without bindings; a failed write keeps the old
     // file, is logged and returns false.

@@ -2,6 +2,7 @@
 #include "core/GameSettings.h"
 #include "core/KeyBindings.h"
 #include "core/ShippedDefaults.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,44 @@ TEST_F(KeyBindingsFixture, MissingOrUnusableFileGivesTheShippedBindings)
         }
     }
     fs::remove_all(path);
+}
+
+// A file that binds no action would leave the player without controls: the shipped keys serve,
+// with one warning, and the file stays as it was. One binding keeps the file's rule.
+TEST_F(KeyBindingsFixture, FileThatBindsNothingGivesTheShippedBindingsAndStaysAsItIs)
+{
+    const KeyBindings shipped = loadText(shippedCtrlConfigIni());
+    static const char kJunk[] = "\x01\xff garbage ==\n[[[\n\0\x7f";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool shippedServe;
+    };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"junk", std::string(kJunk, sizeof kJunk - 1), true},
+        {"lower-case section", "[maincontrols]\nFireGunMain = 57\n", true},
+        {"lower-case keys", "[MainControls]\nfiregunmain = 57\naccelmain = 17\n", true},
+        {"unknown section", "[Controls]\nFireGunMain = 57\nAccelMain = 17\n", true},
+        {"every key 0", kDefaultFile, true},
+        {"one valid binding", "[MainControls]\nFireGunMain = 57\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeTextFile(path, c.text);
+        testsupport::LogCapture log;
+        KeyBindings k;
+        EXPECT_EQ(KeyBindings::load(&config, &k), !c.shippedServe);
+        for (int i = 0; i < KeyBindings::kActionCount; ++i) {
+            const bool onlyFireGun = i == static_cast<int>(KeyAction::FireGun);
+            const int main = c.shippedServe ? shipped.entry(i).mainCode : (onlyFireGun ? 57 : 0);
+            const int alt = c.shippedServe ? shipped.entry(i).altCode : 0;
+            EXPECT_EQ(k.entry(i).mainCode, main) << i;
+            EXPECT_EQ(k.entry(i).altCode, alt) << i;
+        }
+        EXPECT_EQ(log.count("binds no key to any action"), c.shippedServe ? 1u : 0u);
+        EXPECT_EQ(readTextFile(path), c.text);
+    }
 }
 
 TEST_F(KeyBindingsFixture, DefaultTableIsSavedAsTheTwentyNineLines)
