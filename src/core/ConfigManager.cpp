@@ -12,6 +12,9 @@
 #include <OgreStringConverter.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,14 +35,75 @@ GameSettings::GameSettings()
     renderOptions["colourDepth"] = "16";
 }
 
-WindowSize windowSizeFor(const GameSettings& s)
+namespace {
+constexpr WindowSize kDefaultWindow{800, 600};
+
+// A side the display can never show reads 0 and keeps its text for the message.
+uint32_t readWindowSide(const std::string& text, std::string& refused)
 {
-    // 0 is an absent or unreadable value, and a negative one wraps past INT32_MAX: no size at all.
-    const auto given = [](uint32_t side) { return side > 0 && side <= uint32_t{INT32_MAX}; };
-    if (!given(s.width) || !given(s.height))
-        return {800, 600};
-    const auto clamp = [](uint32_t side) { return std::min(std::max(side, kMinWindowSide), kMaxWindowSide); };
-    return {clamp(s.width), clamp(s.height)};
+    refused.clear();
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(begin, &end, 10);
+    if (end == begin || errno == ERANGE || value <= 0 || value > INT32_MAX) {
+        refused = text.empty() ? "(missing)" : text;
+        return 0;
+    }
+    return static_cast<uint32_t>(value);
+}
+}  // namespace
+
+WindowSizeChoice chooseWindowSize(const GameSettings& s, const std::vector<WindowSize>& offered)
+{
+    WindowSize largest{kMaxWindowSide, kMaxWindowSide};
+    WindowSize fallback = kDefaultWindow;
+    if (!offered.empty()) {
+        const auto area = [](const WindowSize& m) { return uint64_t{m.width} * m.height; };
+        largest = *std::max_element(offered.begin(), offered.end(),
+                                    [&](const WindowSize& a, const WindowSize& b) { return area(a) < area(b); });
+        largest.width = std::min(largest.width, kMaxWindowSide);
+        largest.height = std::min(largest.height, kMaxWindowSide);
+        if (largest.width < kDefaultWindow.width || largest.height < kDefaultWindow.height)
+            fallback = largest;
+    }
+
+    std::string refused;
+    const auto check = [&](const char* key, uint32_t side, const std::string& text, uint32_t limit) {
+        if (side != 0 && side <= uint32_t{INT32_MAX} && side <= limit)
+            return;
+        refused += std::string(refused.empty() ? "" : " and ") + key + " = " +
+                   (text.empty() ? std::to_string(static_cast<int32_t>(side)) : text);
+    };
+    check("width", s.width, s.refusedWidth, largest.width);
+    check("height", s.height, s.refusedHeight, largest.height);
+    const auto sizeText = [](const WindowSize& w) {
+        return std::to_string(w.width) + " x " + std::to_string(w.height);
+    };
+    if (!refused.empty())
+        return {fallback, "config.ini: " + refused + " refused, not a window size this display can show; "
+                              "the window opens at " + sizeText(fallback)};
+
+    const WindowSize raised{std::max(s.width, kMinWindowSide), std::max(s.height, kMinWindowSide)};
+    if (raised.width == s.width && raised.height == s.height)
+        return {raised, ""};
+    return {raised, "Window size " + std::to_string(s.width) + " x " + std::to_string(s.height) +
+                        " from config.ini too small for the menus; the window opens at " + sizeText(raised)};
+}
+
+std::vector<WindowSize> offeredWindowSizes(const Ogre::ConfigOptionMap& options)
+{
+    std::vector<WindowSize> modes;
+    const auto it = options.find("Video Mode");
+    if (it == options.end())
+        return modes;
+    for (const std::string& value : it->second.possibleValues) {
+        // "1024 x 768", perhaps followed by "@ 32-bit colour".
+        unsigned width = 0, height = 0;
+        if (std::sscanf(value.c_str(), "%u x %u", &width, &height) == 2 && width > 0 && height > 0)
+            modes.push_back({width, height});
+    }
+    return modes;
 }
 
 ConfigManager::ConfigManager(GameSettings* settings, std::string path)
@@ -127,8 +191,8 @@ void ConfigManager::readConfigIni()
     s.renderOptions["FSAA"] = get("renderer", "FSAA");
     s.renderOptions["vsync"] = get("renderer", "vsync");
     s.renderOptions["colourDepth"] = get("renderer", "colourDepth");
-    s.width = static_cast<uint32_t>(SC::parseInt(get("renderer", "width")));
-    s.height = static_cast<uint32_t>(SC::parseInt(get("renderer", "height")));
+    s.width = readWindowSide(get("renderer", "width"), s.refusedWidth);
+    s.height = readWindowSide(get("renderer", "height"), s.refusedHeight);
     s.fullscreen = SC::parseBool(get("renderer", "fullscreen"));
 
     s.GraficQuality = SC::parseInt(get("Display", "GraficQuality"));

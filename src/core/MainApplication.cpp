@@ -65,12 +65,12 @@ bool MainApplication::configure()
 
     mConfigManager->readConfigIni();
 
-    // The settings keep the size the file gives; the window gets one it can have.
-    const WindowSize size = windowSizeFor(*mSettings);
-    if (size.width != mSettings->width || size.height != mSettings->height)
-        platform::showWarning("Window size " + std::to_string(mSettings->width) + " x " +
-                              std::to_string(mSettings->height) + " from config.ini not usable; the window opens at " +
-                              std::to_string(size.width) + " x " + std::to_string(size.height));
+    // The settings keep the size the file gives; the window gets one the display can show.
+    const WindowSizeChoice choice =
+        chooseWindowSize(*mSettings, offeredWindowSizes(mRoot->getRenderSystem()->getConfigOptions()));
+    if (!choice.message.empty())
+        platform::showWarning(choice.message);
+    const WindowSize size = choice.size;
     mWindow = mRoot->createRenderWindow("Vantorel", size.width, size.height, mSettings->fullscreen,
                                         &mSettings->renderOptions);
     return true;

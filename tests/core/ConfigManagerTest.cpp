@@ -268,32 +268,84 @@ TEST_F(ConfigFixture, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(readTextFile(path), old);
 }
 
-TEST(WindowSize, ClampsEachSideAndFallsBackWithoutASize)
+// From the text of config.ini to the size the window opens at, on a display that offers 1280 x
+// 1024 at most, on a small one, and with no list of modes.
+TEST_F(ConfigFixture, WindowSizeTheDisplayCannotShowGivesTheDefaultWithOneMessage)
 {
+    const std::vector<WindowSize> desktop{{800, 600}, {1024, 768}, {1280, 1024}};
+    const std::vector<WindowSize> small{{640, 480}, {512, 384}};
+    const std::vector<WindowSize> none;
     struct Case {
-        uint32_t width, height, expectedWidth, expectedHeight;
+        const char* width;
+        const char* height;
+        const std::vector<WindowSize>* offered;
+        WindowSize expected;
+        const char* refused;  // what the message names; "" no refusal
     };
     const Case cases[] = {
-        {1024, 768, 1024, 768},
-        {320, 8192, 320, 8192},
-        {1, 1, 320, 320},
-        {319, 600, 320, 600},
-        {16384, 16384, 8192, 8192},
-        {8193, 600, 8192, 600},
-        // No size at all: absent or unreadable (0), or negative in the file.
-        {0, 768, 800, 600},
-        {1024, 0, 800, 600},
-        {static_cast<uint32_t>(-5), 768, 800, 600},
+        {"1024", "768", &desktop, {1024, 768}, ""},
+        {"1280", "1024", &desktop, {1280, 1024}, ""},
+        {"\"1024\"", "600", &desktop, {1024, 600}, ""},
+        {"800", "99999999999", &desktop, {800, 600}, "height = 99999999999"},
+        {"99999999999", "600", &desktop, {800, 600}, "width = 99999999999"},
+        {"800", "4294967896", &desktop, {800, 600}, "height = 4294967896"},  // 600 once wrapped
+        {"99999999999999999999999", "600", &desktop, {800, 600}, "width = 99999999999999999999999"},
+        {"-800", "600", &desktop, {800, 600}, "width = -800"},
+        {"1024", "-1", &desktop, {800, 600}, "height = -1"},
+        {"1600", "1200", &desktop, {800, 600}, "width = 1600 and height = 1200"},
+        {"1024", "2000", &desktop, {800, 600}, "height = 2000"},
+        {"0", "600", &desktop, {800, 600}, "width = 0"},
+        {"wide", "600", &desktop, {800, 600}, "width = wide"},
+        {"8192", "8192", &none, {8192, 8192}, ""},
+        {"8193", "600", &none, {800, 600}, "width = 8193"},
+        {"1024", "768", &small, {640, 480}, "width = 1024 and height = 768"},
+        {"-1", "480", &small, {640, 480}, "width = -1"},
+        {"640", "480", &small, {640, 480}, ""},
     };
     for (const Case& c : cases) {
-        GameSettings s;
-        s.width = c.width;
-        s.height = c.height;
-        const WindowSize w = windowSizeFor(s);
-        EXPECT_EQ(w.width, c.expectedWidth) << c.width << "x" << c.height;
-        EXPECT_EQ(w.height, c.expectedHeight) << c.width << "x" << c.height;
-        EXPECT_EQ(s.width, c.width);  // the settings keep what was read
+        SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+        const GameSettings s =
+            readBack(std::string("[renderer]\nwidth = ") + c.width + "\nheight = " + c.height + "\n");
+        const WindowSizeChoice choice = chooseWindowSize(s, *c.offered);
+        EXPECT_EQ(choice.size.width, c.expected.width);
+        EXPECT_EQ(choice.size.height, c.expected.height);
+        if (*c.refused) {
+            EXPECT_NE(choice.message.find(std::string(c.refused) + " refused"), std::string::npos)
+                << choice.message;
+            EXPECT_NE(choice.message.find("opens at " + std::to_string(c.expected.width) + " x " +
+                                          std::to_string(c.expected.height)),
+                      std::string::npos)
+                << choice.message;
+        } else {
+            EXPECT_EQ(choice.message, "");
+        }
     }
+
+    // Sides too small for the menus are raised, as before, and say so.
+    GameSettings tiny;
+    tiny.width = 1;
+    tiny.height = 600;
+    const WindowSizeChoice raised = chooseWindowSize(tiny, desktop);
+    EXPECT_EQ(raised.size.width, 320u);
+    EXPECT_EQ(raised.size.height, 600u);
+    EXPECT_NE(raised.message.find("opens at 320 x 600"), std::string::npos);
+}
+
+TEST(WindowSize, OfferedModesAreReadFromTheVideoModeOption)
+{
+    Ogre::ConfigOptionMap options;
+    EXPECT_TRUE(offeredWindowSizes(options).empty());
+    Ogre::ConfigOption mode;
+    mode.name = "Video Mode";
+    mode.immutable = false;
+    mode.possibleValues = {"800 x 600", "1280 x 1024 @ 32-bit colour", "nonsense", "0 x 600"};
+    options["Video Mode"] = mode;
+    const std::vector<WindowSize> modes = offeredWindowSizes(options);
+    ASSERT_EQ(modes.size(), 2u);
+    EXPECT_EQ(modes[0].width, 800u);
+    EXPECT_EQ(modes[0].height, 600u);
+    EXPECT_EQ(modes[1].width, 1280u);
+    EXPECT_EQ(modes[1].height, 1024u);
 }
 
 TEST(ConfigManagerPaths, KeyBindingsLieBesideTheConfigFile)

@@ -180,6 +180,36 @@ TEST_F(GameExecutable, ZeroSizeInConfigFallsBackToTheDefaultWindow)
     EXPECT_EQ(window.height, 600);
 }
 
+TEST_F(GameExecutable, WindowSizeTheDisplayCannotShowOpensTheDefaultWindowWithOneMessage)
+{
+    struct Case {
+        const char* width;
+        const char* height;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"800", "99999999999", "height = 99999999999 refused"},
+        {"-1024", "768", "width = -1024 refused"},
+        {"4000", "3000", "width = 4000 and height = 3000 refused"},  // beyond this 1280 x 1024 display
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        writeTextFile(tree.workDir() + "/config.ini", std::string("[renderer]\nwidth = ") + c.width +
+                                                           "\nheight = " + c.height + "\nfullscreen = false\n");
+        auto game = start();
+        WindowInfo window;
+        ASSERT_TRUE(waitForWindow(*game, window, 60)) << readTextFile(tree.path("run.out"));
+        game->terminate();
+        EXPECT_EQ(window.width, 800);
+        EXPECT_EQ(window.height, 600);
+        const std::string out = readTextFile(tree.path("run.out"));
+        const size_t at = out.find(c.refused);
+        EXPECT_NE(at, std::string::npos) << out;
+        EXPECT_EQ(out.find(c.refused, at + 1), std::string::npos) << out;
+        EXPECT_NE(out.find("opens at 800 x 600"), std::string::npos) << out;
+    }
+}
+
 TEST_F(GameExecutable, WithoutRenderSystemItStopsWithAMessageAndAnErrorCode)
 {
     writeTextFile(tree.workDir() + "/plugins.cfg", "# no plug-ins\n");
@@ -295,8 +325,9 @@ const HostileStart kHostileStarts[] = {
      "Could not write config.ini; settings kept in memory"},
     {"TinyWindow", [](TempGameTree& tree, std::string&) { return withSize(tree, 1, 1); }, -1, 320, 320, true,
      "Window size 1 x 1"},
-    {"HugeWindow", [](TempGameTree& tree, std::string&) { return withSize(tree, 16384, 16384); }, -1, 8192,
-     8192, false, "Window size 16384 x 16384"},
+    // Beyond this 1280 x 1024 display: the default window.
+    {"HugeWindow", [](TempGameTree& tree, std::string&) { return withSize(tree, 16384, 16384); }, -1, 800,
+     600, false, "width = 16384 and height = 16384 refused"},
 };
 
 class HostileStartTest : public ::testing::TestWithParam<HostileStart> {
