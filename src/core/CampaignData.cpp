@@ -2,6 +2,7 @@
 
 #include "core/BinaryIO.h"
 #include "core/PlayerProfile.h"
+#include "core/SaveFailures.h"
 #include "platform/Platform.h"
 
 #include <OgreLogManager.h>
@@ -332,6 +333,8 @@ bool CampaignData::saveProgress()
     std::filesystem::create_directories(kSavesDir, ec);
     if (!out.commit(progressPath(profileName_))) {
         logMessage("Campaign progress could not be saved: " + progressPath(profileName_));
+        if (saveFailures_)
+            saveFailures_->report(SavedFileKind::Progress, progressPath(profileName_));
         return false;
     }
     return true;

@@ -14,6 +14,8 @@ enum class ChallengeStatus : uint32_t {
     StoryLocked = 21,
 };
 
+class SaveFailures;
+
 struct LocalizedPair {
     std::string title;
     std::string text;
@@ -144,6 +146,8 @@ public:
     float getWeaponPrice(uint32_t slot) const { return slot < kWeaponCount ? weaponPrice_[slot] : 0.0f; }
     uint32_t getStepCount() const { return static_cast<uint32_t>(steps_.size()); }
     bool catalogueLoaded() const { return catalogueLoaded_; }
+    // Where a failed write of the progress file is reported; none by default.
+    void setSaveFailures(SaveFailures* failures) { saveFailures_ = failures; }
     const std::string& getCampaignName() const { return campaignName_; }
 
     uint32_t stepReached = 0;
@@ -170,4 +174,5 @@ private:
     bool catalogueLoaded_ = false;
     bool nameValid_ = false;
     bool saveBlocked_ = false;  // an unusable progress file could not be set aside
+    SaveFailures* saveFailures_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "core/BinaryIO.h"
 #include "core/GameSettings.h"
+#include "core/SaveFailures.h"
 #include "core/ShippedDefaults.h"
 #include "core/Utilities.h"
 #include "platform/Platform.h"
@@ -255,5 +256,7 @@ bool ConfigManager::writeConfigIni()
     if (writeFileAtomically(path_, out.str()))
         return true;
     platform::showWarning("Could not write " + path_ + "; settings kept in memory");
+    if (saveFailures_)
+        saveFailures_->report(SavedFileKind::Settings, path_);
     return false;
 }

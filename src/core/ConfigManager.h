@@ -9,6 +9,7 @@ class ConfigFile;
 }
 struct GameSettings;
 struct SharedBlock;
+class SaveFailures;
 
 // Reads and writes config.ini. The key bindings' ctrlConfig.ini lies in the same folder
 // (the working directory unless told otherwise).
@@ -24,6 +25,9 @@ public:
     bool writeConfigIni();
 
     void setSharedBlock(SharedBlock* block) { sharedBlock_ = block; }
+    // Where a failed write of the player's settings (config.ini, ctrlConfig.ini) is reported.
+    void setSaveFailures(SaveFailures* failures) { saveFailures_ = failures; }
+    SaveFailures* saveFailures() const { return saveFailures_; }
     SharedBlock* sharedBlock() const { return sharedBlock_; }
     GameSettings* settings() const { return settings_; }
     const std::string& path() const { return path_; }
@@ -33,6 +37,7 @@ public:
 private:
     SharedBlock* sharedBlock_ = nullptr;
     GameSettings* settings_ = nullptr;
+    SaveFailures* saveFailures_ = nullptr;
     std::string path_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
+#include "core/ConfigManager.h"
 #include "core/FadeOverlay.h"
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
@@ -10,6 +11,7 @@
 #include "core/KeyBindings.h"
 #include "core/PlayerProfile.h"
 #include "core/RandomGenerator.h"
+#include "core/SaveFailures.h"
 #include "core/SceneContext.h"
 #include "core/ZV_GameState.h"
 #include "cutscenes/GS_Cutscene.h"
@@ -57,6 +59,8 @@ GameCore::GameCore(Ogre::RenderWindow* window, Ogre::SceneManager* sceneManager,
     randomGenerator_ = new RandomGenerator();
     randomGenerator_->seed(makeTimeSeed());
     session_ = new GameSession(randomGenerator_, settings_);
+    if (configManager_)
+        configManager_->setSaveFailures(&session_->saveFailures);
 
     scoreClient_ = new ScoreTableClient(session_, settings_ ? settings_->ScoreServer : std::string());
 
@@ -64,6 +68,8 @@ GameCore::GameCore(Ogre::RenderWindow* window, Ogre::SceneManager* sceneManager,
     KeyBindings::load(configManager_, keyBindings_);
 
     gui_ = gui;
+    if (gui_)
+        saveNotice_ = std::make_unique<SaveFailureNotice>(gui_);
     createResourceGroups();
     applyTextureFiltering();
 
@@ -98,6 +104,7 @@ GameCore::~GameCore()
 
     delete currentState_;
     currentState_ = nullptr;
+    saveNotice_.reset();
     delete sceneCreator_;
     sceneCreator_ = nullptr;
     // The pool's live effects and reactors borrow the library's definitions.
@@ -119,6 +126,8 @@ GameCore::~GameCore()
     keyBindings_ = nullptr;
     delete scoreClient_;
     scoreClient_ = nullptr;
+    // The frame listener deletes the configuration manager before the core; only the options
+    // screens, which go with the core, write through it.
     delete session_;
     session_ = nullptr;
 }
@@ -154,6 +163,10 @@ void GameCore::update(float dt, OIS::Keyboard* keyboard, OIS::JoyStick* joystick
     fxPool_->update(dt);
     if (session_->profile)
         session_->profile->playTime += dt;
+
+    // A file that could not be written is told at once, whatever the screen.
+    if (saveNotice_)
+        saveNotice_->update(dt, session_->saveFailures, session_->profile, settings_ ? settings_->Language : 0);
 
     if (currentState_->update(dt, keyboard, joystick, mouse))
         return;

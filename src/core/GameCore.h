@@ -39,6 +39,7 @@ class SceneContext;
 class FxParamsLibrary;
 class FxPool;
 class ScoreTableClient;
+class SaveFailureNotice;
 
 // The texture filtering a TextureQuality setting asks for.
 struct TextureFilteringChoice {
@@ -69,6 +70,7 @@ public:
     SceneContext* sceneContext() const { return sceneContext_; }
     FxParamsLibrary* fxParamsLibrary() const { return fxParamsLibrary_; }
     ScoreTableClient* scoreClient() const { return scoreClient_; }
+    SaveFailureNotice* saveNotice() const { return saveNotice_.get(); }
 
     // True from the score worker's start until it has returned; shared so it can be read after
     // the core is gone.
@@ -104,6 +106,7 @@ private:
     FxPool* fxPool_ = nullptr;
     RandomGenerator* randomGenerator_ = nullptr;
     ScoreTableClient* scoreClient_ = nullptr;
+    std::unique_ptr<SaveFailureNotice> saveNotice_;
 
     // The score worker's stop signal; the condition wakes it at once instead of after its sleep.
     std::atomic<bool> scoreWorkerQuit_{false};

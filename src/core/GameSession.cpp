@@ -35,6 +35,7 @@ void GameSession::loadCampaign(const std::string& name)
     // The catalogue holds texts for as many languages as the mode table, profile or not.
     const uint32_t languages = profile ? profile->getLanguageCount() : PlayerProfile::readLanguageCount();
     campaign = new CampaignData(name, profileName, languages);
+    campaign->setSaveFailures(&saveFailures);
     campaign->loadProgress();
 }
 
@@ -84,7 +85,7 @@ void GameSession::recreateProfile()
     // The outgoing profile saves itself under its own name as it goes.
     delete profile;
     profile = nullptr;
-    profile = new PlayerProfile(profileName, random);
+    profile = new PlayerProfile(profileName, random, &saveFailures);
 }
 
 void GameSession::setProfileName(const std::string& name)

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/SaveFailures.h"
+
 #include <cstdint>
 #include <string>
 
@@ -41,6 +43,9 @@ public:
 
     void setScoreReply(const std::string& text) { scoreReply = text; }
 
+    // The player's files that could not be written; lives as long as the session, so every
+    // file is reported once per run.
+    SaveFailures saveFailures;
     RandomGenerator* random = nullptr;    // borrowed; handed to every new profile
     CampaignData* campaign = nullptr;     // owned
     PlayerProfile* profile = nullptr;     // owned

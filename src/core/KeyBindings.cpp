@@ -2,6 +2,7 @@
 
 #include "core/BinaryIO.h"
 #include "core/ConfigManager.h"
+#include "core/SaveFailures.h"
 #include "core/ShippedDefaults.h"
 #include "core/Utilities.h"
 #include "platform/Platform.h"
@@ -89,5 +90,7 @@ bool KeyBindings::save(ConfigManager* config, KeyBindings* bindings)
     if (writeFileAtomically(path, out.str()))
         return true;
     logMessage("Could not write " + path + "; key bindings kept in memory");
+    if (config && config->saveFailures())
+        config->saveFailures()->report(SavedFileKind::Settings, path);
     return false;
 }

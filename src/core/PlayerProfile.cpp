@@ -2,6 +2,7 @@
 
 #include "core/BinaryIO.h"
 #include "core/RandomGenerator.h"
+#include "core/SaveFailures.h"
 #include "platform/Platform.h"
 
 #include <OgreLogManager.h>
@@ -78,8 +79,8 @@ std::string PlayerProfile::profilePath(const std::string& name)
     return std::string(kSavesDir) + "/" + platform::cp1252ToUtf8(name) + "_Game." + "ZVP";
 }
 
-PlayerProfile::PlayerProfile(const std::string& name, RandomGenerator* random)
-    : name_(name), random_(random), nameValid_(isValidName(name))
+PlayerProfile::PlayerProfile(const std::string& name, RandomGenerator* random, SaveFailures* failures)
+    : name_(name), random_(random), saveFailures_(failures), nameValid_(isValidName(name))
 {
     if (!nameValid_)
         logMessage("Profile name refused: " + platform::cp1252ToUtf8(name));
@@ -252,6 +253,8 @@ bool PlayerProfile::save()
     std::filesystem::create_directories(kSavesDir, ec);
     if (!out.commit(profilePath(name_))) {
         logMessage("Profile could not be saved: " + profilePath(name_));
+        if (saveFailures_)
+            saveFailures_->report(SavedFileKind::Profile, profilePath(name_));
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 class RandomGenerator;
+class SaveFailures;
 
 // How two results compare: isResultBetter(code, a, b) asks "a code b".
 enum ResultCompare : uint32_t {
@@ -78,7 +79,8 @@ public:
 
     // Reads the mode table, then the profile file (a missing or unusable one is replaced by a
     // reset profile). A name that is not valid touches no file.
-    PlayerProfile(const std::string& name, RandomGenerator* random);
+    // A failed write of the profile file is reported to `failures` when given.
+    PlayerProfile(const std::string& name, RandomGenerator* random, SaveFailures* failures = nullptr);
     ~PlayerProfile();
     PlayerProfile(const PlayerProfile&) = delete;
     PlayerProfile& operator=(const PlayerProfile&) = delete;
@@ -128,6 +130,7 @@ public:
 private:
     std::string name_;
     RandomGenerator* random_ = nullptr;
+    SaveFailures* saveFailures_ = nullptr;
     std::vector<GameModeDef> modes_;
     std::vector<UiTextTable> textTables_;
     UiAddedTextTable addedTexts_;

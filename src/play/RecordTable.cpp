@@ -1,6 +1,7 @@
 #include "play/RecordTable.h"
 
 #include "core/BinaryIO.h"
+#include "core/GameSession.h"
 #include "platform/Platform.h"
 
 #include <OgreStringConverter.h>
@@ -126,7 +127,11 @@ bool RecordTable::save()
         out.writeF32(e.value);
         writeBinString(out, e.date);
     }
-    return out.commit(path);
+    if (out.commit(path))
+        return true;
+    if (session)
+        session->saveFailures.report(SavedFileKind::Records, path);
+    return false;
 }
 
 std::string RecordTable::resultsPath() const
