@@ -182,6 +182,10 @@ void Projectile::accelerate(float dt)
 
 void Projectile::hideNode() { node_->setVisible(false, true); }
 
+// A round that strikes bursts where it struck, not up to a tick's flight short of it: at a low frame
+// rate that stretch is tens of units, and the blast showed beside the gun that fired it.
+void Projectile::burstAt(const Ogre::Vector3& point) { node_->setPosition(point); }
+
 void Projectile::hideMesh()
 {
     if (entity_)
@@ -285,14 +289,16 @@ bool Projectile::rayHitTest(float dt)
     const Ogre::Vector3 direction = facing();
     Ogre::Vector3 point;
     float closest = -1.0f;
-    const float blockReach = (dt * 60.0f + 1.0f) * speed_;
+    const float blockReach = (dt * 60.0f + 1.0f) * speed_ + extraReach_;
     if (raycastProjBlock(damage_, origin, direction, closest, point, blockReach) && closest <= blockReach) {
-        areaDamage(origin, warhead_->FriendlyFire);
+        burstAt(origin + direction * closest);
+        areaDamage(node_->getPosition(), warhead_->FriendlyFire);
         return true;
     }
     closest = -1.0f;
     if (raycastBorder(damage_, origin, direction, closest, point, window(dt)) && closest <= window(dt)) {
-        areaDamage(origin, warhead_->FriendlyFire);
+        burstAt(origin + direction * closest);
+        areaDamage(node_->getPosition(), warhead_->FriendlyFire);
         return true;
     }
     return collideObjects(dt);
@@ -327,6 +333,7 @@ bool Projectile::collideObjects(float dt)
     } else {
         if (reach <= distance)
             return false;
+        burstAt(node_->getPosition() + facing() * distance);
         const GameObjectData* owner = damage_->getOwnerData(slot);
         if (owner && owner->absorbSplash)
             directDamage(slot, amount * 1.2f);
@@ -383,6 +390,12 @@ P_bullet::P_bullet(GamePlayData* playData, Ogre::SceneManager* scene, audio::Sou
 
 P_bullet::~P_bullet() = default;
 
+void P_bullet::setBarrelRoot(const Ogre::Vector3& root)
+{
+    barrelRoot_ = root;
+    hasBarrelRoot_ = 1;
+}
+
 bool P_bullet::onHit(bool& hitReport)
 {
     hideNode();
@@ -402,8 +415,15 @@ bool P_bullet::advance(const float& dt, bool& hitReport)
     advanceDistance(dt);
     if (!muzzleTested_) {
         muzzleTested_ = 1;
-        if (rayHitTest(dt))
+        const Ogre::Vector3 muzzle = node_->getPosition();
+        const float barrel = hasBarrelRoot_ ? muzzle.distance(barrelRoot_) : 0.0f;
+        node_->setPosition(muzzle - facing() * barrel);
+        extraReach_ = barrel;
+        const bool hit = rayHitTest(dt);
+        extraReach_ = 0.0f;
+        if (hit)
             return onHit(hitReport);
+        node_->setPosition(muzzle);
     }
     moveForward(dt);
     life_ -= dt;

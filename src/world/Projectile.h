@@ -136,7 +136,10 @@ protected:
     // The impact sound exists and plays (a paused one counts: the play is only held).
     bool impactSoundRunning() const;
     Ogre::Vector3 facing() const;
-    float window(float dt) const { return speed_ * dt * 60.0f; }
+    void burstAt(const Ogre::Vector3& point);
+    // Added to every reach of the hit tests while a test covers more than a tick's travel.
+    float extraReach_ = 0.0f;
+    float window(float dt) const { return speed_ * dt * 60.0f + extraReach_; }
     // Ground ray against the movement floors through this projectile's cached triangle.
     bool floorRay(const Ogre::Vector3& origin, const Ogre::Vector3& direction, Ogre::Vector3& point,
                   float& distance);
@@ -178,10 +181,15 @@ public:
     ~P_bullet() override;
 
     bool advance(const float& dt, bool& hitReport) override;
+    void setBarrelRoot(const Ogre::Vector3& root);
 
 private:
     // Each tick's test looks one tick's travel ahead of the moved round; the first tick also
     // looks ahead of the muzzle, or a body within that travel would be passed through.
     uint8_t muzzleTested_ = 0;
+    // That first look starts at the root of the gun's barrel when the gun gave one: a body closer
+    // to the gun than its muzzle (a saucer hovering against the turret) is struck too.
+    uint8_t hasBarrelRoot_ = 0;
+    Ogre::Vector3 barrelRoot_ = Ogre::Vector3::ZERO;
     bool onHit(bool& hitReport);
 };

@@ -42,7 +42,8 @@ uint32_t ProjectileManager::findFreeSlot()
 void ProjectileManager::spawn(int32_t team, int32_t projectileType, const Ogre::Vector3& position,
                               const Ogre::Quaternion& orientation, float addedSpeed, float spread, uint32_t ownerId,
                               uint32_t damage, projParams* definition, WarHeadParams* warhead,
-                              const uint8_t* tracking, uint32_t targetSlot, const Ogre::Vector3* dispenserVector)
+                              const uint8_t* tracking, uint32_t targetSlot, const Ogre::Vector3* dispenserVector,
+                              const Ogre::Vector3* barrelRoot)
 {
     const uint32_t n = findFreeSlot();
     ++shots_;
@@ -52,9 +53,15 @@ void ProjectileManager::spawn(int32_t team, int32_t projectileType, const Ogre::
     std::unique_ptr<Projectile> made;
     switch (projectileType) {
     case ProjectileKind_Bullet:
-        made = std::make_unique<P_bullet>(playData_, scene_, sounds_, damage_, position, addedSpeed, orientation, n,
-                                          spread, ownerId, definition, warhead, fx_, targets_, team, damage);
+    {
+        auto bullet = std::make_unique<P_bullet>(playData_, scene_, sounds_, damage_, position, addedSpeed,
+                                                 orientation, n, spread, ownerId, definition, warhead, fx_, targets_,
+                                                 team, damage);
+        if (barrelRoot)
+            bullet->setBarrelRoot(*barrelRoot);
+        made = std::move(bullet);
         break;
+    }
     case ProjectileKind_Rocket:
         made = std::make_unique<BasicRocket>(playData_, scene_, sounds_, damage_, position, addedSpeed, orientation,
                                              n, spread, ownerId, definition, warhead, fx_, targets_, team, damage);

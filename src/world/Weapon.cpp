@@ -286,10 +286,11 @@ bool GroundWeapon::canFireProjectile() const
 void GroundWeapon::spawnProjectile(float addedSpeed, bool hasTarget, int32_t targetSlot, uint32_t damage)
 {
     const uint8_t tracking = hasTarget ? 1 : 0;
+    const Ogre::Vector3 barrelRoot = cannonNode_->_getDerivedPosition();
     projectiles_->spawn(team_, static_cast<int32_t>(projectile_->ProjectileType), muzzleNode_->_getDerivedPosition(),
                         muzzleNode_->_getDerivedOrientation(), addedSpeed, spread_, static_cast<uint32_t>(ownerSlot_),
                         damage, projectile_, warhead_, &tracking, static_cast<uint32_t>(targetSlot),
-                        &Ogre::Vector3::ZERO);
+                        &Ogre::Vector3::ZERO, &barrelRoot);
 }
 
 void GroundWeapon::holdLoops(bool trigger)
