@@ -137,7 +137,7 @@ TEST_F(OvniBehaviourTest, AShotIsFollowedByTheRestThenTheCycleRestarts)
     OvniParams* def = quiet("wisp");
     def->MoveType = 0;
     auto o = calmWisp(3, 2, {0, 8, 0}, def);
-    auto enemy = calmWisp(4, 1, {0, 8, -30});
+    auto enemy = calmWisp(4, 1, {0, 8, -20});  // within the wisp gun's reach
     ASSERT_TRUE(o->isMainWeaponReady());
     AIdata rec = record();
     rec.state = 1;
@@ -165,7 +165,7 @@ TEST_F(OvniBehaviourTest, ItFindsPausesLocksAimsAndFires)
     OvniParams* def = quiet("wisp");
     def->MoveType = 0;
     auto o = calmWisp(3, 2, {0, 8, 0}, def);
-    auto enemy = calmWisp(4, 1, {20, 8, -20});
+    auto enemy = calmWisp(4, 1, {15, 8, -15});  // within the wisp gun's reach
     AIdata rec = record();
     behaviour.update(kDt, o.get(), &rec);  // think
     behaviour.update(kDt, o.get(), &rec);  // found: a short pause first
@@ -196,7 +196,7 @@ TEST_F(OvniBehaviourTest, ItAimsAtTheMiddleOfAVehicleStandingOnTheFloor)
     auto o = calmWisp(3, 2, {0, 4, 0}, def);
     GameObjectData owner("tank", "", "", "", 1, 3, 1, 100, false);
     goParams hullDef{"hull"};
-    Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(20, 0, -20));
+    Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(15, 0, -15));
     Ogre::SceneNode* hullNode = node->createChildSceneNode(Ogre::Vector3(0, 1.5f, 0));
     hullNode->setScale(0.03f, 0.03f, 0.03f);  // a 3-unit cube
     Ogre::Entity* hull = scene->createEntity(Ogre::SceneManager::PT_CUBE);
@@ -214,7 +214,7 @@ TEST_F(OvniBehaviourTest, ItAimsAtTheMiddleOfAVehicleStandingOnTheFloor)
     ASSERT_EQ(o->getTargetSlot(), slot);
     const Ogre::Vector3 gun = o->getAimNode()->_getDerivedPosition();
     const Ogre::Vector3 facing = -o->getAimNode()->_getDerivedOrientation().zAxis();
-    EXPECT_LT(facing.angleBetween(Ogre::Vector3(20, 1.5f, -20) - gun).valueDegrees(), 0.05f);
+    EXPECT_LT(facing.angleBetween(Ogre::Vector3(15, 1.5f, -15) - gun).valueDegrees(), 0.05f);
     targets.remove(slot);
     scene->destroyEntity(hull);
 }
