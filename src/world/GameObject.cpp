@@ -319,6 +319,7 @@ void GameObject::heal(float value, bool allowOverHeal)
         entry->damageTaken = std::max(value, -bonus);
     else
         entry->damageTaken = 0.0f;
+    settleCriticalDamage();
 }
 
 bool GameObject::updateRetreat(float dt)
@@ -340,6 +341,8 @@ bool GameObject::isRetreating() const
 
 void GameObject::rollCriticalDamage()
 {
+    // Health regained (over time or by a repair) puts the damage smoke out again.
+    settleCriticalDamage();
     if (hitMarker_ == 0 || !criticalReactor_ || !definition_)
         return;
     if (!(getHealthPercent() < 30.0f) || !random_)
@@ -347,6 +350,12 @@ void GameObject::rollCriticalDamage()
     const double r = random_->nextUnit();
     if (r * 100.0 < definition_->CriticalDam_Prob)
         criticalReactor_->setState(2);
+}
+
+void GameObject::settleCriticalDamage()
+{
+    if (criticalReactor_ && !(getHealthPercent() < 30.0f))
+        criticalReactor_->setState(1);
 }
 
 void GameObject::explodeOnDeath()

@@ -140,6 +140,8 @@ public:
     bool isRetreating() const;
     // On ticks with a hit marker and below 30 % health, one draw may switch the critical reactor on.
     void rollCriticalDamage();
+    // Switches the critical reactor off once health is back at 30 % or more.
+    void settleCriticalDamage();
     // The definition's death explosion: area damage around the object, its own team included.
     void explodeOnDeath();
     // Deletes part i and hurts the object: its whole HP for a critical part, else KillDmgParent.

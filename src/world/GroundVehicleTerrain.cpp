@@ -269,6 +269,8 @@ void GroundVehicle::respawn(uint8_t playSpawnEffect)
     setBodyVisible(true);
     if (DamageEntry* entry = damage_ ? damage_->getEntry(damageSlot_) : nullptr)
         entry->damageTaken = 0.0f;
+    // A vehicle back in one piece no longer smokes.
+    settleCriticalDamage();
     speed_ = 0.0f;
     turnStep_ = 0.0f;
     mainNode_->resetOrientation();

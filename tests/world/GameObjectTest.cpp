@@ -6,8 +6,11 @@
 #include "world/BasicReactor.h"
 #include "world/ParticleStock.h"
 
+#include <OgreParticleEmitter.h>
+#include <OgreParticleSystem.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -164,6 +167,46 @@ TEST_F(GameObject, TheHitMarkerAlternatesAndCriticalRollsTakeDrawsOnlyOnItsTicks
     // A one-character reactor name gives none.
     d.CriticalDam_Reactor = "x";
     EXPECT_EQ(groundObject(&d, 5)->getCriticalReactor(), nullptr);
+}
+
+TEST_F(GameObject, TheDamageSmokeGoesOutOnceHealthIsBackAtThirtyPercent)
+{
+    GroundObjParams d = plain();
+    d.CriticalDam_Reactor = "smoke_damaged";
+    d.CriticalDam_Prob = 100.0f;
+    struct Case {
+        const char* how;
+        std::function<void(::GameObject&)> restore;
+        int state;
+    };
+    const Case cases[] = {
+        {"repaired in full", [](::GameObject& o) { o.heal(5.0f, false); }, ReactorState_Off},
+        {"over-healed", [](::GameObject& o) { o.heal(-10.0f, true); }, ReactorState_Off},
+        {"regained over time to 30 %", [](::GameObject& o) { o.addDamage(-10.0f); }, ReactorState_Off},
+        {"regained but still under 30 %", [](::GameObject& o) { o.addDamage(-5.0f); }, ReactorState_On},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto o = groundObject(&d);
+        VirtualReactor* smoke = o->getCriticalReactor();
+        ASSERT_NE(smoke, nullptr);
+        damageObject(*o, 80.0f);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(o->update(0.1f));
+        ASSERT_EQ(smoke->getState(), ReactorState_On);
+        c.restore(*o);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(o->update(0.1f));
+        EXPECT_EQ(smoke->getState(), c.state);
+        // Put out, it stops emitting.
+        if (c.state == ReactorState_Off) {
+            auto* basic = dynamic_cast<BasicReactor*>(smoke);
+            ASSERT_NE(basic, nullptr);
+            ASSERT_NE(basic->getParticleSystem(), nullptr);
+            ASSERT_GT(basic->getParticleSystem()->getNumEmitters(), 0u);
+            EXPECT_EQ(basic->getParticleSystem()->getEmitter(0)->getEmissionRate(), 0.0f);
+        }
+    }
 }
 
 TEST_F(GameObject, ADeathExplosionHurtsEveryBodyAroundWithTheObjectsIdButNotItsOwnRecord)
