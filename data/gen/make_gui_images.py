@@ -17,12 +17,20 @@ def pointer(x, y):
 
 
 def button(x, y):
-    # 64x32 atlas: left half the normal look, right half the highlighted one.
-    base = (40, 64, 96) if x < 32 else (70, 110, 160)
+    # 96x32 atlas: the normal look, the highlighted one, and the disabled one: a flat grey face
+    # behind a dim border with a dark diagonal hatch, so a button that takes no press never reads
+    # as one that does.
+    face = x // 32
     border = x % 32 in (0, 31) or y in (0, 31)
+    if face == 2:
+        if border:
+            return (92, 94, 98, 255)
+        hatch = (x % 32 + y) % 6 in (0, 1)
+        return (*((44, 45, 48) if hatch else (62, 64, 68)), 255)
+    base = (40, 64, 96) if face == 0 else (70, 110, 160)
     return (*((200, 210, 230) if border else base), 255)
 
 
 write_png("data/game/Data/GUI/vt_white.png", 8, 8, lambda x, y: (255, 255, 255, 255))
 write_png("data/game/Data/GUI/vt_pointer.png", 32, 32, pointer)
-write_png("data/game/Data/GUI/vt_button.png", 64, 32, button)
+write_png("data/game/Data/GUI/vt_button.png", 96, 32, button)

@@ -33,17 +33,15 @@ GarageText makeText(MyGUI::Widget* parent, int x, int y, int w, int h, const std
                     const std::string& caption)
 {
     GarageText t;
-    t.shadow = parent->createWidget<MyGUI::TextBox>("TextBox", x + 1, y + 1, w, h, MyGUI::Align::Default);
     t.text = parent->createWidget<MyGUI::TextBox>("TextBox", x, y, w, h, MyGUI::Align::Default);
-    t.shadow->setTextColour(MyGUI::Colour::Black);
     t.text->setTextColour(MyGUI::Colour::White);
-    for (MyGUI::TextBox* box : {t.shadow, t.text}) {
-        box->setFontName(font);
-        box->setCaption(caption);
-        box->setTextAlign(MyGUI::Align::Left | MyGUI::Align::Top);
-        box->setInheritsAlpha(false);
-        box->setNeedMouseFocus(false);
-    }
+    t.text->setTextShadow(true);
+    t.text->setTextShadowColour(MyGUI::Colour::Black);
+    t.text->setFontName(font);
+    t.text->setCaption(caption);
+    t.text->setTextAlign(MyGUI::Align::Left | MyGUI::Align::Top);
+    t.text->setInheritsAlpha(false);
+    t.text->setNeedMouseFocus(false);
     return t;
 }
 
@@ -58,12 +56,7 @@ MyGUI::Widget* makeBlackBox(MyGUI::Widget* parent, int x, int y, int w, int h)
 
 }  // namespace
 
-void GarageText::setCaption(const std::string& caption)
-{
-    const MyGUI::UString text16 = toUTFString(caption);
-    shadow->setCaption(text16);
-    text->setCaption(text16);
-}
+void GarageText::setCaption(const std::string& caption) { text->setCaption(toUTFString(caption)); }
 
 std::string GarageText::caption() const { return text ? text->getCaption().asUTF8() : std::string(); }
 
@@ -201,8 +194,7 @@ void Priget_LCH_Garage::create(bool shown)
     remainLabel = makeText(remainBox, 8, 8, 170, 14, "ArialBold.10", "Remain:");
     remainValue = makeText(remainBox, 8, 26, 170, 14, "ArialBold.10", "0");
     for (GarageText* value : {&usedValue, &availableValue, &costValue, &remainValue})
-        for (MyGUI::TextBox* box : {value->shadow, value->text})
-            box->setTextAlign(MyGUI::Align::Right | MyGUI::Align::Top);
+        value->text->setTextAlign(MyGUI::Align::Right | MyGUI::Align::Top);
     MyGUI::Widget* buttonBox = makeBlackBox(pointsBox, 0, 136, 186, 36);
     buyButtonBox = buttonBox;
     // A disabled button passes its presses to the box under it: there they are refused aloud.

@@ -27,9 +27,10 @@ struct GarageItemWidgets {
     MyGUI::Widget* frame = nullptr;  // takes the click
 };
 
-// A label or read-out drawn twice: a shadow one pixel right of and below the white text.
+// A label or read-out in white with a black shadow one pixel right of and below it. The GUI
+// draws the shadow with the text's own glyphs, always behind them: a second text box for the
+// shadow could be drawn over its text and cut the tops of the letters.
 struct GarageText {
-    MyGUI::TextBox* shadow = nullptr;
     MyGUI::TextBox* text = nullptr;
 
     void setCaption(const std::string& caption);

@@ -141,11 +141,17 @@ void Priget_LCH_SelTier::create(bool show)
     // 1, 2: backdrop and picture.
     backdrop = makeBox(gui, "WhiteSkin", 0, 0, W, H, "Backgound", 1.0f, MyGUI::Colour::Black);
     backdrop->setNeedMouseFocus(false);
-    if (W <= 1500 && H <= 900)
+    if (W <= 1500 && H <= 900) {
         backgroundImage = gui->createWidget<MyGUI::ImageBox>("ImageBox", (W - 1500) / 2, (H - 900) / 2, 1500, 900,
                                                              MyGUI::Align::Default, "Backgound");
-    else
-        backgroundImage = gui->createWidget<MyGUI::ImageBox>("ImageBox", 0, 0, W, H, MyGUI::Align::Default, "Backgound");
+    } else {
+        // A larger view is covered by the picture grown evenly (cut at two edges), never
+        // stretched out of shape: its round shapes stay round.
+        const float scale = std::max(static_cast<float>(W) / 1500.0f, static_cast<float>(H) / 900.0f);
+        const int w = static_cast<int>(std::ceil(1500.0f * scale)), h = static_cast<int>(std::ceil(900.0f * scale));
+        backgroundImage = gui->createWidget<MyGUI::ImageBox>("ImageBox", (W - w) / 2, (H - h) / 2, w, h,
+                                                             MyGUI::Align::Default, "Backgound");
+    }
     backgroundImage->setImageTexture("OCP_IntroBrie.jpg");
     backgroundImage->setNeedMouseFocus(false);
 

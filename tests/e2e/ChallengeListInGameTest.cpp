@@ -2,6 +2,7 @@
 // and the start of the first challenge, whose intro plays before the play.
 #include "core/CampaignData.h"
 #include "core/GameSession.h"
+#include "core/GameSettings.h"
 #include "cutscenes/GS_Cutscene.h"
 #include "play/GS_PlayOnly.h"
 #include "screens/GS_ListChall.h"
@@ -10,6 +11,7 @@
 #include "screens/Priget_LCH_SelTier.h"
 #include "screens/Priget_Menu_MainMenu.h"
 #include "support/GameHarness.h"
+#include "support/LayoutCheck.h"
 
 #include <MyGUI.h>
 #include <gtest/gtest.h>
@@ -127,4 +129,150 @@ TEST(ChallengeListInGame, GarageBuysATurretLevelThenTheFirstChallengeStartsWithI
     game.runFrames(3);
     game.tapKey(OIS::KC_ESCAPE);
     EXPECT_TRUE(game.runUntil([&] { return game.stateAs<GS_PlayOnly>() != nullptr; }, 5));
+}
+
+// The backdrop picture with its ringed moon, at the smallest and a taller view: it covers the
+// view in its own proportions, so the moon's disc is as wide as it is tall on screen.
+TEST(ChallengeListInGame, TheBackdropKeepsItsShapeAtEverySize)
+{
+    struct Size {
+        unsigned w, h;
+    };
+    for (const Size size : {Size{800, 600}, Size{1280, 1024}}) {
+        SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
+        testsupport::HarnessOptions options;
+        options.width = size.w;
+        options.height = size.h;
+        GameHarness game(options);
+        ASSERT_TRUE(game.enterMainMenu());
+        game.runFrames(70);
+        game.clickWidget(game.stateAs<GS_Menu>()->mainMenu->item(6));  // "Challenge Mode"
+        ASSERT_TRUE(game.runUntil([&] { return game.stateAs<GS_ListChall>() != nullptr; }, 5));
+        Priget_LCH_SelTier* tiers = game.stateAs<GS_ListChall>()->tierPanel;
+        game.moveMouseTo(5, 5);
+        game.runFrames(70);
+        const testsupport::Screenshot shot = game.screenshot();
+        keepShot(shot, "challenge_backdrop_" + std::to_string(size.w) + "x" + std::to_string(size.h));
+
+        const MyGUI::IntCoord picture = tiers->backgroundImage->getAbsoluteCoord();
+        EXPECT_NEAR(double(picture.width) / picture.height, 1500.0 / 900.0, 0.01);
+        EXPECT_LE(picture.left, 0);
+        EXPECT_LE(picture.top, 0);
+        EXPECT_GE(picture.right(), int(size.w));
+        EXPECT_GE(picture.bottom(), int(size.h));
+
+        // A view up to 1500 x 900 shows the picture as it is, cut at the edges (at 800 x 600 the
+        // info box lies over the moon); a taller one shows it grown.
+        if (size.w <= 1500 && size.h <= 900) {
+            EXPECT_EQ(picture.width, 1500);
+            continue;
+        }
+        // The moon: a disc of radius 45 about (1010, 330) of the 1500 x 900 picture, lighter than
+        // the sky beside it. Along its row and its column the lighter run has the same length.
+        const double sx = picture.width / 1500.0, sy = picture.height / 900.0;
+        const int cx = picture.left + int(1010 * sx), cy = picture.top + int(330 * sy);
+        const auto light = [&](int x, int y) {
+            const Rgb p = shot.at(x, y), edge = shot.at(cx + int(100 * sx), y);
+            return p.r + p.g + p.b > edge.r + edge.g + edge.b + 30;
+        };
+        int across = 0, down = 0;
+        for (int d = -int(60 * sx); d <= int(60 * sx); ++d)
+            across += light(cx + d, cy) ? 1 : 0;
+        for (int d = -int(60 * sy); d <= int(60 * sy); ++d)
+            down += light(cx, cy + d) ? 1 : 0;
+        EXPECT_GT(across, 40) << "the moon shows";
+        EXPECT_NEAR(across, down, 4) << "the moon's disc is " << across << " wide and " << down << " tall";
+    }
+}
+
+namespace {
+
+struct Face {
+    int bluish = 0;  // pixels whose blue stands well above their red
+    int grey = 0;    // pixels with no tint
+    int samples = 0;
+};
+
+// The band of a button's face above its caption, inside its border.
+Face faceOf(const testsupport::Screenshot& shot, const MyGUI::Widget* button)
+{
+    const MyGUI::IntCoord c = button->getAbsoluteCoord();
+    Face f;
+    for (int y = c.top + 2; y < c.top + 6; ++y)
+        for (int x = c.left + 8; x < c.right() - 8; ++x) {
+            const Rgb p = shot.at(x, y);
+            ++f.samples;
+            if (p.b - p.r > 20)
+                ++f.bluish;
+            else if (std::abs(p.b - p.r) < 10 && std::abs(p.g - p.r) < 10)
+                ++f.grey;
+        }
+    return f;
+}
+
+// The share of a caption's drawn rectangle that shows in full white.
+double whiteShare(const testsupport::Screenshot& shot, const MyGUI::Widget* text)
+{
+    const testsupport::TextRect r = testsupport::drawnText(text);
+    if (r.empty())
+        return 0.0;
+    const int white = shot.countWhere(r.left, r.top, r.width, r.height,
+                                      [](const Rgb& p) { return p.r > 220 && p.g > 220 && p.b > 220; });
+    return double(white) / (r.width * r.height);
+}
+
+}  // namespace
+
+// The garage as the player opens it from the challenge list, in both languages and at both
+// sizes: the buttons that cannot be pressed ("Garage" while in it, "Buy" with nothing to spend)
+// wear the grey disabled face, not the blue one of those that can, and the first label of each
+// box is as white as the others (its shadow lies behind it, not over it).
+TEST(ChallengeListInGame, GarageLabelsAndDisabledButtonsReadClearly)
+{
+    struct Case {
+        unsigned w, h;
+        uint32_t language;
+    };
+    for (const Case c : {Case{800, 600, 0}, Case{1280, 1024, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " language " << c.language);
+        testsupport::HarnessOptions options;
+        options.width = c.w;
+        options.height = c.h;
+        options.adjustSettings = [c](GameSettings& s) { s.Language = c.language; };
+        GameHarness game(options);
+        ASSERT_TRUE(game.enterMainMenu());
+        game.runFrames(70);
+        game.clickWidget(game.stateAs<GS_Menu>()->mainMenu->item(6));  // "Challenge Mode"
+        ASSERT_TRUE(game.runUntil([&] { return game.stateAs<GS_ListChall>() != nullptr; }, 5));
+        GS_ListChall* list = game.stateAs<GS_ListChall>();
+        game.moveMouseTo(5, 5);
+        game.runFrames(70);
+        game.clickWidget(list->tierPanel->garageButton);
+        ASSERT_EQ(game.session()->menuPhase, 1u);
+        Priget_LCH_Garage* garage = list->garagePanel;
+        game.clickWidget(garage->turretItems[0].frame);
+        game.moveMouseTo(5, 5);
+        game.runFrames(30);
+        ASSERT_FALSE(list->tierPanel->garageButton->getEnabled());
+        ASSERT_TRUE(list->tierPanel->challengesButton->getEnabled());
+        ASSERT_FALSE(garage->buyButton->getEnabled()) << "a new profile has no kudos to spend";
+
+        const testsupport::Screenshot shot = game.screenshot();
+        keepShot(shot, "garage_" + std::to_string(c.w) + "x" + std::to_string(c.h) + "_" + std::to_string(c.language));
+        const Face enabled = faceOf(shot, list->tierPanel->challengesButton);
+        EXPECT_GT(enabled.bluish, enabled.samples * 3 / 4) << "an enabled button wears the blue face";
+        for (const MyGUI::Widget* disabled : {static_cast<MyGUI::Widget*>(list->tierPanel->garageButton),
+                                              static_cast<MyGUI::Widget*>(garage->buyButton)}) {
+            const Face f = faceOf(shot, disabled);
+            EXPECT_LT(f.bluish, f.samples / 10) << disabled->getName() << " looks like a button that can be pressed";
+            EXPECT_GT(f.grey, f.samples * 3 / 4) << disabled->getName();
+        }
+
+        const double reference = whiteShare(shot, garage->availableLabel.text);
+        EXPECT_GT(reference, 0.15);
+        for (const GarageText* label : {&garage->usedLabel, &garage->weaponsLabel, &garage->costLabel}) {
+            SCOPED_TRACE(label->text->getCaption().asUTF8());
+            EXPECT_GT(whiteShare(shot, label->text), 0.7 * reference);
+        }
+    }
 }

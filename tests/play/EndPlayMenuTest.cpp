@@ -12,6 +12,7 @@
 #include <MyGUI.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -187,6 +188,9 @@ TEST_F(EndPlayMenuTest, ADisabledContinueKeepsItsLook)
     panel->setButtonStates();
     EXPECT_FALSE(face(2).near(selected, 12)) << face(2);
     EXPECT_TRUE(face(0).near(other, 12)) << face(0);
+    // Disabled, it wears a grey face of its own, not the blue of a button that can be pressed.
+    EXPECT_FALSE(face(2).near(other, 12)) << face(2);
+    EXPECT_LT(std::abs(face(2).b - face(2).r), 10) << face(2);
     panel->continueButton()->setEnabled(true);
     panel->setButtonStates();
     EXPECT_TRUE(face(2).near(selected, 12)) << face(2);
