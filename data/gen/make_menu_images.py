@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the title menu's images of data/game/Data/GUI (run from the repository root):
-the two splash pictures, the title and menu logos, the prompt and the "new" badge (the cogs
+the two splash pictures, the title and menu logos, the prompt and the badge of new items (the cogs
 come from make_play_panel_images.py).
 Words are drawn with the small pixel font below."""
 
@@ -90,8 +90,32 @@ p = Canvas(190, 24)
 p.text("PRESS ENTER", 2, 95, 12, (255, 255, 255), outline=(0, 0, 0, 200))
 p.save("vt_pressenter.png")
 
-# A small tag: its skin draws it in the top-left corner of the 46 x 16 marker, clear of the
-# caption of the button it sits on.
-n = Canvas(21, 9, fill=(220, 60, 20, 255))
-n.text("NEW", 1, 10, 4, (255, 255, 255))
-n.save("vt_new.png")
+# The badge of something new: a starburst with no word in it, so it reads the same in every
+# language. Its skin draws it in the top-left corner of the 46 x 16 marker, on the corner of the
+# button and clear of its caption.
+def burst(x, y, size=14, points=8, sub=4):
+    """Coverage-weighted pixel of an orange starburst with a pale core."""
+    import math
+    c = (size - 1) / 2.0
+    inside = core = 0
+    for sy in range(sub):
+        for sx in range(sub):
+            px = x + (sx + 0.5) / sub - 0.5 - c
+            py = y + (sy + 0.5) / sub - 0.5 - c
+            r = math.hypot(px, py)
+            a = math.atan2(py, px)
+            # The rim swings between the tips and the notches of the star.
+            rim = 4.6 + 2.2 * (0.5 + 0.5 * math.cos(points * a))
+            if r <= rim:
+                inside += 1
+                if r <= 2.4:
+                    core += 1
+    n = sub * sub
+    if inside == 0:
+        return (0, 0, 0, 0)
+    t = core / inside
+    colour = [int(235 * (1 - t) + 255 * t), int(70 * (1 - t) + 240 * t), int(20 * (1 - t) + 150 * t)]
+    return (*colour, int(255 * inside / n))
+
+
+write_png(OUT + "vt_new.png", 14, 14, burst)

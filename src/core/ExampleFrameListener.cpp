@@ -51,6 +51,7 @@ ExampleFrameListener::ExampleFrameListener(Ogre::RenderWindow* window, Ogre::Cam
     void* display = nullptr;
     window->getCustomAttribute("XDISPLAY", &display);
     platform::offerWindowClose(display, handle);
+    platform::watchWindowSize(display, handle);
     if (mDebugOverlay)
         mDebugOverlay->hide();
     OgreBites::WindowEventUtilities::addWindowEventListener(mWindow, this);
@@ -119,6 +120,13 @@ bool ExampleFrameListener::frameStarted(const Ogre::FrameEvent& evt)
     mWindow->getCustomAttribute("WINDOW", &xid);
     if (platform::windowCloseRequested(display, xid))
         mCloseRequested = true;
+    // A window made larger or smaller: the engine renders at its new size and the game follows.
+    unsigned width = 0, height = 0;
+    if (platform::windowSizeChanged(display, xid, width, height) &&
+        (width != mWindow->getWidth() || height != mWindow->getHeight())) {
+        mWindow->windowMovedOrResized();
+        windowResized(mWindow);
+    }
     if (mCloseRequested || mWindow->isClosed() || !mKeyboard || !mInput)
         return false;
 

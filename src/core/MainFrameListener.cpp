@@ -87,6 +87,21 @@ void MainFrameListener::initialiseGui()
     MyGUI::ResourceManager::getInstance().load("Layers.xml");
 }
 
+void MainFrameListener::windowResized(Ogre::RenderWindow* rw)
+{
+    ExampleFrameListener::windowResized(rw);
+    if (rw != mWindow || rw->getWidth() == 0 || rw->getHeight() == 0)
+        return;
+    // Every camera of the game fills the window, whichever the viewport shows now.
+    const Ogre::Real aspect = Ogre::Real(rw->getWidth()) / Ogre::Real(rw->getHeight());
+    if (mSceneMgr)
+        for (const auto& camera : mSceneMgr->getCameras())
+            camera.second->setAspectRatio(aspect);
+    if (mGui && MyGUI::RenderManager::getInstancePtr())
+        MyGUI::RenderManager::getInstance().setViewSize(static_cast<int>(rw->getWidth()),
+                                                        static_cast<int>(rw->getHeight()));
+}
+
 bool MainFrameListener::frameStarted(const Ogre::FrameEvent& evt)
 {
     if (!ExampleFrameListener::frameStarted(evt))

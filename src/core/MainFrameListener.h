@@ -38,6 +38,10 @@ public:
     GameCore* gameCore() const { return mGameCore; }
     MyGUI::Gui* gui() const { return mGui; }
 
+    // The window's new size reaches the pointer, the cameras and the GUI: the scene keeps its
+    // proportions and the GUI lays out at the new size.
+    void windowResized(Ogre::RenderWindow* rw) override;
+
 protected:
     // Microseconds since the frame timer was last reset.
     virtual uint32_t frameTimerMicroseconds();

@@ -424,6 +424,35 @@ bool windowCloseRequested(void* displayHandle, unsigned long window)
     return requested;
 }
 
+void watchWindowSize(void* displayHandle, unsigned long window)
+{
+    auto* display = static_cast<Display*>(displayHandle);
+    if (!display || !window)
+        return;
+    // Added to what the connection already asks for: the engine's own choice stays.
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, static_cast<Window>(window), &attributes))
+        return;
+    XSelectInput(display, static_cast<Window>(window), attributes.your_event_mask | StructureNotifyMask);
+    XFlush(display);
+}
+
+bool windowSizeChanged(void* displayHandle, unsigned long window, unsigned& width, unsigned& height)
+{
+    auto* display = static_cast<Display*>(displayHandle);
+    if (!display || !window)
+        return false;
+    bool changed = false;
+    XEvent event;
+    while (XCheckTypedWindowEvent(display, static_cast<Window>(window), ConfigureNotify, &event))
+        if (event.xconfigure.width > 0 && event.xconfigure.height > 0) {
+            width = static_cast<unsigned>(event.xconfigure.width);
+            height = static_cast<unsigned>(event.xconfigure.height);
+            changed = true;
+        }
+    return changed;
+}
+
 void keepGraphicsDriverLoaded()
 {
 #if defined(__SANITIZE_ADDRESS__)

@@ -68,6 +68,12 @@ uint32_t keyText(int keyCode);
 void offerWindowClose(void* display, unsigned long window);
 bool windowCloseRequested(void* display, unsigned long window);
 
+// The window's size as the window manager or the player changes it: watching asks the server to
+// report it, and each check takes the reports that arrived and gives the last size (false when
+// none came).
+void watchWindowSize(void* display, unsigned long window);
+bool windowSizeChanged(void* display, unsigned long window, unsigned& width, unsigned& height);
+
 // In sanitizer builds: keeps the loaded graphics driver modules mapped until the process ends.
 // The driver is unloaded when the engine closes its display, and the leak report at exit could
 // then neither name nor suppress the driver's own leaks. Does nothing in other builds.

@@ -51,8 +51,9 @@ GS_Menu::GS_Menu(Ogre::RenderWindow* window_, Ogre::SceneManager* sceneManager_,
 
     const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
     const int W = view.width, H = view.height;
+    // Each keeps its place (centred, in the corner, over the view) when the window changes size.
     titlePrompt = gui->createWidget<MyGUI::Widget>("PressEnter", (W - 190) / 2, (H - 24) / 2, 190, 24,
-                                                   MyGUI::Align::Default, "OverPause");
+                                                   MyGUI::Align::Center, "OverPause");
     titlePrompt->setNeedMouseFocus(false);
 
     mainMenu = new Priget_Menu_MainMenu(session, gui, globalSounds);
@@ -64,8 +65,8 @@ GS_Menu::GS_Menu(Ogre::RenderWindow* window_, Ogre::SceneManager* sceneManager_,
     clicks_.bind(mainMenu->quitYes(), [this](MyGUI::Widget* w) { onQuitYesClick(w); });
     clicks_.bind(mainMenu->quitNo(), [this](MyGUI::Widget* w) { onQuitNoClick(w); });
 
-    logo = gui->createWidget<MyGUI::ImageBox>("ImageBox", W - 315, H - 152, 265, 102, MyGUI::Align::Default,
-                                              "Main", "gsMenu_logoTitle");
+    logo = gui->createWidget<MyGUI::ImageBox>("ImageBox", W - 315, H - 152, 265, 102,
+                                              MyGUI::Align::Right | MyGUI::Align::Bottom, "Main", "gsMenu_logoTitle");
     logo->setImageTexture("Mtitle.png");
     logo->setNeedMouseFocus(false);
 
@@ -136,14 +137,14 @@ void GS_Menu::createSplash()
     titlePrompt->setVisible(false);
     const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
     const int W = view.width, H = view.height;
-    splashBackdrop = gui->createWidget<MyGUI::Widget>("WhiteSkin", 0, 0, W, H, MyGUI::Align::Default, "Splash");
+    splashBackdrop = gui->createWidget<MyGUI::Widget>("WhiteSkin", 0, 0, W, H, MyGUI::Align::Stretch, "Splash");
     splashBackdrop->setColour(MyGUI::Colour::Black);
     const int left = static_cast<int>((static_cast<float>(W) - 480.0f) * 0.5f);
     const int top = static_cast<int>((static_cast<float>(H) - 153.6f) * 0.5f);
-    splashImage2 = gui->createWidget<MyGUI::ImageBox>("ImageBox", left, top, 480, 153, MyGUI::Align::Default,
+    splashImage2 = gui->createWidget<MyGUI::ImageBox>("ImageBox", left, top, 480, 153, MyGUI::Align::Center,
                                                       "Splash");
     splashImage2->setImageTexture("OrvelSplash2.png");
-    splashImage1 = gui->createWidget<MyGUI::ImageBox>("ImageBox", left, top, 480, 153, MyGUI::Align::Default,
+    splashImage1 = gui->createWidget<MyGUI::ImageBox>("ImageBox", left, top, 480, 153, MyGUI::Align::Center,
                                                       "Splash");
     splashImage1->setImageTexture("OrvelSplash1.png");
     session->menuPhase = MENU_SPLASH;

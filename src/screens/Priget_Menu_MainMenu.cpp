@@ -41,6 +41,21 @@ MyGUI::UString versionCaption(const std::string& word)
 
 bool povIs(int direction, int a, int b, int c) { return direction == a || direction == b || direction == c; }
 
+// A caption too long for its button at the skin's size takes the smaller menu font, so that it
+// keeps clear of the button's edges.
+void fitCaption(MyGUI::Button* button)
+{
+    const int margin = 10;
+    button->setFontName("ArialBold.16");
+    if (button->getTextSize().width > button->getWidth() - 2 * margin)
+        button->setFontName("ArialBold.14");
+}
+
+// Places that follow the view size.
+int logoLeftFor(int W) { return (W - 512) / 2 + 16; }
+int logoTopFor(int H) { return static_cast<int>(0.11f * static_cast<float>(H) - 100.0f); }
+int frameLeftFor(int W) { return (W - 180) / 2; }
+
 bool contains(const MyGUI::Widget* w, int x, int y)
 {
     const MyGUI::IntCoord c = w->getAbsoluteCoord();
@@ -125,8 +140,10 @@ void Priget_Menu_MainMenu::create(bool showNow)
     versionText_->setTextAlign(MyGUI::Align::Right | MyGUI::Align::Bottom);
     versionText_->setCaption(versionCaption("Version"));
 
-    const int logoLeft = (W - 512) / 2 + 16;
-    const int logoTop = static_cast<int>(0.11f * static_cast<float>(H) - 100.0f);
+    laidOutWidth_ = W;
+    laidOutHeight_ = H;
+    const int logoLeft = logoLeftFor(W);
+    const int logoTop = logoTopFor(H);
     logo_ = gui->createWidget<MyGUI::ImageBox>("ImageBox", logoLeft, logoTop, 512, 256, MyGUI::Align::Default,
                                                "OverPause");
     logo_->setImageTexture("VNT_LogoB.png");
@@ -186,7 +203,7 @@ void Priget_Menu_MainMenu::create(bool showNow)
                                                      "mm_bg");
 
     const int frameTop = logoTop + 190;
-    const int frameLeft = (W - 180) / 2;
+    const int frameLeft = frameLeftFor(W);
     const int frameX[3] = {frameLeft - 20, frameLeft + 190, frameLeft};
     const int frameW[3] = {10, 10, 180};
     for (int i = 0; i < 3; ++i) {
@@ -254,6 +271,8 @@ void Priget_Menu_MainMenu::setCaptions()
     items_[6]->setCaption(toUTFString(profile->getText(lang, UiTextId::ChallengeMode)));
     items_[7]->setCaption(toUTFString(profile->getText(lang, UiTextId::Options)));
     items_[8]->setCaption(toUTFString(profile->getText(lang, UiTextId::QuitGame)));
+    for (MyGUI::Button* item : items_)
+        fitCaption(item);
     if (quitQuestion_) {
         quitQuestion_->setCaption(toUTFString(profile->getText(lang, UiTextId::QuitQuestion)));
         quitYes_->setCaption(toUTFString(profile->getText(lang, UiTextId::Yes)));
@@ -432,8 +451,37 @@ void Priget_Menu_MainMenu::runIntro(float dt)
     reveal(8, 0.3f + s);
 }
 
+void Priget_Menu_MainMenu::followView()
+{
+    if (!created || !items_[0])
+        return;
+    const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
+    const int W = view.width, H = view.height;
+    if (W == laidOutWidth_ && H == laidOutHeight_)
+        return;
+    laidOutWidth_ = W;
+    laidOutHeight_ = H;
+    versionText_->setPosition(W - 416, H - 52);
+    const int logoLeft = logoLeftFor(W), logoTop = logoTopFor(H);
+    logo_->setPosition(logoLeft, logoTop);
+    quitBox_->setPosition((W - 290) / 2, (H - 130) / 2);
+    cogs_[0]->setPosition(-104, H - 148);
+    cogs_[1]->setPosition(124, H - 42);
+    cogs_[3]->setPosition(logoLeft + 341, logoTop + 56);
+    cogs_[4]->setPosition(logoLeft + 300, logoTop + 133);
+    background_->setCoord(0, 0, W, H);
+    const int frameLeft = frameLeftFor(W), frameTop = logoTop + 190;
+    frames_[0]->setPosition(frameLeft - 20, frameTop);
+    frames_[1]->setPosition(frameLeft + 190, frameTop);
+    frames_[2]->setPosition(frameLeft, frameTop);
+    cogs_[2]->setPosition(frameLeft - 32, static_cast<int>(static_cast<float>(frameTop) + shownHeight - 32.0f));
+    helpStrip_->setPosition(20, H - 45);
+    helpLine_->setPosition(30, H - 40);
+}
+
 void Priget_Menu_MainMenu::animateIn(float dt)
 {
+    followView();
     runIntro(dt);
     turnCogs(dt, 1.0f);
 }
@@ -442,6 +490,7 @@ void Priget_Menu_MainMenu::update(float dt, OIS::Keyboard* keyboard, OIS::JoySti
 {
     if (!created || !items_[0])
         return;
+    followView();
     const float rest = 1.0f - introTimer;
     if (session->menuPhase == 0)
         turnCogs(dt, rest);

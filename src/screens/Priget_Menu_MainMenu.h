@@ -98,6 +98,9 @@ private:
     uint32_t language() const;
     void pushHelp(const std::string& text);
     void destroyWidgets();
+    // After the window changed size: every part of the menu back at its place for the new view
+    // (the frame centred, the logo above it, the corner pieces in their corners).
+    void followView();
 
     MyGUI::TextBox* versionText_ = nullptr;
     MyGUI::TextBox* quitQuestion_ = nullptr;
@@ -115,4 +118,5 @@ private:
     std::array<MyGUI::RotatingSkin*, kCogCount> cogSkins_{};
     std::array<float, kCogCount> cogAngles_{};
     MyGUI::ImageBox* logo_ = nullptr;
+    int laidOutWidth_ = 0, laidOutHeight_ = 0;  // the view size the widgets were placed for
 };

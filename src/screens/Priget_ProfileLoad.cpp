@@ -63,8 +63,9 @@ MyGUI::Button* makeButton(MyGUI::Widget* parent, int left, int top, int width, i
 MyGUI::Widget* makePanel(MyGUI::Gui* gui, int width, int height, const char* name)
 {
     const MyGUI::IntSize view = viewSize();
+    // Centred, and kept centred when the window changes size.
     auto* p = gui->createWidget<MyGUI::Widget>("WhiteSkin", (view.width - width) / 2, (view.height - height) / 2,
-                                               width, height, MyGUI::Align::Default, "Main", name);
+                                               width, height, MyGUI::Align::Center, "Main", name);
     p->setAlpha(0.5f);
     p->setColour(MyGUI::Colour::Black);
     return p;

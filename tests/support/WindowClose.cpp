@@ -22,4 +22,15 @@ bool requestWindowClose(unsigned long window)
     return true;
 }
 
+bool resizeWindow(unsigned long window, unsigned width, unsigned height)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XResizeWindow(display, window, width, height);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
+
 }  // namespace testsupport
