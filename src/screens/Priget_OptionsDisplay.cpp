@@ -479,7 +479,17 @@ std::string Priget_OptionsDisplay::modeChangeNotice() const
     };
     const VideoModeEntry& next = videoModes_[mode];
     const std::string current = modeText(settings->width, settings->height, currentDepth(*settings));
-    return fill(fill(modeChangeNotice_, "%1", current), "%2", modeText(next.width, next.height, next.depth));
+    const std::string notice = textInChosenLanguage(UiTextId::ModeChangeNotice, modeChangeNotice_);
+    return fill(fill(notice, "%1", current), "%2", modeText(next.width, next.height, next.depth));
+}
+
+std::string Priget_OptionsDisplay::textInChosenLanguage(UiTextId id, const std::string& built) const
+{
+    const PlayerProfile* profile = session ? session->profile : nullptr;
+    const size_t chosen = languageCombo ? languageCombo->getIndexSelected() : MyGUI::ITEM_NONE;
+    if (!profile || chosen == MyGUI::ITEM_NONE || chosen >= profile->getLanguageCount())
+        return built;
+    return profile->getText(static_cast<uint32_t>(chosen), id);
 }
 
 void Priget_OptionsDisplay::showMessage(const std::string& text)
@@ -539,7 +549,7 @@ void Priget_OptionsDisplay::onApplyClick(MyGUI::Widget*)
     if (config)
         config->writeConfigIni();
     modeUnchosen_ = false;
-    showMessage(applyNotice_);
+    showMessage(textInChosenLanguage(UiTextId::ApplyNotice, applyNotice_));
 }
 
 void Priget_OptionsDisplay::onMessageResult(MessageWindow*, int)

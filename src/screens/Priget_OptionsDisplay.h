@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Priget.h"
+#include "core/UiTextTable.h"
 
 #include <MyGUI_MouseButton.h>
 #include <OgreConfigOptionMap.h>
@@ -123,6 +124,9 @@ private:
     void destroyParts();
 
     void showMessage(const std::string& text);
+    // A notice in the language the language list shows, the one Apply stores: `built` (the
+    // page's own language) when that list names none of the profile's languages.
+    std::string textInChosenLanguage(UiTextId id, const std::string& built) const;
     // As the resolution list shows a mode: "1024 x 768 - 32bits".
     static std::string modeText(uint32_t width, uint32_t height, uint32_t depth);
 

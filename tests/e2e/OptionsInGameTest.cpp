@@ -135,3 +135,55 @@ TEST(OptionsInGame, LowPresetAppliedFromTheMenuReachesConfigIniThenTheCreditsRol
     ASSERT_TRUE(game.runUntil([&] { return game.stateAs<GS_Menu>() != nullptr; }, 90));
     EXPECT_EQ(game.session()->menuPhase, MENU_MAIN);
 }
+
+// A language chosen on the display page names what Apply does in that language: the screen-mode
+// notice and the apply notice alike, not in the language the page was built in.
+TEST(OptionsInGame, NoticesAfterChoosingAnotherLanguageAreInTheChosenOne)
+{
+    GameHarness game;
+    ASSERT_TRUE(game.enterMainMenu());
+    PlayerProfile* profile = game.session()->profile;
+    ASSERT_NE(profile, nullptr);
+    ASSERT_GE(profile->getLanguageCount(), 2u);
+    ASSERT_EQ(game.settings()->Language, 0u);
+    game.runFrames(70);
+    game.clickWidget(game.stateAs<GS_Menu>()->mainMenu->item(7));  // "Options"
+    ASSERT_TRUE(game.runUntil([&] { return game.stateAs<GS_Options>() != nullptr; }, 5));
+    Priget_OptionsDisplay* page = game.stateAs<GS_Options>()->displayPage;
+    game.runFrames(70);
+
+    chooseInCombo(game, page->languageCombo, 1);
+    ASSERT_EQ(page->languageCombo->getIndexSelected(), 1u);
+    const auto inLanguage = [&](uint32_t language, UiTextId id) {
+        return toUTFString(profile->getText(language, id)).asUTF8();
+    };
+    // The fixed words of a notice: its text up to the first mark it fills in.
+    const auto lead = [](const std::string& text) { return text.substr(0, text.find('%')); };
+    ASSERT_NE(lead(inLanguage(0, UiTextId::ModeChangeNotice)), lead(inLanguage(1, UiTextId::ModeChangeNotice)));
+    ASSERT_NE(inLanguage(0, UiTextId::ApplyNotice), inLanguage(1, UiTextId::ApplyNotice));
+
+    // Xvfb offers only its screen's size: the window's mode, not in the list, is named first.
+    const GameSettings& settings = *game.settings();
+    const bool modeListed = std::any_of(page->videoModes().begin(), page->videoModes().end(), [&](auto& mode) {
+        return mode.width == settings.width && mode.height == settings.height;
+    });
+    ASSERT_FALSE(modeListed) << "run on a screen larger than the window, as under xvfb-run";
+    game.clickWidget(page->applyButton);
+    MessageWindow* message = page->message();
+    ASSERT_NE(message, nullptr);
+    const std::string modeNotice = message->text()->getCaption().asUTF8();
+    EXPECT_EQ(modeNotice.rfind(lead(inLanguage(1, UiTextId::ModeChangeNotice)), 0), 0u) << modeNotice;
+    game.runFrames(30);
+    keepShot(game.screenshot(), "options_mode_notice_chosen_language");
+    game.clickWidget(message->okButton());
+
+    game.clickWidget(page->applyButton);
+    message = page->message();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text()->getCaption().asUTF8(), inLanguage(1, UiTextId::ApplyNotice));
+    EXPECT_EQ(game.settings()->Language, 1u);
+    game.runFrames(30);
+    keepShot(game.screenshot(), "options_notice_chosen_language");
+    game.clickWidget(message->okButton());
+    EXPECT_FALSE(page->modalBlocker->getVisible());
+}
