@@ -189,9 +189,10 @@ bool CampaignData::load()
 
 bool CampaignData::isPossibleProgress(uint32_t earned, uint32_t spent, uint32_t step) const
 {
-    // Each challenge awards at most its best medal's kudos, and every purchase is paid from
-    // kudos earned: neither sum can pass the campaign's whole award.
-    uint64_t award = 0;
+    // Each challenge awards at most its best medal's kudos, and the list's kudos chord adds 1000 a
+    // press, pressed at most as often as anything is counted; every purchase is paid from kudos
+    // earned. Neither sum can pass that.
+    uint64_t award = uint64_t{kKudosChordPoints} * PlayerProfile::kMaxPlayCount;
     uint32_t lastStep = static_cast<uint32_t>(steps_.size());
     for (const auto& tier : tiers_) {
         for (const ChallengeDef& c : tier) {

@@ -152,6 +152,8 @@ public:
 
     uint32_t stepReached = 0;
     bool skipSeenStory = false;  // the "skip story already seen" choice
+    // Kudos the challenge list's debug chord adds at each press.
+    static constexpr uint32_t kKudosChordPoints = 1000;
     uint32_t pointsEarned = 0;
     uint32_t pointsSpent = 0;
     std::array<bool, kWeaponCount> weaponUnlocked{};

@@ -150,7 +150,7 @@ bool GS_ListChall::update(float dt, OIS::Keyboard* keyboard, OIS::JoyStick* joys
             if (globalSounds)
                 globalSounds->playAccept();
             if (CampaignData* c = session->campaign)
-                c->pointsEarned += 1000;
+                c->pointsEarned += CampaignData::kKudosChordPoints;
             // The tier list is rebuilt when it shows again; the garage keeps the screen.
             if (session->menuPhase == 0)
                 tierPanel->rebuildRows();

@@ -590,7 +590,7 @@ std::vector<uint8_t> playedProgress()
 }
 }  // namespace
 
-// Values the game can never write (kudos past the whole campaign's award, a step past the story,
+// Values the game can never write (kudos past the whole campaign's award and the kudos chord, a step past the story,
 // counts past any play, more medals than finishes, a flag byte other than 0 or 1, a best that is
 // no number) mark the file as damaged: set aside, progress afresh. Possible values load.
 TEST(CampaignData, ImpossibleProgressValuesAreDamage)
@@ -615,10 +615,12 @@ TEST(CampaignData, ImpossibleProgressValuesAreDamage)
     weaponFF[kWeaponsAt + 2] = 0xFF;
     boughtSeven[boughtAt + 4] = 7;
     const Case cases[] = {
-        {"kudos past the campaign's award", withWord(good, kEarnedAt, 151), false},
+        {"kudos past the award and a million kudos chords", withWord(good, kEarnedAt, 1000000151u), false},
         {"kudos of a flipped high byte", withWord(good, kEarnedAt, 0xFF000032u), false},
         {"the campaign's whole award", withWord(good, kEarnedAt, 150), true},
-        {"spent past the award", withWord(good, kSpentAt, 0x00FF000Au), false},
+        {"the award and one kudos chord", withWord(good, kEarnedAt, 1150), true},
+        {"the award and a million kudos chords", withWord(good, kEarnedAt, 1000000150u), true},
+        {"spent of a flipped high byte", withWord(good, kSpentAt, 0xFF00000Au), false},
         {"spent above earned, as after a reset", withWord(good, kSpentAt, 90), true},
         {"step past the story", withWord(good, kStepAt, 3), false},
         {"skip flag 2", skipTwo, false},
@@ -672,8 +674,10 @@ TEST(CampaignData, FlippedBytesNeverLoadImpossibleValues)
                 continue;
             ++accepted;
             SCOPED_TRACE("byte " + std::to_string(at) + " mask " + std::to_string(mask));
-            EXPECT_LE(c->pointsEarned, 150u);
-            EXPECT_LE(c->pointsSpent, 150u);
+            // The award, and the kudos chord pressed as often as anything can be counted.
+            const uint64_t most = 150 + uint64_t{CampaignData::kKudosChordPoints} * PlayerProfile::kMaxPlayCount;
+            EXPECT_LE(c->pointsEarned, most);
+            EXPECT_LE(c->pointsSpent, most);
             EXPECT_LE(c->stepReached, 2u);
             for (uint32_t t = 0; t < c->getTierCount(); ++t) {
                 for (uint32_t i = 0; i < c->getChallengeCount(t); ++i) {
