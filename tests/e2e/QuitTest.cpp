@@ -36,13 +36,6 @@ void clickAt(const std::string& window, int x, int y)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
-// The map shows behind the title prompt once the (black) splash is over.
-bool mapShown(const std::string& window)
-{
-    RgbImage image;
-    return captureWindow(window, image) && image.width >= 800 && image.fractionBrighterThan(24) > 0.5;
-}
-
 }  // namespace
 
 // A new player types a profile name (through the keyboard layout of the X server), gets the
@@ -58,29 +51,39 @@ TEST(GameExecutableQuit, TypedProfileIsCreatedAndTheQuitBoxEndsTheProgramWithCod
     runCommand({"xdotool", "windowfocus", "--sync", window});
     // The pointer's position is gathered from its motion: start it in the corner.
     runCommand({"xdotool", "mousemove", "--window", window, "0", "0"});
-    ASSERT_TRUE(waitUntil([&] { return mapShown(window); }, 60)) << "the title prompt did not appear";
+    ASSERT_TRUE(waitUntil([&] { return titlePromptShown(window); }, 60)) << "the title prompt did not appear";
 
     // Neither key quits on its own.
     pressKey("Escape");
     pressKey("q");
     EXPECT_TRUE(game.running());
 
-    // Return: the profile screen (its list slides in); "Create", the name field, the name.
+    // Return: the profile screen (its list slides in); "Create", the name field, the name. Each
+    // click waits until its button has come to rest where the player sees it.
+    std::vector<uint8_t> before = capturePatch(window, 300, 276);
     pressKey("Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(waitForPatchToSettle(window, 300, 276, before, 60)) << "the profile screen did not show";
+    before = capturePatch(window, 344, 332);
     clickAt(window, 300, 276);
+    ASSERT_TRUE(waitForPatchToSettle(window, 344, 332, before, 60)) << "the name box did not show";
     clickAt(window, 400, 300);
+    before = capturePatch(window, 312, 300);
     runCommand({"xdotool", "type", "--delay", "400", "Pilot"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(waitForPatchToSettle(window, 312, 300, before, 60)) << "the typed name did not show";
+    before = capturePatch(window, 400, 180);
     clickAt(window, 344, 332);
     const std::string profile = tree.path("Saves/Pilot_Game.ZVP");
     EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(profile); }, 120)) << readTextFile(tree.path("run.out"));
 
     // Escape leads back to the profiles; their "Quit" opens the quit box, whose "Yes" ends the game.
     runCommand({"xdotool", "mousemove", "--window", window, "5", "5"});
+    ASSERT_TRUE(waitForPatchToSettle(window, 400, 180, before, 60)) << "the main menu did not show";
+    before = capturePatch(window, 300, 316);
     pressKey("Escape");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(waitForPatchToSettle(window, 300, 316, before, 60)) << "the profiles did not show again";
+    before = capturePatch(window, 340, 309);
     clickAt(window, 300, 316);
+    ASSERT_TRUE(waitForPatchToSettle(window, 340, 309, before, 60)) << "the quit box did not show";
     int code = -1;
     for (int i = 0; i < 3 && code == -1; ++i) {
         clickAt(window, 340, 309);

@@ -2,6 +2,9 @@
 
 #include "support/ProcessRunner.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace testsupport {
 
 namespace {
@@ -71,6 +74,63 @@ bool captureWindow(const std::string& windowId, RgbImage& out)
     if (r.exitCode != 0)
         return false;
     return parseXwd(std::vector<uint8_t>(r.output.begin(), r.output.end()), out);
+}
+
+std::vector<uint8_t> capturePatch(const std::string& windowId, int x, int y, int halfWidth, int halfHeight)
+{
+    RgbImage image;
+    if (!captureWindow(windowId, image))
+        return {};
+    std::vector<uint8_t> patch;
+    for (int py = y - halfHeight; py <= y + halfHeight; ++py)
+        for (int px = x - halfWidth; px <= x + halfWidth; ++px) {
+            if (px < 0 || py < 0 || px >= image.width || py >= image.height)
+                return {};
+            const uint8_t* p = image.pixel(px, py);
+            patch.insert(patch.end(), p, p + 3);
+        }
+    return patch;
+}
+
+double patchDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 255.0;
+    double sum = 0.0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += std::abs(int(a[i]) - int(b[i]));
+    return sum / double(a.size());
+}
+
+bool titlePromptShown(const std::string& windowId)
+{
+    RgbImage image;
+    if (!captureWindow(windowId, image) || image.width < 190 || image.height < 24 ||
+        image.fractionBrighterThan(24) <= 0.5)
+        return false;
+    int outline = 0;
+    const int left = (image.width - 190) / 2, top = (image.height - 24) / 2;
+    for (int y = top; y < top + 24; ++y)
+        for (int x = left; x < left + 190; ++x) {
+            const uint8_t* p = image.pixel(x, y);
+            outline += std::max({p[0], p[1], p[2]}) < 60 ? 1 : 0;
+        }
+    return outline > 30;
+}
+
+bool waitForPatchToSettle(const std::string& windowId, int x, int y, const std::vector<uint8_t>& before,
+                          double seconds)
+{
+    std::vector<uint8_t> last;
+    return waitUntil(
+        [&] {
+            std::vector<uint8_t> now = capturePatch(windowId, x, y);
+            const bool settled = !now.empty() && patchDifference(now, before) > 20.0 &&
+                                 patchDifference(now, last) < 1.0;
+            last = std::move(now);
+            return settled;
+        },
+        seconds, 150);
 }
 
 }  // namespace testsupport

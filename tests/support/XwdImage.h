@@ -22,4 +22,19 @@ bool parseXwd(const std::vector<uint8_t>& data, RgbImage& out);
 // Dumps an X window (by id) with xwd and parses it.
 bool captureWindow(const std::string& windowId, RgbImage& out);
 
+// The pixels of a small box of a window around a point (empty when the window cannot be read).
+std::vector<uint8_t> capturePatch(const std::string& windowId, int x, int y, int halfWidth = 12,
+                                  int halfHeight = 5);
+// Mean difference per colour channel of two boxes; 255 when their sizes differ or they are empty.
+double patchDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+// Waits until the box around (x, y) shows something other than `before` and holds it over two
+// looks in a row: what slid or faded in there has come to rest. Animated scenery must not show
+// through the box. False when the seconds run out.
+bool waitForPatchToSettle(const std::string& windowId, int x, int y, const std::vector<uint8_t>& before,
+                          double seconds);
+
+// The title screen waits for the player: the map shows and the "press enter" prompt, whose dark
+// outline nothing else in the middle of the sky has, is drawn at the centre.
+bool titlePromptShown(const std::string& windowId);
+
 }  // namespace testsupport
