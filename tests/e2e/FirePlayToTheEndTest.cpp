@@ -35,6 +35,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
@@ -75,9 +76,14 @@ public:
         }
         const Ogre::Vector3 at = tank->getMainNode()->_getDerivedPosition();
         target_ = nearestOvni(at);
+        // Yielding, it seeks the thickest of the crowd: the more Ovni have it in reach, the
+        // sooner the play ends.
+        Ovni* crowded = yielding_ ? crowdedOvni(at) : nullptr;
         // A pickup lying about is fetched; otherwise the tank closes on the nearest Ovni and stops
         // at a gun's distance.
-        Ogre::Vector3 goal = target_ ? target_->getMainNode()->_getDerivedPosition() : at;
+        Ogre::Vector3 goal = crowded ? crowded->getMainNode()->_getDerivedPosition()
+                             : target_ ? target_->getMainNode()->_getDerivedPosition()
+                                       : at;
         float keepOff = yielding_ ? 8.0f : 20.0f;
         const Pickup* pickup = yielding_ ? nullptr : nearestPickup(at);
         if (pickup) {
@@ -146,6 +152,29 @@ private:
                     if (d < bestDistance)
                         bestDistance = d, best = o;
                 }
+        return best;
+    }
+
+    // The living Ovni with the most others within a gun's reach of it; the nearer one of equals.
+    Ovni* crowdedOvni(const Ogre::Vector3& at) const
+    {
+        std::vector<Ovni*> living;
+        for (const GameObjectManager::Slot& slot : play_->objects->slots())
+            if (auto* o = slot.free ? nullptr : dynamic_cast<Ovni*>(slot.object))
+                if (o->getHP() > 0.0f)
+                    living.push_back(o);
+        Ovni* best = nullptr;
+        int bestCount = -1;
+        float bestDistance = 1e9f;
+        for (Ovni* o : living) {
+            const Ogre::Vector3 p = o->getMainNode()->_getDerivedPosition();
+            int count = 0;
+            for (const Ovni* other : living)
+                count += other->getMainNode()->_getDerivedPosition().distance(p) < 25.0f ? 1 : 0;
+            const float d = p.distance(at);
+            if (count > bestCount || (count == bestCount && d < bestDistance))
+                best = o, bestCount = count, bestDistance = d;
+        }
         return best;
     }
 
