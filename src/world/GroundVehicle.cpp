@@ -45,6 +45,11 @@ void destroyNodeWithObjects(Ogre::SceneManager* scene, Ogre::SceneNode*& node, b
     node = nullptr;
 }
 
+// The engine keeps a node's update from its parent protected; a derived class may name it.
+struct NodeUpdate : Ogre::Node {
+    static void fromParent(const Ogre::Node& node) { (node.*(&NodeUpdate::_updateFromParent))(); }
+};
+
 Ogre::SceneNode* childNode(Ogre::SceneNode* parent, bool fixedYaw)
 {
     Ogre::SceneNode* node = parent->createChildSceneNode(Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
@@ -399,6 +404,26 @@ void GroundVehicle::updateCachedTransform()
     cachedYaw_ = mainNode_->getOrientation().getYaw().valueDegrees();
     for (int i = 0; i < ProbeCount; ++i)
         cachedProbes_[i] = probes_[i]->_getDerivedPosition();
+}
+
+void GroundVehicle::updateFromParent(const Ogre::Node& node) { NodeUpdate::fromParent(node); }
+
+void GroundVehicle::refreshFromMain(Ogre::Node* node)
+{
+    std::array<Ogre::Node*, 8> chain{};
+    size_t n = 0;
+    for (Ogre::Node* at = node; at != mainNode_; at = at->getParent()) {
+        if (!at || n == chain.size()) {
+            mainNode_->_update(true, false);  // not below the main node: the whole update
+            return;
+        }
+        chain[n++] = at;
+    }
+    // The root above the main node never moves; each node below is worked out from its parent
+    // as the whole update would, so the places are the same to the bit.
+    mainNode_->_getDerivedPosition();
+    while (n > 0)
+        updateFromParent(*chain[--n]);
 }
 
 void GroundVehicle::restoreCachedTransform()

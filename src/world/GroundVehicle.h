@@ -201,6 +201,12 @@ private:
     void destroyTreads();
     // The ray straight down from the main node with the cached triangle.
     bool groundBelow(Ogre::Vector3& point, float& distance);
+    // Brings the node's world place up to date from the main node down, that chain alone: the
+    // rays between a move and the tick's last whole update need only these few nodes, and a
+    // whole update before each of them redid the work that last one does anyway.
+    void refreshFromMain(Ogre::Node* node);
+    // The node's world place worked out again from its parent's.
+    static void updateFromParent(const Ogre::Node& node);
     // Every tick's share of the death and respawn: show or hide the hull and the treads.
     void setBodyVisible(bool visible);
     void dropPickUpWeapon();

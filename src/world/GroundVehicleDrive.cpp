@@ -208,7 +208,7 @@ void GroundVehicle::applySlopeRoll(float dt)
 {
     if (accelerateInput != 0.0f || reverseInput != 0.0f)
         return;
-    mainNode_->_update(true, false);
+    refreshFromMain(treadPitchNode_);
     const float y = treadPitchNode_->_getDerivedOrientation().zAxis().y;
     speed_ += remapLinear(0.0f, 0.2f, y, 0.0f, 9.0f) * dt;
 }
@@ -218,7 +218,7 @@ void GroundVehicle::checkProbeCollisions(float dt)
     if (dashPhase_ == 0.0f && speed_ == 0.0f && turnStep_ == 0.0f)
         return;
     for (int i = 0; i < ProbeCount; ++i) {
-        mainNode_->_update(true, false);
+        refreshFromMain(probes_[i]);
         Ogre::Vector3 d = probes_[i]->_getDerivedPosition() - cachedProbes_[i];
         const float length = d.length();
         d.normalise();

@@ -116,13 +116,19 @@ void GroundVehicle::followGround(float dt)
     const Ogre::Vector3& offset = def.groundOffset;
     const bool barelyMoving = Ogre::Math::Abs(speed_) <= 2.5f &&
                               Ogre::Math::Abs(turnStep_) <= def.TurnRate * dt / 3.0f;
-    mainNode_->_update(true, false);
     bool anyGrounded = false;
     float heightSum = 0.0f;
+    const Ogre::Node* freshParent = nullptr;
     for (uint32_t t = 0; t < treads_.size(); ++t) {
         VehicleTread& tread = treads_[t];
         for (uint32_t w = 0; w < tread.wheels.size(); ++w) {
             VehicleWheel& wheel = tread.wheels[w];
+            // The wheels of a tread share their parent: brought up to date once.
+            if (wheel.node->getParent() != freshParent) {
+                freshParent = wheel.node->getParent();
+                refreshFromMain(wheel.node->getParent());
+            }
+            updateFromParent(*wheel.node);
             Ogre::Vector3 origin = wheel.node->_getDerivedPosition() + offset;
             origin.y += 4.0f;
             Ogre::Vector3 point;

@@ -151,6 +151,11 @@ ParticleStock::~ParticleStock()
             destroyParticleSystem(scene_, system);
     for (Ogre::SceneNode* node : spareNodes_)
         scene_->destroySceneNode(node);
+    for (Ogre::SceneNode* node : spareMovers_)
+        scene_->destroySceneNode(node);
+    // A mover still out belongs to its item, and the scene takes the movers' node with it.
+    if (movers_ && movers_->numChildren() == 0)
+        scene_->destroySceneNode(movers_);
 }
 
 Ogre::SceneNode* ParticleStock::takeRootNode()
@@ -178,6 +183,47 @@ void ParticleStock::giveBackRootNode(Ogre::SceneNode* node)
         return;
     }
     spareNodes_.push_back(node);
+}
+
+Ogre::SceneNode* ParticleStock::takeMoverNode()
+{
+    if (!movers_)
+        movers_ = scene_->getRootSceneNode()->createChildSceneNode();
+    if (spareMovers_.empty())
+        return movers_->createChildSceneNode();
+    Ogre::SceneNode* node = spareMovers_.back();
+    spareMovers_.pop_back();
+    node->setPosition(Ogre::Vector3::ZERO);
+    node->setOrientation(Ogre::Quaternion::IDENTITY);
+    node->setScale(Ogre::Vector3::UNIT_SCALE);
+    movers_->addChild(node);
+    return node;
+}
+
+void ParticleStock::giveBackMoverNode(Ogre::SceneNode* node)
+{
+    if (!node)
+        return;
+    if (!movers_ || node->getParent() != movers_ || node->numChildren() || node->numAttachedObjects() ||
+        !node->getInheritOrientation() || !node->getInheritScale() || node->getListener() ||
+        node->getAutoTrackTarget()) {
+        node->removeAndDestroyAllChildren();
+        scene_->destroySceneNode(node);
+    } else {
+        movers_->removeChild(node);
+        spareMovers_.push_back(node);
+    }
+    // With no mover out, the scene holds nothing of the stock's.
+    if (movers_ && movers_->numChildren() == 0) {
+        scene_->destroySceneNode(movers_);
+        movers_ = nullptr;
+    }
+}
+
+void ParticleStock::updateAllMovers()
+{
+    if (movers_)
+        movers_->needUpdate();
 }
 
 Ogre::ParticleSystem* ParticleStock::take(const std::string& name, const std::string& templateName)
@@ -289,6 +335,21 @@ void returnRootNode(ParticleStock* stock, Ogre::SceneManager* scene, Ogre::Scene
 {
     if (stock) {
         stock->giveBackRootNode(node);
+    } else if (node) {
+        node->removeAndDestroyAllChildren();
+        scene->destroySceneNode(node);
+    }
+}
+
+Ogre::SceneNode* takeMoverNode(ParticleStock* stock, Ogre::SceneManager* scene)
+{
+    return stock ? stock->takeMoverNode() : scene->getRootSceneNode()->createChildSceneNode();
+}
+
+void returnMoverNode(ParticleStock* stock, Ogre::SceneManager* scene, Ogre::SceneNode* node)
+{
+    if (stock) {
+        stock->giveBackMoverNode(node);
     } else if (node) {
         node->removeAndDestroyAllChildren();
         scene->destroySceneNode(node);

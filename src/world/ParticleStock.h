@@ -68,6 +68,19 @@ public:
     void giveBackRootNode(Ogre::SceneNode* node);
     size_t spareRootNodeCount() const { return spareNodes_.size(); }
 
+    // The same for items that move every tick (the shots): their nodes hang from one node of
+    // their own under the root, which updateAllMovers() has update all its children at the next
+    // update of the scene. Each moved child would otherwise enter itself in the root's set of
+    // children to update, an allocation and a sorted insert each, every tick. A spare is taken
+    // off that node, so the update never walks it.
+    Ogre::SceneNode* takeMoverNode();
+    void giveBackMoverNode(Ogre::SceneNode* node);
+    // Once a tick, before the movers move.
+    void updateAllMovers();
+    size_t spareMoverNodeCount() const { return spareMovers_.size(); }
+    // Null while no mover is out.
+    Ogre::SceneNode* moversNode() const { return movers_; }
+
     // What a system starts with that its use changes; for the tests that compare a reused system
     // with a new copy.
     struct EmitterStart {
@@ -109,6 +122,8 @@ private:
     std::unordered_map<std::string, Ogre::ParticleSystem*> spareNames_;
     unsigned long serial_ = 0;
     std::vector<Ogre::SceneNode*> spareNodes_;
+    Ogre::SceneNode* movers_ = nullptr;
+    std::vector<Ogre::SceneNode*> spareMovers_;
 };
 
 // From the stock when there is one, else a new copy of the template; null as createParticleSystem.
@@ -119,5 +134,8 @@ void returnParticleSystem(ParticleStock* stock, Ogre::SceneManager* scene, Ogre:
 // The same for the items' root nodes.
 Ogre::SceneNode* takeRootNode(ParticleStock* stock, Ogre::SceneManager* scene);
 void returnRootNode(ParticleStock* stock, Ogre::SceneManager* scene, Ogre::SceneNode* node);
+// A mover's node from the stock, else a plain child of the root; and back.
+Ogre::SceneNode* takeMoverNode(ParticleStock* stock, Ogre::SceneManager* scene);
+void returnMoverNode(ParticleStock* stock, Ogre::SceneManager* scene, Ogre::SceneNode* node);
 
 }  // namespace fx

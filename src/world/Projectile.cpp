@@ -54,7 +54,7 @@ Projectile::~Projectile()
         if (entity_)
             scene_->destroyEntity(entity_);
         entity_ = nullptr;
-        fx::returnRootNode(nodeStock(), scene_, node_);
+        fx::returnMoverNode(nodeStock(), scene_, node_);
         node_ = nullptr;
     }
     record_.reset();
@@ -65,7 +65,7 @@ fx::ParticleStock* Projectile::nodeStock() const { return fx_ ? &fx_->particleSt
 void Projectile::setUpNode(const std::string& entityName, const std::string& meshName,
                            const Ogre::Vector3& position, const Ogre::Quaternion& orientation)
 {
-    node_ = fx::takeRootNode(nodeStock(), scene_);
+    node_ = fx::takeMoverNode(nodeStock(), scene_);
     if (!meshName.empty()) {
         try {
             entity_ = scene_->createEntity(entityName, meshName);
@@ -259,7 +259,7 @@ void Projectile::destroyAttachments()
         }
         scene_->destroyMovableObject(object);
     }
-    fx::returnRootNode(nodeStock(), scene_, node_);
+    fx::returnMoverNode(nodeStock(), scene_, node_);
     node_ = nullptr;
     record_->node = nullptr;
 }

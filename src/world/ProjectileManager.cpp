@@ -4,6 +4,8 @@
 #include "definitions/projParams.h"
 #include "world/BasicBomb.h"
 #include "world/BasicRocket.h"
+#include "world/FxPool.h"
+#include "world/ParticleStock.h"
 #include "world/Projectile.h"
 #include "world/SlowTime.h"
 
@@ -108,6 +110,9 @@ float ProjectileManager::timeFactorFor(const Projectile& projectile) const
 
 void ProjectileManager::update(float dt)
 {
+    // Every shot moves: their node updates all of them without each asking.
+    if (fx_)
+        fx_->particleStock().updateAllMovers();
     for (ProjectileSlot& slot : slots_) {
         if (slot.free)
             continue;

@@ -427,6 +427,64 @@ TEST_F(FxPoolTest, FinishedItemsLeaveTheirRootNodesForTheNextAndThePoolLeavesNon
     EXPECT_EQ(root->numChildren(), before + 1);
 }
 
+// Items that move every tick hang from one node of the stock's under the root, which has the
+// scene's update bring all of them up to date without each asking: a mover moved after
+// updateAllMovers() is where it was put after the update, children included. A spare is off the
+// scene graph, set back as new when taken again, and the movers' node goes with the last mover.
+TEST_F(FxPoolTest, MoversHangFromOneNodeThatUpdatesThemAllAndSparesAreOffTheGraph)
+{
+    Ogre::SceneNode* root = scene->getRootSceneNode();
+    const size_t before = root->numChildren();
+    fx::ParticleStock& stock = pool->particleStock();
+    EXPECT_EQ(stock.moversNode(), nullptr);
+
+    Ogre::SceneNode* a = stock.takeMoverNode();
+    Ogre::SceneNode* b = stock.takeMoverNode();
+    Ogre::SceneNode* movers = stock.moversNode();
+    ASSERT_NE(movers, nullptr);
+    EXPECT_EQ(movers->getParentSceneNode(), root);
+    EXPECT_EQ(a->getParentSceneNode(), movers);
+    EXPECT_EQ(b->getParentSceneNode(), movers);
+    EXPECT_EQ(root->numChildren(), before + 1);
+    Ogre::SceneNode* tip = a->createChildSceneNode(Ogre::Vector3(0, 0, -1));
+    root->_update(true, false);
+
+    // Moved across several ticks, each after the call, as the shots are.
+    for (int tick = 1; tick <= 3; ++tick) {
+        SCOPED_TRACE(tick);
+        stock.updateAllMovers();
+        a->setPosition(Ogre::Vector3(float(tick), 0, 0));
+        a->yaw(Ogre::Degree(90));
+        b->translate(Ogre::Vector3(0, 1, 0));
+        root->_update(true, false);
+        EXPECT_EQ(a->_getDerivedPosition(), Ogre::Vector3(float(tick), 0, 0));
+        EXPECT_TRUE(tip->_getDerivedPosition().positionEquals(a->getOrientation() * Ogre::Vector3(0, 0, -1) +
+                                                              a->getPosition()));
+        EXPECT_EQ(b->_getDerivedPosition(), Ogre::Vector3(0, float(tick), 0));
+        EXPECT_TRUE(b->_getWorldAABB().isNull());  // nothing on it
+    }
+
+    // Given back with a child, a node goes; empty, it waits off the graph and comes back as new.
+    stock.giveBackMoverNode(a);
+    EXPECT_EQ(stock.spareMoverNodeCount(), 0u);
+    b->setScale(2, 2, 2);
+    stock.giveBackMoverNode(b);
+    EXPECT_EQ(stock.spareMoverNodeCount(), 1u);
+    EXPECT_EQ(b->getParent(), nullptr);
+    EXPECT_EQ(stock.moversNode(), nullptr);
+    EXPECT_EQ(root->numChildren(), before);
+
+    Ogre::SceneNode* again = stock.takeMoverNode();
+    EXPECT_EQ(again, b);
+    EXPECT_EQ(again->getParentSceneNode(), stock.moversNode());
+    EXPECT_EQ(again->getPosition(), Ogre::Vector3::ZERO);
+    EXPECT_EQ(again->getScale(), Ogre::Vector3::UNIT_SCALE);
+    EXPECT_EQ(stock.spareMoverNodeCount(), 0u);
+    stock.giveBackMoverNode(again);
+    pool.reset();
+    EXPECT_EQ(root->numChildren(), before);
+}
+
 // An item that only counts down sleeps in the pool and is then updated once with all the time
 // that passed. Its emitters must still switch off, and it must still end, on the ticks that
 // updating it every tick gives: each pool item is checked against a twin stepped by hand, over
