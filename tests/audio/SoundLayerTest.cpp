@@ -4,6 +4,9 @@
 #include "audio/SoundManager.h"
 #include "support/TestSupport.h"
 
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <Ogre.h>
 #include <gtest/gtest.h>
 
@@ -378,6 +381,40 @@ TEST_F(SoundLayerTest, TakingOverChoosesTheOldestFinishedElseTheQuietestThenTheO
     EXPECT_EQ(takeOver(1.0f), fresh[2]);
 }
 
+namespace {
+
+// Holds the device's mixing still while it lives: no sound can end between a look at the crowd
+// and the takeover that follows it, however slowly the machine runs the two.
+class StillDevice {
+public:
+    StillDevice()
+    {
+        ALCcontext* context = alcGetCurrentContext();
+        device_ = context ? alcGetContextsDevice(context) : nullptr;
+        if (device_ && alcIsExtensionPresent(device_, "ALC_SOFT_pause_device")) {
+            pause_ = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device_, "alcDevicePauseSOFT"));
+            resume_ = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device_, "alcDeviceResumeSOFT"));
+        }
+        if (ok())
+            pause_(device_);
+    }
+    ~StillDevice()
+    {
+        if (ok())
+            resume_(device_);
+    }
+    StillDevice(const StillDevice&) = delete;
+    StillDevice& operator=(const StillDevice&) = delete;
+    bool ok() const { return pause_ && resume_; }
+
+private:
+    ALCdevice* device_ = nullptr;
+    LPALCDEVICEPAUSESOFT pause_ = nullptr;
+    LPALCDEVICERESUMESOFT resume_ = nullptr;
+};
+
+}  // namespace
+
 // The same choice as the plain rule on random crowds: of the sounds holding a source, in the
 // order they were played, the first that has ended by itself (paused and looping ones never
 // have), else the quietest by gain times fade, the older among equals. The crowds mix short
@@ -469,6 +506,8 @@ TEST_F(SoundLayerTest, TakingOverChoosesAsThePlainRuleOnRandomCrowds)
             default:
                 break;
             }
+            StillDevice still;
+            ASSERT_TRUE(still.ok()) << "the device cannot be held still";
             Sound* expected = plainRule();
             EXPECT_EQ(takeOver(), expected);
         }
