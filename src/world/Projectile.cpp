@@ -290,13 +290,23 @@ bool Projectile::rayHitTest(float dt)
     Ogre::Vector3 point;
     float closest = -1.0f;
     const float blockReach = (dt * 60.0f + 1.0f) * speed_ + extraReach_;
-    if (raycastProjBlock(damage_, origin, direction, closest, point, blockReach) && closest <= blockReach) {
+    // The blockers are looked for farther ahead than the bodies: a saucer in front of a wall (or
+    // of the border) must take the round, not what stands behind it.
+    const auto bodyBefore = [&](float distance) {
+        uint32_t slot = 0;
+        float body = -1.0f;
+        return damage_ && nearestForeignBody(slot, body, std::min(distance, window(dt))) && body > 0.0f &&
+               body < distance;
+    };
+    if (raycastProjBlock(damage_, origin, direction, closest, point, blockReach) && closest <= blockReach &&
+        !bodyBefore(closest)) {
         burstAt(origin + direction * closest);
         areaDamage(node_->getPosition(), warhead_->FriendlyFire);
         return true;
     }
     closest = -1.0f;
-    if (raycastBorder(damage_, origin, direction, closest, point, window(dt)) && closest <= window(dt)) {
+    if (raycastBorder(damage_, origin, direction, closest, point, window(dt)) && closest <= window(dt) &&
+        !bodyBefore(closest)) {
         burstAt(origin + direction * closest);
         areaDamage(node_->getPosition(), warhead_->FriendlyFire);
         return true;

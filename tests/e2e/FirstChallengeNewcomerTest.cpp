@@ -1,7 +1,8 @@
 // The first challenge as a newcomer plays it: each frame the player looks at the screen, picks the
 // nearest Ovni that shows in it, puts the pointer on it, holds fire and drives toward it; with
 // none in view it drives toward the middle of the square. Nothing is placed, damaged or booked by
-// the test: keys and the mouse are all it uses. A failed try is retried from the end panel.
+// the test: keys and the mouse are all it uses. A try is retried by clicking Retry on the end
+// panel, and must lead to a new try of the same challenge.
 //
 // Such a player wins bronze most times: at least two tries of three at 60 frames a second, and at
 // least one of three at 15. Every Ovni shot fired during the tries leaves from a place in the view.
@@ -10,6 +11,7 @@
 #include "core/GameSession.h"
 #include "core/GameSettings.h"
 #include "play/GS_PlayOnly.h"
+#include "play/Priget_EndPlayMenu.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
 #include "world/GameObjectManager.h"
@@ -18,9 +20,11 @@
 #include "world/Projectile.h"
 #include "world/ProjectileManager.h"
 
+#include <MyGUI.h>
 #include <Ogre.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -228,6 +232,31 @@ std::string describe(const std::vector<Try>& tries)
     return out.str();
 }
 
+// From the end of a try: the end panel up and faded in, Retry clicked where it shows, and the
+// next play of the same challenge in its Playing phase. False when any step did not come.
+bool retryFromEndPanel(GameHarness& game, GS_PlayOnly* play, float frameTime)
+{
+    if (!game.runUntil([&] { return play->endStage == 3; }, static_cast<int>(30.0f / frameTime)))
+        return false;
+    if (!game.runUntil([&] { return play->endMenu->fadeTime == 0.0f; }, static_cast<int>(3.0f / frameTime)))
+        return false;
+    // The part of the button inside the window: at 320 pixels the panel is wider than the view.
+    const MyGUI::IntCoord c = play->endMenu->retryButton()->getAbsoluteCoord();
+    const int w = static_cast<int>(game.window()->getWidth()), h = static_cast<int>(game.window()->getHeight());
+    const int left = std::max(c.left, 0), right = std::min(c.left + c.width, w - 1);
+    const int top = std::max(c.top, 0), bottom = std::min(c.top + c.height, h - 1);
+    if (left >= right || top >= bottom)
+        return false;
+    game.click((left + right) / 2, (top + bottom) / 2);
+    const bool next = game.runUntil(
+        [&] {
+            const auto* now = game.stateAs<GS_PlayOnly>();
+            return now && now->endStage == 0;  // the old play stays at 3 until it is gone
+        },
+        static_cast<int>(10.0f / frameTime));
+    return next && testsupport::playUntilPlaying(game) != nullptr;
+}
+
 // Tries the first challenge until `wins` tries have cleared it with bronze or three tries were
 // played, whichever comes first (a fourth try could not change the outcome).
 std::vector<Try> playTries(float frameTime, int wins, const std::string& name)
@@ -257,21 +286,17 @@ std::vector<Try> playTries(float frameTime, int wins, const std::string& name)
             << t.shotsOutOfView.front();
         if (won >= wins || won + (3 - attempt) < wins || attempt == 3)
             break;
-        // Retry from the end panel (Retry is highlighted first).
-        if (!game.runUntil([&] { return play->endStage == 3; }, static_cast<int>(30.0f / frameTime)))
+        // Retry from the end panel as a player does: the pointer onto Retry and a click. Return alone
+        // would choose whatever button the pointer was left over (after aiming at a saucer in the
+        // middle of the view, often Quit or Continue).
+        const bool retried = retryFromEndPanel(game, play, frameTime);
+        EXPECT_TRUE(retried) << "try " << attempt << " was not followed by another";
+        if (!retried)
             break;
-        game.runFrames(static_cast<int>(0.3f / frameTime) + 2);
-        game.tapKey(OIS::KC_RETURN);
-        if (!game.runUntil(
-                [&] {
-                    const auto* next = game.stateAs<GS_PlayOnly>();
-                    return next && next->endStage == 0;
-                },
-                static_cast<int>(10.0f / frameTime)))
-            break;
-        play = testsupport::playUntilPlaying(game);
-        if (!play)
-            break;
+        play = game.stateAs<GS_PlayOnly>();
+        EXPECT_EQ(game.session()->getLevelName(), "Ch1_FirstContact");
+        EXPECT_EQ(game.session()->selectedTier, 0u);
+        EXPECT_EQ(game.session()->selectedChallenge, 0u);
     }
     return tries;
 }

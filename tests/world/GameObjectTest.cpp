@@ -206,6 +206,11 @@ TEST_F(GameObject, TheDamageSmokeGoesOutOnceHealthIsBackAtThirtyPercent)
             ASSERT_GT(basic->getParticleSystem()->getNumEmitters(), 0u);
             EXPECT_EQ(basic->getParticleSystem()->getEmitter(0)->getEmissionRate(), 0.0f);
         }
+        // Hit again down to 20 %: it smokes again.
+        damageObject(*o, 80.0f - taken(*o));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(o->update(0.1f));
+        EXPECT_EQ(smoke->getState(), ReactorState_On) << "hit again to " << o->getHealthPercent() << " %";
     }
 }
 

@@ -910,6 +910,35 @@ TEST_F(GroundVehicleLife, DamageIsReportedOnceAndHitPointsFollowTheUpgrades)
     EXPECT_FALSE(v.update(kDt));
 }
 
+// The vehicle keeps the whole damage it reported as its hit marker, so a hit after healing may
+// report nothing; the smoke still follows the health: out at 30 %, on again below it.
+TEST_F(GroundVehicleLife, TheDamageSmokeFollowsHealthThroughHealingAndNewHits)
+{
+    GroundVehicle& v = spawnOnGround(&abrams, {0, 0, 60});
+    VirtualReactor* smoke = v.getCriticalReactor();
+    ASSERT_NE(smoke, nullptr);
+    ASSERT_GE(abrams.CriticalDam_Prob, 100.0f);  // every roll lights it: no draw decides here
+    const float hp = static_cast<float>(v.getData()->hitPoints);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int state;
+    };
+    const Step steps[] = {
+        {"hit down to 20 %", [&] { v.addDamage(0.8f * hp); }, ReactorState_On},
+        {"healed over time to 30 %", [&] { v.addDamage(-0.1f * hp); }, ReactorState_Off},
+        {"hit again to 20 %", [&] { v.addDamage(0.1f * hp); }, ReactorState_On},
+        {"healed over time to 25 %", [&] { v.addDamage(-0.05f * hp); }, ReactorState_On},
+        {"repaired in full", [&] { v.heal(0.0f, false); }, ReactorState_Off},
+        {"hit down to 10 %", [&] { v.addDamage(0.9f * hp); }, ReactorState_On},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        ASSERT_TRUE(run(v, 3)) << step.what;
+        EXPECT_EQ(smoke->getState(), step.state) << step.what << " (" << v.getHealthPercent() << " %)";
+    }
+}
+
 // --- mended faults ---
 
 TEST_F(GroundVehicleMended, AMarauderDashWithoutDashTimesStaysFiniteAndStops)

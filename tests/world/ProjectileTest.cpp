@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using shottest::Body;
 
 namespace {
@@ -158,6 +160,53 @@ TEST_F(BulletTest, HitTableDamagesAsTheWarheadAndTheBodySay)
         }
         damage->remove(target.damageSlot);
         damage->remove(neighbour.damageSlot);
+    }
+}
+
+// Blockers are looked for up to a tick's flight plus one speed ahead, the border and bodies up to
+// a tick's flight, and the blockers and the border before the bodies: a body between the shot and
+// a wall or the border takes the shot, at a usual and at a low frame rate; the wall or the border
+// alone still stops it.
+TEST_F(BulletTest, ABodyInFrontOfAWallOrTheBorderTakesTheShot)
+{
+    struct Case {
+        const char* name;
+        float dt;
+        float speed;  // units a tick at 60 frames a second
+        bool border;
+        float ahead;  // of the wall or the border, inside the reach its look covers
+    };
+    // HouseNorth's blocker face is at z = -77 (looked for up to (dt x 60 + 1) x speed, beyond the
+    // tick's flight); the border ring has radius 150 (looked for up to the tick's flight).
+    const Case cases[] = {
+        {"wall, 60 fps", 1.0f / 60.0f, 3.0f, false, 5.5f},
+        {"wall, 15 fps", 1.0f / 15.0f, 1.0f, false, 4.5f},
+        {"border, 60 fps", 1.0f / 60.0f, 3.0f, true, 2.8f},
+        {"border, 15 fps", 1.0f / 15.0f, 1.0f, true, 3.5f},
+    };
+    uint32_t id = 40;
+    for (const Case& c : cases) {
+        for (bool withBody : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (withBody ? ", body in front" : ", alone"));
+            const Ogre::Quaternion facing = c.border ? towardPlusX() : Ogre::Quaternion::IDENTITY;
+            const Ogre::Vector3 ahead = facing * Ogre::Vector3::NEGATIVE_UNIT_Z;
+            const Ogre::Vector3 from = c.border ? Ogre::Vector3(150.0f - c.ahead, 3, 0) : Ogre::Vector3(0, 5, -77.0f + c.ahead);
+            // The body's near face 1.5 ahead.
+            Body* body = withBody ? &addBody(from + ahead * 2.5f, 2, ++id) : nullptr;
+            auto b = fire(from, facing, c.speed - 1.0f);
+            bool hit = false;
+            EXPECT_EQ(runUntilDone(*b, c.dt, 10, &hit), 1);
+            EXPECT_TRUE(hit);
+            EXPECT_EQ(b->getRecord()->hit, withBody ? 1 : 0);
+            const float burst = (b->getNode()->getPosition() - from).dotProduct(ahead);
+            if (body) {
+                EXPECT_FLOAT_EQ(body->damageTaken(*damage), 10.0f);
+                EXPECT_NEAR(burst, 1.5f, 0.01f) << "it burst at the body's near face";
+                damage->remove(body->damageSlot);
+            } else {
+                EXPECT_NEAR(burst, c.ahead, 0.05f) << "it burst at the wall or the border";
+            }
+        }
     }
 }
 
