@@ -92,6 +92,9 @@ std::vector<uint8_t> capturePatch(const std::string& windowId, int x, int y, int
     return patch;
 }
 
+namespace {
+
+// Mean difference per colour channel of two boxes; 255 when their sizes differ or they are empty.
 double patchDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {
     if (a.size() != b.size() || a.empty())
@@ -101,6 +104,8 @@ double patchDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>
         sum += std::abs(int(a[i]) - int(b[i]));
     return sum / double(a.size());
 }
+
+}  // namespace
 
 bool titlePromptShown(const std::string& windowId)
 {

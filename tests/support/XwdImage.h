@@ -25,8 +25,6 @@ bool captureWindow(const std::string& windowId, RgbImage& out);
 // The pixels of a small box of a window around a point (empty when the window cannot be read).
 std::vector<uint8_t> capturePatch(const std::string& windowId, int x, int y, int halfWidth = 12,
                                   int halfHeight = 5);
-// Mean difference per colour channel of two boxes; 255 when their sizes differ or they are empty.
-double patchDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 // Waits until the box around (x, y) shows something other than `before` and holds it over two
 // looks in a row: what slid or faded in there has come to rest. Animated scenery must not show
 // through the box. False when the seconds run out.
