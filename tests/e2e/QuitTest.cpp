@@ -60,10 +60,9 @@ TEST(GameExecutableQuit, TypedProfileIsCreatedAndTheQuitBoxEndsTheProgramWithCod
 
     // Return: the profile screen (its list slides in); "Create", the name field, the name. Each
     // click waits until its button has come to rest where the player sees it.
-    std::vector<uint8_t> before = capturePatch(window, 300, 276);
     pressKey("Return");
-    ASSERT_TRUE(waitForPatchToSettle(window, 300, 276, before, 60)) << "the profile screen did not show";
-    before = capturePatch(window, 344, 332);
+    ASSERT_TRUE(waitUntil([&] { return profileScreenShown(window); }, 60)) << "the profile screen did not show";
+    std::vector<uint8_t> before = capturePatch(window, 344, 332);
     clickAt(window, 300, 276);
     ASSERT_TRUE(waitForPatchToSettle(window, 344, 332, before, 60)) << "the name box did not show";
     clickAt(window, 400, 300);

@@ -19,23 +19,17 @@
 #include <OgreRenderWindow.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
-#include <thread>
 
 using namespace testsupport;
 
 namespace {
 
 // A quick key tap, as a player's: press and release within a few milliseconds.
-void tap(const std::string& key)
-{
-    runCommand({"xdotool", "key", key});
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-}
+void tap(const std::string& key) { runCommand({"xdotool", "key", key}); }
 
 uint32_t playsStarted(const std::string& workDir)
 {
@@ -76,24 +70,32 @@ TEST_P(WindowClose, EndsTheExecutableWithCodeZero)
     ASSERT_FALSE(window.empty()) << readTextFile(tree.path("run.out"));
     runCommand({"xdotool", "windowfocus", "--sync", window});
     runCommand({"xdotool", "mousemove", "--window", window, "0", "0"});
-    // Return speeds the splash up; the title prompt shows the map.
+    // Return speeds the splash up (a key sent before the game reads its keyboard is lost, which
+    // only leaves the splash its full length).
     tap("Return");
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            RgbImage image;
-            return captureWindow(window, image) && image.fractionBrighterThan(24) > 0.5;
-        },
-        30));
-    // The map shows while the splash fades out: the prompt comes a moment later.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(waitUntil([&] { return titlePromptShown(window); }, 60)) << "the title prompt did not show";
 
     if (GetParam() == Screen::Play) {
-        tap("Return");  // the profile screen, "Load" on the listed profile
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        tap("Return");  // the main menu, on its first mode
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        tap("Return");  // the play
-        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        // Each key waits until the screen it acts on shows: the profile screen with "Load" on the
+        // listed profile, then the main menu on its first mode, then the play: the window goes
+        // black while it loads and shows the arena after.
+        tap("Return");
+        ASSERT_TRUE(waitUntil([&] { return profileScreenShown(window); }, 60)) << "the profile screen did not show";
+        tap("Return");
+        ASSERT_TRUE(waitUntil([&] { return mainMenuShown(window); }, 60)) << "the main menu did not show";
+        tap("Return");
+        auto brightShare = [&] {
+            RgbImage image;
+            return captureWindow(window, image) ? image.fractionBrighterThan(24) : -1.0;
+        };
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const double share = brightShare();
+                return share >= 0.0 && share < 0.02;
+            },
+            60))
+            << "the menu did not give way to the play";
+        ASSERT_TRUE(waitUntil([&] { return brightShare() > 0.5; }, 120)) << "the play did not show";
     }
 
     ASSERT_TRUE(game.running());

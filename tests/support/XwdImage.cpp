@@ -107,20 +107,63 @@ double patchDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>
 
 }  // namespace
 
+namespace {
+
+// Dark pixels (the letters' outline) in a box of the image.
+int darkPixels(const RgbImage& image, int left, int top, int width, int height)
+{
+    int count = 0;
+    for (int y = std::max(top, 0); y < std::min(top + height, image.height); ++y)
+        for (int x = std::max(left, 0); x < std::min(left + width, image.width); ++x) {
+            const uint8_t* p = image.pixel(x, y);
+            count += std::max({p[0], p[1], p[2]}) < 60 ? 1 : 0;
+        }
+    return count;
+}
+
+}  // namespace
+
 bool titlePromptShown(const std::string& windowId)
 {
     RgbImage image;
-    if (!captureWindow(windowId, image) || image.width < 190 || image.height < 24 ||
+    if (!captureWindow(windowId, image) || image.width < 190 || image.height < 60 ||
         image.fractionBrighterThan(24) <= 0.5)
         return false;
-    int outline = 0;
     const int left = (image.width - 190) / 2, top = (image.height - 24) / 2;
-    for (int y = top; y < top + 24; ++y)
-        for (int x = left; x < left + 190; ++x) {
-            const uint8_t* p = image.pixel(x, y);
-            outline += std::max({p[0], p[1], p[2]}) < 60 ? 1 : 0;
+    // The prompt pulses; near full strength its outline gives well over a thousand dark pixels.
+    // The splash logo, fading out over the map, has outlined letters there too, and as many just
+    // above: the prompt alone leaves the sky above it clear.
+    const int prompt = darkPixels(image, left, top, 190, 24);
+    return prompt > 300 && darkPixels(image, left, top - 34, 190, 30) * 20 < prompt;
+}
+
+bool menuButtonShown(const RgbImage& image, int x, int y)
+{
+    int fill = 0, all = 0;
+    for (int py = y - 8; py <= y + 8; ++py)
+        for (int px = x - 45; px <= x + 45; ++px) {
+            if (px < 0 || py < 0 || px >= image.width || py >= image.height)
+                return false;
+            const uint8_t* p = image.pixel(px, py);
+            ++all;
+            // Exactly the skin's colour: the see-through panel over the hills comes close to it.
+            fill += std::abs(p[0] - 40) <= 2 && std::abs(p[1] - 64) <= 2 && std::abs(p[2] - 96) <= 2 ? 1 : 0;
         }
-    return outline > 30;
+    // The caption covers part of the button.
+    return fill * 5 > all * 2;
+}
+
+bool profileScreenShown(const std::string& windowId)
+{
+    RgbImage image;
+    return captureWindow(windowId, image) && menuButtonShown(image, 300, 316);
+}
+
+bool mainMenuShown(const std::string& windowId)
+{
+    RgbImage image;
+    return captureWindow(windowId, image) && menuButtonShown(image, 400, 300) && menuButtonShown(image, 400, 340) &&
+           !menuButtonShown(image, 300, 276);
 }
 
 bool waitForPatchToSettle(const std::string& windowId, int x, int y, const std::vector<uint8_t>& before,

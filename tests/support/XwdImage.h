@@ -32,7 +32,16 @@ bool waitForPatchToSettle(const std::string& windowId, int x, int y, const std::
                           double seconds);
 
 // The title screen waits for the player: the map shows and the "press enter" prompt, whose dark
-// outline nothing else in the middle of the sky has, is drawn at the centre.
+// outline nothing else in the middle of the sky has, is drawn at the centre (not the splash logo
+// fading out over the map).
 bool titlePromptShown(const std::string& windowId);
+
+// Whether the flat fill of an unselected menu button covers the middle of the button at (x, y).
+// Scenery, the panels' see-through backs and a screen fading in or out never have that colour.
+bool menuButtonShown(const RgbImage& image, int x, int y);
+// The menus of an 800x600 window, their selection on one of the upper items: the profile
+// screen shows its "Quit", the main menu its two lowest items and no profile buttons.
+bool profileScreenShown(const std::string& windowId);
+bool mainMenuShown(const std::string& windowId);
 
 }  // namespace testsupport
