@@ -105,10 +105,6 @@ double patchDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>
     return sum / double(a.size());
 }
 
-}  // namespace
-
-namespace {
-
 // Dark pixels (the letters' outline) in a box of the image.
 int darkPixels(const RgbImage& image, int left, int top, int width, int height)
 {
@@ -119,6 +115,24 @@ int darkPixels(const RgbImage& image, int left, int top, int width, int height)
             count += std::max({p[0], p[1], p[2]}) < 60 ? 1 : 0;
         }
     return count;
+}
+
+// Whether the flat fill of an unselected menu button covers the middle of the button at (x, y).
+// Scenery, the panels' see-through backs and a screen fading in or out never have that colour.
+bool menuButtonShown(const RgbImage& image, int x, int y)
+{
+    int fill = 0, all = 0;
+    for (int py = y - 8; py <= y + 8; ++py)
+        for (int px = x - 45; px <= x + 45; ++px) {
+            if (px < 0 || py < 0 || px >= image.width || py >= image.height)
+                return false;
+            const uint8_t* p = image.pixel(px, py);
+            ++all;
+            // Exactly the skin's colour: the see-through panel over the hills comes close to it.
+            fill += std::abs(p[0] - 40) <= 2 && std::abs(p[1] - 64) <= 2 && std::abs(p[2] - 96) <= 2 ? 1 : 0;
+        }
+    // The caption covers part of the button.
+    return fill * 5 > all * 2;
 }
 
 }  // namespace
@@ -135,22 +149,6 @@ bool titlePromptShown(const std::string& windowId)
     // above: the prompt alone leaves the sky above it clear.
     const int prompt = darkPixels(image, left, top, 190, 24);
     return prompt > 300 && darkPixels(image, left, top - 34, 190, 30) * 20 < prompt;
-}
-
-bool menuButtonShown(const RgbImage& image, int x, int y)
-{
-    int fill = 0, all = 0;
-    for (int py = y - 8; py <= y + 8; ++py)
-        for (int px = x - 45; px <= x + 45; ++px) {
-            if (px < 0 || py < 0 || px >= image.width || py >= image.height)
-                return false;
-            const uint8_t* p = image.pixel(px, py);
-            ++all;
-            // Exactly the skin's colour: the see-through panel over the hills comes close to it.
-            fill += std::abs(p[0] - 40) <= 2 && std::abs(p[1] - 64) <= 2 && std::abs(p[2] - 96) <= 2 ? 1 : 0;
-        }
-    // The caption covers part of the button.
-    return fill * 5 > all * 2;
 }
 
 bool profileScreenShown(const std::string& windowId)

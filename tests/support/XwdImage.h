@@ -36,9 +36,6 @@ bool waitForPatchToSettle(const std::string& windowId, int x, int y, const std::
 // fading out over the map).
 bool titlePromptShown(const std::string& windowId);
 
-// Whether the flat fill of an unselected menu button covers the middle of the button at (x, y).
-// Scenery, the panels' see-through backs and a screen fading in or out never have that colour.
-bool menuButtonShown(const RgbImage& image, int x, int y);
 // The menus of an 800x600 window, their selection on one of the upper items: the profile
 // screen shows its "Quit", the main menu its two lowest items and no profile buttons.
 bool profileScreenShown(const std::string& windowId);
