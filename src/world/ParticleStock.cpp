@@ -4,6 +4,7 @@
 
 #include <OgreParticleEmitter.h>
 #include <OgreParticleSystem.h>
+#include <OgreParticleSystemManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -240,9 +241,36 @@ Ogre::ParticleSystem* ParticleStock::take(const std::string& name, const std::st
         spares.erase(it);
         spareNames_.erase(system->getName());
         restore(system, found->second.start);
+        ++reused_;
         return system;
     }
     return make(name, templateName);
+}
+
+size_t ParticleStock::fill(const std::string& templateName, size_t spares)
+{
+    auto found = shelves_.find(templateName);
+    if (found == shelves_.end()) {
+        // Judged on the template itself: a copy of one that draws random numbers would draw them.
+        const Ogre::ParticleSystem* pattern = Ogre::ParticleSystemManager::getSingleton().getTemplate(templateName);
+        if (!pattern || !reusable(*pattern))
+            return 0;
+    } else if (!found->second.reusable) {
+        return 0;
+    }
+    spares = std::min(spares, kSparesPerTemplate);
+    for (;;) {
+        found = shelves_.find(templateName);
+        if (found != shelves_.end() && found->second.spares.size() >= spares)
+            return found->second.spares.size();
+        // A name of its own: make() would take a name from a spare that holds it.
+        Ogre::ParticleSystem* system = make(templateName + "~spare" + std::to_string(++serial_), templateName);
+        if (!system)
+            return spareCount(templateName);
+        Shelf& shelf = *madeFrom_.at(system);
+        shelf.spares.push_back(system);
+        spareNames_[system->getName()] = system;
+    }
 }
 
 Ogre::ParticleSystem* ParticleStock::make(const std::string& name, const std::string& templateName)
@@ -261,6 +289,7 @@ Ogre::ParticleSystem* ParticleStock::make(const std::string& name, const std::st
     Ogre::ParticleSystem* system = createParticleSystem(scene_, unique, templateName);
     if (!system)
         return nullptr;
+    ++made_;
     auto [it, isNew] = shelves_.try_emplace(templateName);
     Shelf& shelf = it->second;
     if (isNew) {

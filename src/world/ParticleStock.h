@@ -59,6 +59,14 @@ public:
 
     size_t spareCount() const;
     size_t spareCount(const std::string& templateName) const;
+    // Systems copied from their templates, and takes served by a spare, since the stock was made.
+    size_t madeCount() const { return made_; }
+    size_t reusedCount() const { return reused_; }
+
+    // Copies the template until it has that many spares, so that its first effects take them
+    // rather than copy it in play. Nothing for a template that is always copied anew or unknown.
+    // The number of spares it has after.
+    size_t fill(const std::string& templateName, size_t spares);
 
     // A child of the scene's root: a spare one set back to the origin, unturned and unscaled, else
     // a new one.
@@ -121,6 +129,8 @@ private:
     // Spares by their names, so a new system can free a name that a spare holds.
     std::unordered_map<std::string, Ogre::ParticleSystem*> spareNames_;
     unsigned long serial_ = 0;
+    size_t made_ = 0;
+    size_t reused_ = 0;
     std::vector<Ogre::SceneNode*> spareNodes_;
     Ogre::SceneNode* movers_ = nullptr;
     std::vector<Ogre::SceneNode*> spareMovers_;

@@ -610,3 +610,53 @@ TEST_F(FxPoolTest, SleepingItemsChangeOnTheTicksThatUpdatingEveryTickGives)
     EXPECT_EQ(sleepy.liveEffectCount(), 0u);
     EXPECT_EQ(sleepy.liveReactorCount(), 0u);
 }
+
+// Filled while a play loads, for the definitions loaded so far: each template gets spares for that
+// many items at once (as many times over as one item takes it), up to the ceiling; the next items
+// take them and copy nothing until they run out. A template whose copies draw random
+// numbers is never filled: a spare could not stand in for a new copy of it.
+TEST_F(FxPoolTest, FillingTheStockGivesEachLoadedTemplateSparesForThatManyItems)
+{
+    fx::ParticleStock& stock = pool->particleStock();
+    effect("exp_large");
+    effect("exp_small");
+    ASSERT_NE(library.getReactorParams("smoke_damaged"), nullptr);
+    const std::map<std::string, size_t> perItem = {{"Vantorel/ExpFireball", 1},
+                                                   {"Vantorel/ExpDebris", 1},
+                                                   {"Vantorel/ExpSmokeColumn", 1},
+                                                   {"Vantorel/ExpSmall", 1},
+                                                   {"Vantorel/DamageSmoke", 1}};
+    const size_t made = stock.madeCount();
+    const size_t spares = pool->fillStock(3);
+    EXPECT_EQ(stock.madeCount() - made, spares);
+    for (const auto& [name, n] : perItem)
+        EXPECT_EQ(stock.spareCount(name), 3 * n) << name;
+    // Filled again for no more items, nothing is copied.
+    EXPECT_EQ(pool->fillStock(2), spares);
+    EXPECT_EQ(stock.madeCount() - made, spares);
+
+    // Three heavy blasts take spares; the fourth copies its three templates.
+    const size_t reused = stock.reusedCount();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(spawn("exp_large"), nullptr);
+    EXPECT_EQ(stock.madeCount() - made, spares);
+    EXPECT_EQ(stock.reusedCount() - reused, 9u);
+    EXPECT_EQ(stock.spareCount("Vantorel/ExpDebris"), 0u);
+    ASSERT_NE(spawn("exp_large"), nullptr);
+    EXPECT_EQ(stock.madeCount() - made, spares + 3);
+
+    // The ceiling, whatever the crowd.
+    effect("impact_spark");
+    pool->fillStock(FxPool::kMostFilledAtOnce + 500);
+    EXPECT_EQ(stock.spareCount("Vantorel/ImpactSpark"), FxPool::kMostFilledAtOnce);
+
+    // Copies that draw random numbers are never filled, and nothing unknown is.
+    Ogre::ParticleSystem* random = Ogre::ParticleSystemManager::getSingleton().createTemplate(
+        "test/RandomBursts", Ogre::RGN_DEFAULT);
+    random->addEmitter("Point")->setDuration(0.1f, 0.5f);
+    const size_t before = stock.madeCount();
+    EXPECT_EQ(stock.fill("test/RandomBursts", 4), 0u);
+    EXPECT_EQ(stock.fill("no/such/template", 4), 0u);
+    EXPECT_EQ(stock.madeCount(), before);
+    Ogre::ParticleSystemManager::getSingleton().removeTemplate("test/RandomBursts");
+}
