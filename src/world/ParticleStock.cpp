@@ -2,9 +2,11 @@
 
 #include "world/FxParticles.h"
 
+#include <OgreController.h>
 #include <OgreParticleEmitter.h>
 #include <OgreParticleSystem.h>
 #include <OgreParticleSystemManager.h>
+#include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -90,6 +92,14 @@ struct SystemFields : Ogre::ParticleSystem {
         p.*(&SystemFields::mBoundsUpdateTime) = s.boundsUpdateTime;
         p.*(&SystemFields::mSpeedFactor) = s.speedFactor;
         p.*(&SystemFields::mIsEmitting) = s.emitting;
+    }
+    // The controller that advances the system each frame.
+    static Ogre::Controller<Ogre::Real>*& clock(Ogre::ParticleSystem& p) { return p.*(&SystemFields::mTimeController); }
+    // What attaching sets when it makes that controller: seen this frame, so it updates at once.
+    static void seenNow(Ogre::ParticleSystem& p)
+    {
+        p.*(&SystemFields::mTimeSinceLastVisible) = 0;
+        p.*(&SystemFields::mLastVisibleFrame) = Ogre::Root::getSingleton().getNextFrameNumber();
     }
 };
 
@@ -241,6 +251,10 @@ Ogre::ParticleSystem* ParticleStock::take(const std::string& name, const std::st
         spares.erase(it);
         spareNames_.erase(system->getName());
         restore(system, found->second.start);
+        if (Ogre::Controller<Ogre::Real>* clock = SystemFields::clock(*system)) {
+            clock->setEnabled(true);
+            SystemFields::seenNow(*system);
+        }
         ++reused_;
         return system;
     }
@@ -315,7 +329,15 @@ void ParticleStock::giveBack(Ogre::ParticleSystem* system)
         return;
     }
     system->clear();
+    // Detached, a system destroys the controller that advances it and makes a new one when it is
+    // attached again; a blast's worth each time. The spare keeps it, switched off, and the
+    // system's destruction still takes it.
+    Ogre::Controller<Ogre::Real>* clock = SystemFields::clock(*system);
+    SystemFields::clock(*system) = nullptr;
     system->detachFromParent();
+    SystemFields::clock(*system) = clock;
+    if (clock)
+        clock->setEnabled(false);
     shelf.spares.push_back(system);
     spareNames_[system->getName()] = system;
 }

@@ -6,6 +6,9 @@
 // emitters' rates, places, directions, lives, colours and their running counters (the part of a
 // particle carried over between frames included), the system's bounds, speed and emitting switch.
 //
+// A spare keeps the engine's controller that advances it each frame, switched off until it is
+// taken again: detaching would destroy it and attaching make a new one, for every blast.
+//
 // Templates whose emitters draw random durations or repeat delays, or that emit emitters, are
 // always copied anew: a new copy draws from the engine's random numbers while it is made, and
 // the spare would not.

@@ -10,6 +10,8 @@
 #include "world/ParticleStock.h"
 #include "world/VariableReactor.h"
 
+#include <OgreControllerManager.h>
+
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -264,6 +266,16 @@ std::map<std::string, std::string> parametersOf(Ogre::ParticleSystem* system)
         add("affector" + std::to_string(i), system->getAffector(i));
     return all;
 }
+
+// The engine's controllers, which it keeps to itself.
+struct Controllers : Ogre::ControllerManager {
+    static std::vector<Ogre::Controller<Ogre::Real>*> all()
+    {
+        const ControllerList& list = Ogre::ControllerManager::getSingleton().*(&Controllers::mControllers);
+        return {list.begin(), list.end()};
+    }
+    static size_t count() { return all().size(); }
+};
 
 }  // namespace
 
@@ -659,4 +671,43 @@ TEST_F(FxPoolTest, FillingTheStockGivesEachLoadedTemplateSparesForThatManyItems)
     EXPECT_EQ(stock.fill("no/such/template", 4), 0u);
     EXPECT_EQ(stock.madeCount(), before);
     Ogre::ParticleSystemManager::getSingleton().removeTemplate("test/RandomBursts");
+}
+
+// A finished blast's systems keep the controllers that advance them: the next blasts of their
+// templates make none and destroy none, a spare's controller is off until it is taken, and the
+// pool's end takes every one with the systems.
+TEST_F(FxPoolTest, ReusedBlastsMakeNoControllersAndThePoolLeavesNone)
+{
+    const size_t base = Controllers::count();
+    auto* first = dynamic_cast<MultiFX*>(spawn("exp_large"));
+    ASSERT_NE(first, nullptr);
+    const std::vector<Ogre::ParticleSystem*> systems = first->particleSystems();
+    ASSERT_EQ(systems.size(), 3u);
+    EXPECT_EQ(Controllers::count(), base + 3);
+    const std::vector<Ogre::Controller<Ogre::Real>*> clocks = Controllers::all();
+    while (pool->liveEffectCount() > 0)
+        pool->update(0.25f);
+    ASSERT_EQ(pool->particleStock().spareCount(), 3u);
+    EXPECT_EQ(Controllers::count(), base + 3);
+    size_t off = 0;
+    for (auto* c : Controllers::all())
+        off += c->getEnabled() ? 0 : 1;
+    EXPECT_EQ(off, 3u);
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto* again = dynamic_cast<MultiFX*>(spawn("exp_large", Ogre::Vector3(0, 0, 1)));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->particleSystems(), systems);
+        EXPECT_EQ(Controllers::all(), clocks);
+        for (auto* c : Controllers::all())
+            EXPECT_TRUE(c->getEnabled());
+        while (pool->liveEffectCount() > 0)
+            pool->update(0.25f);
+    }
+    // A system given back with no controller (never attached) and one destroyed by the stock.
+    pool->particleStock().giveBack(pool->particleStock().take("loose", "Vantorel/ImpactSpark"));
+    EXPECT_EQ(Controllers::count(), base + 3);
+    pool.reset();
+    EXPECT_EQ(Controllers::count(), base);
 }
