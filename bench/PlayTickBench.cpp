@@ -26,6 +26,7 @@
 #include "world/AIManager.h"
 #include "world/AIbeheiviour.h"
 #include "world/AIdata.h"
+#include "world/FxPool.h"
 #include "world/GameObject.h"
 #include "world/GameObjectData.h"
 #include "world/GameObjectManager.h"
@@ -291,6 +292,10 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "play_tick_bench: the player's abrams cannot be made\n");
                 status = 2;
             } else {
+                // Placed and its effects' particle systems copied before the first tick, as a play
+                // does while it loads: for every Ovni, vehicle and shot at once.
+                arena.refill();
+                world.fillEffectStock(static_cast<size_t>(counts.ovni + counts.vehicles + counts.shots + 1));
                 const long warmUp = ticks / 10;
                 std::vector<double> times, first;
                 double ovni = 0, vehicles = 0, projectiles = 0, pickups = 0, hits = 0;

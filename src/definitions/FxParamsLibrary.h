@@ -34,6 +34,9 @@ public:
 
     size_t effectSlotCount() const { return effects_.slotCount(); }
     size_t reactorSlotCount() const { return reactors_.slotCount(); }
+    // The definition loaded into a slot; null for a free slot.
+    const EffectsParams* effectInSlot(size_t slot) const { return effects_.slot(slot).def.get(); }
+    const VirtualReactorParams* reactorInSlot(size_t slot) const { return reactors_.slot(slot).def.get(); }
 
 private:
     DefinitionSlots<VirtualReactorParams> reactors_;

@@ -28,6 +28,8 @@ public:
     void clear() { slots_.clear(); }
 
     size_t slotCount() const { return slots_.slotCount(); }
+    // The definition in a slot; null for a free slot.
+    const projParams* inSlot(size_t slot) const { return slots_.slot(slot).def.get(); }
     GS_PlayOnly* getPlay() const { return play_; }
     FxParamsLibrary* getFxLibrary() const { return fx_; }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -97,6 +98,48 @@ void FxPool::spawnEffect(const EffectsParams* params, const Ogre::Vector3& posit
         throw;
     }
     effectSchedule_.add(slot);
+}
+
+size_t FxPool::fillStock(size_t itemsAtOnce)
+{
+    if (!library_)
+        return stock_->spareCount();
+    // The most systems of each template one item takes.
+    std::map<std::string, size_t> perItem;
+    const auto count = [&](const std::vector<std::string>& names) {
+        std::map<std::string, size_t> here;
+        for (const std::string& name : names)
+            if (!name.empty())
+                ++here[name];
+        for (const auto& [name, n] : here)
+            perItem[name] = std::max(perItem[name], n);
+    };
+    for (size_t i = 0; i < library_->effectSlotCount(); ++i) {
+        const EffectsParams* params = library_->effectInSlot(i);
+        if (const auto* base = dynamic_cast<const BaseEffectsParams*>(params)) {
+            count({base->ParticleName});
+        } else if (const auto* multi = dynamic_cast<const MultiEffectsParams*>(params)) {
+            std::vector<std::string> names;
+            for (const FxParticleEntry& e : multi->particles)
+                names.push_back(e.ParticleName);
+            count(names);
+        }
+    }
+    for (size_t i = 0; i < library_->reactorSlotCount(); ++i) {
+        const VirtualReactorParams* params = library_->reactorInSlot(i);
+        if (const auto* basic = dynamic_cast<const BasicReactorParams*>(params)) {
+            count({basic->ParticleName});
+        } else if (const auto* multi = dynamic_cast<const MultiReactorParams*>(params)) {
+            std::vector<std::string> names;
+            for (const FxParticleEntry& e : multi->particles)
+                names.push_back(e.ParticleName);
+            count(names);
+        }
+    }
+    const size_t items = std::min(itemsAtOnce, kMostFilledAtOnce);
+    for (const auto& [name, n] : perItem)
+        stock_->fill(name, n * items);
+    return stock_->spareCount();
 }
 
 VirtualReactor* FxPool::spawnReactor(Ogre::SceneNode* parent, const std::string& reactorDefinitionName)

@@ -52,6 +52,15 @@ public:
     VirtualReactor* spawnReactor(Ogre::SceneNode* parent, const std::string& reactorDefinitionName);
     VirtualReactor* createReactor(const VirtualReactorParams* params, Ogre::SceneNode* parent);
 
+    // Fills the particle stock, while a play loads, for the effects and reactors its definitions
+    // loaded so far: each template gets spares for that many items at once (as many times over as
+    // one item uses it), at most kMostFilledAtOnce, so the first blasts of a crowded play copy no
+    // template. The spares the stock holds after. The ceiling bounds an uncapped crowd's load: a
+    // spare is ~2 KB, and a play of 1600 items uses ~22 templates (~11000 copies, ~25 MB, a few
+    // tenths of a second); the game's modes hold at most a dozen Ovni at once.
+    static constexpr size_t kMostFilledAtOnce = 512;
+    size_t fillStock(size_t itemsAtOnce);
+
     // Reactors, then effects, in slot order (those awake and those whose sleep ends); deletes each
     // one that reports it has finished.
     void update(float dt);

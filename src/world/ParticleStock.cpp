@@ -2,8 +2,11 @@
 
 #include "world/FxParticles.h"
 
+#include <OgreController.h>
 #include <OgreParticleEmitter.h>
 #include <OgreParticleSystem.h>
+#include <OgreParticleSystemManager.h>
+#include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -89,6 +92,14 @@ struct SystemFields : Ogre::ParticleSystem {
         p.*(&SystemFields::mBoundsUpdateTime) = s.boundsUpdateTime;
         p.*(&SystemFields::mSpeedFactor) = s.speedFactor;
         p.*(&SystemFields::mIsEmitting) = s.emitting;
+    }
+    // The controller that advances the system each frame.
+    static Ogre::Controller<Ogre::Real>*& clock(Ogre::ParticleSystem& p) { return p.*(&SystemFields::mTimeController); }
+    // What attaching sets when it makes that controller: seen this frame, so it updates at once.
+    static void seenNow(Ogre::ParticleSystem& p)
+    {
+        p.*(&SystemFields::mTimeSinceLastVisible) = 0;
+        p.*(&SystemFields::mLastVisibleFrame) = Ogre::Root::getSingleton().getNextFrameNumber();
     }
 };
 
@@ -240,9 +251,40 @@ Ogre::ParticleSystem* ParticleStock::take(const std::string& name, const std::st
         spares.erase(it);
         spareNames_.erase(system->getName());
         restore(system, found->second.start);
+        if (Ogre::Controller<Ogre::Real>* clock = SystemFields::clock(*system)) {
+            clock->setEnabled(true);
+            SystemFields::seenNow(*system);
+        }
+        ++reused_;
         return system;
     }
     return make(name, templateName);
+}
+
+size_t ParticleStock::fill(const std::string& templateName, size_t spares)
+{
+    auto found = shelves_.find(templateName);
+    if (found == shelves_.end()) {
+        // Judged on the template itself: a copy of one that draws random numbers would draw them.
+        const Ogre::ParticleSystem* pattern = Ogre::ParticleSystemManager::getSingleton().getTemplate(templateName);
+        if (!pattern || !reusable(*pattern))
+            return 0;
+    } else if (!found->second.reusable) {
+        return 0;
+    }
+    spares = std::min(spares, kSparesPerTemplate);
+    for (;;) {
+        found = shelves_.find(templateName);
+        if (found != shelves_.end() && found->second.spares.size() >= spares)
+            return found->second.spares.size();
+        // A name of its own: make() would take a name from a spare that holds it.
+        Ogre::ParticleSystem* system = make(templateName + "~spare" + std::to_string(++serial_), templateName);
+        if (!system)
+            return spareCount(templateName);
+        Shelf& shelf = *madeFrom_.at(system);
+        shelf.spares.push_back(system);
+        spareNames_[system->getName()] = system;
+    }
 }
 
 Ogre::ParticleSystem* ParticleStock::make(const std::string& name, const std::string& templateName)
@@ -261,6 +303,7 @@ Ogre::ParticleSystem* ParticleStock::make(const std::string& name, const std::st
     Ogre::ParticleSystem* system = createParticleSystem(scene_, unique, templateName);
     if (!system)
         return nullptr;
+    ++made_;
     auto [it, isNew] = shelves_.try_emplace(templateName);
     Shelf& shelf = it->second;
     if (isNew) {
@@ -286,7 +329,15 @@ void ParticleStock::giveBack(Ogre::ParticleSystem* system)
         return;
     }
     system->clear();
+    // Detached, a system destroys the controller that advances it and makes a new one when it is
+    // attached again; a blast's worth each time. The spare keeps it, switched off, and the
+    // system's destruction still takes it.
+    Ogre::Controller<Ogre::Real>* clock = SystemFields::clock(*system);
+    SystemFields::clock(*system) = nullptr;
     system->detachFromParent();
+    SystemFields::clock(*system) = clock;
+    if (clock)
+        clock->setEnabled(false);
     shelf.spares.push_back(system);
     spareNames_[system->getName()] = system;
 }

@@ -6,6 +6,9 @@
 // emitters' rates, places, directions, lives, colours and their running counters (the part of a
 // particle carried over between frames included), the system's bounds, speed and emitting switch.
 //
+// A spare keeps the engine's controller that advances it each frame, switched off until it is
+// taken again: detaching would destroy it and attaching make a new one, for every blast.
+//
 // Templates whose emitters draw random durations or repeat delays, or that emit emitters, are
 // always copied anew: a new copy draws from the engine's random numbers while it is made, and
 // the spare would not.
@@ -59,6 +62,14 @@ public:
 
     size_t spareCount() const;
     size_t spareCount(const std::string& templateName) const;
+    // Systems copied from their templates, and takes served by a spare, since the stock was made.
+    size_t madeCount() const { return made_; }
+    size_t reusedCount() const { return reused_; }
+
+    // Copies the template until it has that many spares, so that its first effects take them
+    // rather than copy it in play. Nothing for a template that is always copied anew or unknown.
+    // The number of spares it has after.
+    size_t fill(const std::string& templateName, size_t spares);
 
     // A child of the scene's root: a spare one set back to the origin, unturned and unscaled, else
     // a new one.
@@ -121,6 +132,8 @@ private:
     // Spares by their names, so a new system can free a name that a spare holds.
     std::unordered_map<std::string, Ogre::ParticleSystem*> spareNames_;
     unsigned long serial_ = 0;
+    size_t made_ = 0;
+    size_t reused_ = 0;
     std::vector<Ogre::SceneNode*> spareNodes_;
     Ogre::SceneNode* movers_ = nullptr;
     std::vector<Ogre::SceneNode*> spareMovers_;

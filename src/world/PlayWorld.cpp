@@ -70,6 +70,14 @@ PlayWorld::~PlayWorld()
     random_.reset();
 }
 
+size_t PlayWorld::fillEffectStock(size_t itemsAtOnce)
+{
+    for (size_t i = 0; i < projectileDefs_->slotCount(); ++i)
+        if (const projParams* shot = projectileDefs_->inSlot(i))
+            fxLibrary_->getReactorParams(shot->ReactorName);
+    return fx_->fillStock(itemsAtOnce);
+}
+
 void PlayWorld::tick(float dt, bool playing)
 {
     if (playing) {

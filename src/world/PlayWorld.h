@@ -63,6 +63,11 @@ public:
     // the objects, the projectiles, the pickups and the effects.
     void tick(float dt, bool playing);
 
+    // Once the play has loaded: the shots' reactors of the loaded projectile definitions are
+    // loaded too (their first shot would load them in play), then the effect pool's particle
+    // stock is filled for that many items at once (FxPool::fillStock). The spares it then holds.
+    size_t fillEffectStock(size_t itemsAtOnce);
+
     const Borrowed& borrowed() const { return borrowed_; }
     DificultyData& difficulty() const { return *difficulty_; }
     RandomGenerator& random() const { return *random_; }

@@ -10,6 +10,8 @@
 #include "world/ParticleStock.h"
 #include "world/VariableReactor.h"
 
+#include <OgreControllerManager.h>
+
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -264,6 +266,16 @@ std::map<std::string, std::string> parametersOf(Ogre::ParticleSystem* system)
         add("affector" + std::to_string(i), system->getAffector(i));
     return all;
 }
+
+// The engine's controllers, which it keeps to itself.
+struct Controllers : Ogre::ControllerManager {
+    static std::vector<Ogre::Controller<Ogre::Real>*> all()
+    {
+        const ControllerList& list = Ogre::ControllerManager::getSingleton().*(&Controllers::mControllers);
+        return {list.begin(), list.end()};
+    }
+    static size_t count() { return all().size(); }
+};
 
 }  // namespace
 
@@ -609,4 +621,93 @@ TEST_F(FxPoolTest, SleepingItemsChangeOnTheTicksThatUpdatingEveryTickGives)
         EXPECT_TRUE(p.twinDone) << p.name;
     EXPECT_EQ(sleepy.liveEffectCount(), 0u);
     EXPECT_EQ(sleepy.liveReactorCount(), 0u);
+}
+
+// Filled while a play loads, for the definitions loaded so far: each template gets spares for that
+// many items at once (as many times over as one item takes it), up to the ceiling; the next items
+// take them and copy nothing until they run out. A template whose copies draw random
+// numbers is never filled: a spare could not stand in for a new copy of it.
+TEST_F(FxPoolTest, FillingTheStockGivesEachLoadedTemplateSparesForThatManyItems)
+{
+    fx::ParticleStock& stock = pool->particleStock();
+    effect("exp_large");
+    effect("exp_small");
+    ASSERT_NE(library.getReactorParams("smoke_damaged"), nullptr);
+    const std::map<std::string, size_t> perItem = {{"Vantorel/ExpFireball", 1},
+                                                   {"Vantorel/ExpDebris", 1},
+                                                   {"Vantorel/ExpSmokeColumn", 1},
+                                                   {"Vantorel/ExpSmall", 1},
+                                                   {"Vantorel/DamageSmoke", 1}};
+    const size_t made = stock.madeCount();
+    const size_t spares = pool->fillStock(3);
+    EXPECT_EQ(stock.madeCount() - made, spares);
+    for (const auto& [name, n] : perItem)
+        EXPECT_EQ(stock.spareCount(name), 3 * n) << name;
+    // Filled again for no more items, nothing is copied.
+    EXPECT_EQ(pool->fillStock(2), spares);
+    EXPECT_EQ(stock.madeCount() - made, spares);
+
+    // Three heavy blasts take spares; the fourth copies its three templates.
+    const size_t reused = stock.reusedCount();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(spawn("exp_large"), nullptr);
+    EXPECT_EQ(stock.madeCount() - made, spares);
+    EXPECT_EQ(stock.reusedCount() - reused, 9u);
+    EXPECT_EQ(stock.spareCount("Vantorel/ExpDebris"), 0u);
+    ASSERT_NE(spawn("exp_large"), nullptr);
+    EXPECT_EQ(stock.madeCount() - made, spares + 3);
+
+    // The ceiling, whatever the crowd.
+    effect("impact_spark");
+    pool->fillStock(FxPool::kMostFilledAtOnce + 500);
+    EXPECT_EQ(stock.spareCount("Vantorel/ImpactSpark"), FxPool::kMostFilledAtOnce);
+
+    // Copies that draw random numbers are never filled, and nothing unknown is.
+    Ogre::ParticleSystem* random = Ogre::ParticleSystemManager::getSingleton().createTemplate(
+        "test/RandomBursts", Ogre::RGN_DEFAULT);
+    random->addEmitter("Point")->setDuration(0.1f, 0.5f);
+    const size_t before = stock.madeCount();
+    EXPECT_EQ(stock.fill("test/RandomBursts", 4), 0u);
+    EXPECT_EQ(stock.fill("no/such/template", 4), 0u);
+    EXPECT_EQ(stock.madeCount(), before);
+    Ogre::ParticleSystemManager::getSingleton().removeTemplate("test/RandomBursts");
+}
+
+// A finished blast's systems keep the controllers that advance them: the next blasts of their
+// templates make none and destroy none, a spare's controller is off until it is taken, and the
+// pool's end takes every one with the systems.
+TEST_F(FxPoolTest, ReusedBlastsMakeNoControllersAndThePoolLeavesNone)
+{
+    const size_t base = Controllers::count();
+    auto* first = dynamic_cast<MultiFX*>(spawn("exp_large"));
+    ASSERT_NE(first, nullptr);
+    const std::vector<Ogre::ParticleSystem*> systems = first->particleSystems();
+    ASSERT_EQ(systems.size(), 3u);
+    EXPECT_EQ(Controllers::count(), base + 3);
+    const std::vector<Ogre::Controller<Ogre::Real>*> clocks = Controllers::all();
+    while (pool->liveEffectCount() > 0)
+        pool->update(0.25f);
+    ASSERT_EQ(pool->particleStock().spareCount(), 3u);
+    EXPECT_EQ(Controllers::count(), base + 3);
+    size_t off = 0;
+    for (auto* c : Controllers::all())
+        off += c->getEnabled() ? 0 : 1;
+    EXPECT_EQ(off, 3u);
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto* again = dynamic_cast<MultiFX*>(spawn("exp_large", Ogre::Vector3(0, 0, 1)));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->particleSystems(), systems);
+        EXPECT_EQ(Controllers::all(), clocks);
+        for (auto* c : Controllers::all())
+            EXPECT_TRUE(c->getEnabled());
+        while (pool->liveEffectCount() > 0)
+            pool->update(0.25f);
+    }
+    // A system given back with no controller (never attached) and one destroyed by the stock.
+    pool->particleStock().giveBack(pool->particleStock().take("loose", "Vantorel/ImpactSpark"));
+    EXPECT_EQ(Controllers::count(), base + 3);
+    pool.reset();
+    EXPECT_EQ(Controllers::count(), base);
 }
