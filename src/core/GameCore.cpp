@@ -58,9 +58,8 @@ GameCore::GameCore(Ogre::RenderWindow* window, Ogre::SceneManager* sceneManager,
 
     randomGenerator_ = new RandomGenerator();
     randomGenerator_->seed(makeTimeSeed());
-    session_ = new GameSession(randomGenerator_, settings_);
-    if (configManager_)
-        configManager_->setSaveFailures(&session_->saveFailures);
+    // The core deletes what it made by hand, in its fixed order.
+    session_ = makeCoreSession(randomGenerator_, settings_, configManager_).release();
 
     scoreClient_ = new ScoreTableClient(session_, settings_ ? settings_->ScoreServer : std::string());
 
@@ -74,16 +73,14 @@ GameCore::GameCore(Ogre::RenderWindow* window, Ogre::SceneManager* sceneManager,
     applyTextureFiltering();
 
     fadeOverlay_ = new FadeOverlay();
-    globalSounds_ = new GlobalSounds(soundManager_);
+    globalSounds_ = makeCoreGlobalSounds(soundManager_).release();
 
     root_->setFrameSmoothingPeriod(0.0f);
-    if (soundManager_)
-        soundManager_->setDopplerFactor(3.0f);
 
     playData_ = new GamePlayData();
     sceneContext_ = new SceneContext(soundManager_);
     fxParamsLibrary_ = new FxParamsLibrary();
-    fxPool_ = new FxPool(sceneManager_, fxParamsLibrary_, soundManager_, randomGenerator_, "GMS");
+    fxPool_ = makeCoreFxPool(sceneManager_, fxParamsLibrary_, soundManager_, randomGenerator_).release();
     sceneCreator_ = new SceneCreator(playData_, sceneManager_, window_, viewport_, settings_, "Town", sceneContext_,
                                      fxPool_);
     if (soundManager_ && soundManager_->getListener())
@@ -95,6 +92,28 @@ GameCore::GameCore(Ogre::RenderWindow* window, Ogre::SceneManager* sceneManager,
 
     scoreWorkerAlive_->store(true);
     scoreWorker_ = std::thread(&GameCore::scoreWorkerMain, this);
+}
+
+std::unique_ptr<GameSession> makeCoreSession(RandomGenerator* random, GameSettings* settings, ConfigManager* config)
+{
+    auto session = std::make_unique<GameSession>(random, settings);
+    if (config)
+        config->setSaveFailures(&session->saveFailures);
+    return session;
+}
+
+std::unique_ptr<GlobalSounds> makeCoreGlobalSounds(audio::SoundManager* soundManager)
+{
+    auto sounds = std::make_unique<GlobalSounds>(soundManager);
+    if (soundManager)
+        soundManager->setDopplerFactor(3.0f);
+    return sounds;
+}
+
+std::unique_ptr<FxPool> makeCoreFxPool(Ogre::SceneManager* sceneManager, FxParamsLibrary* library,
+                                       audio::SoundManager* soundManager, RandomGenerator* random)
+{
+    return std::make_unique<FxPool>(sceneManager, library, soundManager, random, "GMS");
 }
 
 GameCore::~GameCore()

@@ -50,6 +50,16 @@ TextureFilteringChoice textureFilteringFor(int textureQuality);
 // Makes that choice the material manager's default.
 void applyTextureFilteringFor(int textureQuality);
 
+// Pieces of the core's start-up, made as the core makes them; the headless plays of the tests
+// make theirs with these too, so a change here reaches them.
+// The player's session; the configuration's failed saves are told through it.
+std::unique_ptr<GameSession> makeCoreSession(RandomGenerator* random, GameSettings* settings, ConfigManager* config);
+// The sounds of no scene, and the doppler every scene's sounds play with.
+std::unique_ptr<GlobalSounds> makeCoreGlobalSounds(audio::SoundManager* soundManager);
+// The effect pool of the menus' scenes and the maps.
+std::unique_ptr<FxPool> makeCoreFxPool(Ogre::SceneManager* sceneManager, FxParamsLibrary* library,
+                                       audio::SoundManager* soundManager, RandomGenerator* random);
+
 // Owns the game's long-lived objects and the current game state, runs the per-frame services in
 // a fixed order and replaces the state when it leaves.
 class GameCore {

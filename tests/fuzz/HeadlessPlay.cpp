@@ -4,30 +4,24 @@
 #include "core/BinaryIO.h"
 #include "core/CampaignData.h"
 #include "core/ConfigManager.h"
+#include "core/GameCore.h"
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
-#include "core/GameSettings.h"
 #include "core/GlobalSounds.h"
 #include "core/KeyBindings.h"
 #include "core/PlayerProfile.h"
 #include "core/RandomGenerator.h"
-#include "core/SceneContext.h"
-#include "core/SharedBlock.h"
 #include "cutscenes/CutsceneSequence.h"
 #include "definitions/DefinitionCache.h"
-#include "definitions/FxParamsLibrary.h"
 #include "definitions/GameObjectKind.h"
 #include "definitions/OvniParams.h"
 #include "definitions/PickupParamsLibrary.h"
 #include "play/GameRulesManager.h"
 #include "play/RecordTable.h"
-#include "world/FxPool.h"
 #include "world/GameObject.h"
 #include "world/GameObjectManager.h"
 #include "world/GroundVehicle.h"
 #include "world/PickupManager.h"
-#include "world/PlayWorld.h"
-#include "world/SceneCreator.h"
 
 #include <Ogre.h>
 
@@ -41,20 +35,6 @@
 namespace fs = std::filesystem;
 
 namespace fuzz {
-
-PlayEngine::PlayEngine(const std::string& treeRoot, const std::string& mediaDir) : engine_()
-{
-    loadHeadlessEffects(engine_.root(), &factory_, treeRoot, mediaDir, "FuzzFx");
-    auto& groups = Ogre::ResourceGroupManager::getSingleton();
-    groups.addResourceLocation(treeRoot + "/Data/Meshes", "FileSystem", Ogre::RGN_DEFAULT);
-    groups.initialiseResourceGroup(Ogre::RGN_DEFAULT);
-    // Loaded once here rather than in every case: no damaged file is a mesh.
-    for (const auto& entry : fs::directory_iterator(treeRoot + "/Data/Meshes"))
-        if (entry.path().extension() == ".mesh")
-            Ogre::MeshManager::getSingleton().load(entry.path().filename().string(), Ogre::RGN_DEFAULT);
-}
-
-PlayEngine::~PlayEngine() = default;
 
 namespace {
 
@@ -148,53 +128,48 @@ PlayOptions shippedContent(const std::string& treeRoot)
 
 std::string runPlay(PlayEngine& engine, audio::SoundManager& sounds, const PlayOptions& options)
 {
-    // The game core's long-lived objects, in its order (the sound manager lives across plays).
+    // The game core's long-lived objects, made by its own start-up pieces in its order (the sound
+    // manager lives across plays); the world's settings are read before its map is built.
     RandomGenerator random;
     random.seed(7);
-    GameSettings settings;
-    ConfigManager config(&settings);
-    config.readConfigIni();
-    GameSession session(&random, &settings);
+    std::unique_ptr<ConfigManager> config;
+    std::unique_ptr<GameSession> session;
     KeyBindings bindings;
-    KeyBindings::load(&config, &bindings);
-    GlobalSounds globalSounds(&sounds);
-    GamePlayData playData;
-    playData.loadSettings();
-    SharedBlock shared;
-    SceneContext context(&sounds);
-    Ogre::SceneManager* scene = engine.root()->createSceneManager();
-    FxParamsLibrary coreFxLibrary;
-    auto coreFx = std::make_unique<FxPool>(scene, &coreFxLibrary, &sounds, &random, "GMS");
-    auto creator = std::make_unique<SceneCreator>(&playData, scene, nullptr, nullptr, &settings, "Town", &context,
-                                                  coreFx.get());
+    std::unique_ptr<GlobalSounds> globalSounds = makeCoreGlobalSounds(&sounds);
+    HeadlessWorld::Options worldOptions;
+    worldOptions.engine = &engine;
+    worldOptions.sounds = &sounds;
+    worldOptions.coreRandom = &random;
+    worldOptions.globalSounds = globalSounds.get();
+    // The play state's map: the one the mode names, over the core's.
+    worldOptions.playMap = sceneOfMode(options.mode);
+    worldOptions.seed = 11;
+    worldOptions.beforeMap = [&](HeadlessWorld& w) {
+        config = std::make_unique<ConfigManager>(&w.settings);
+        config->readConfigIni();
+        session = makeCoreSession(&random, &w.settings, config.get());
+        KeyBindings::load(config.get(), &bindings);
+    };
+    auto headless = std::make_unique<HeadlessWorld>(worldOptions);
+    Ogre::SceneManager* scene = headless->scene;
+    GamePlayData& playData = headless->playData;
+    PlayWorld* world = headless->world.get();
 
     // A profile, its campaign and progress, as the title and the challenge screens load them.
-    session.setProfileName("Pilot");
-    session.recreateProfile();
-    session.loadCampaign("TcData");
+    session->setProfileName("Pilot");
+    session->recreateProfile();
+    session->loadCampaign("TcData");
 
     // The play state's set-up.
-    session.levelName = options.mode;
-    creator->loadScene(sceneOfMode(options.mode));
-    context.playArea = Ogre::Vector4(-80.0f, -55.0f, 80.0f, 55.0f);
-    PlayWorld::Borrowed borrowed;
-    borrowed.root = engine.root();
-    borrowed.scene = scene;
-    borrowed.sounds = &sounds;
-    borrowed.playData = &playData;
-    borrowed.sharedBlock = &shared;
-    borrowed.sceneContext = &context;
-    borrowed.sceneCreator = creator.get();
-    borrowed.globalSounds = &globalSounds;
-    auto world = std::make_unique<PlayWorld>(borrowed, 11);
-    auto records = std::make_unique<RecordTable>(&session, "Data1.dat");
+    session->levelName = options.mode;
+    auto records = std::make_unique<RecordTable>(session.get(), "Data1.dat");
     records->load();
     auto rules = std::make_unique<GameRulesManager>(
-        &playData, nullptr, scene, &sounds, &shared, &config, engine.root(), &settings, &bindings, nullptr, &session,
-        &globalSounds, nullptr, creator.get(), &context, &world->difficulty(), &world->random(), &world->fxLibrary(),
-        &world->goLibrary(), &world->projectileDefs(), &world->warheadDefs(), &world->damage(), &world->fx(),
-        &world->targets(), &world->projectiles(), &world->weaponContext(), &world->ai(), &world->objects(),
-        &world->pickups(), nullptr);
+        &playData, nullptr, scene, &sounds, &headless->sharedBlock, config.get(), engine.root(), &headless->settings,
+        &bindings, nullptr, session.get(), globalSounds.get(), nullptr, headless->creator.get(), &headless->context,
+        &world->difficulty(), &world->random(), &world->fxLibrary(), &world->goLibrary(), &world->projectileDefs(),
+        &world->warheadDefs(), &world->damage(), &world->fx(), &world->targets(), &world->projectiles(),
+        &world->weaponContext(), &world->ai(), &world->objects(), &world->pickups(), nullptr);
     const std::string reactor = playData.getPlayReactorName();
     if (!isAbsentName(reactor) && playData.bubble.node)
         world->fx().spawnReactor(playData.bubble.node, reactor);
@@ -242,8 +217,8 @@ std::string runPlay(PlayEngine& engine, audio::SoundManager& sounds, const PlayO
         world->tick(options.dt, true);
         rules->update(options.dt, nullptr);
         processSpawnRequest(playData, world->objects());
-        creator->updateAnimations(options.dt);
-        coreFx->update(options.dt);
+        headless->creator->updateAnimations(options.dt);
+        headless->coreFx->update(options.dt);
         scene->getRootSceneNode()->_update(true, false);
         const double took = cpuSeconds() - start;
         if (took > 1.0) {
@@ -254,7 +229,7 @@ std::string runPlay(PlayEngine& engine, audio::SoundManager& sounds, const PlayO
     }
 
     // The cutscene state's first step: the sequence and its entries.
-    const uint32_t languages = session.profile ? session.profile->getLanguageCount() : 0;
+    const uint32_t languages = session->profile ? session->profile->getLanguageCount() : 0;
     for (const std::string& name : options.cutscenes) {
         CutsceneSequence sequence;
         sequence.readSequenceCache(name, languages, &sounds);
@@ -263,10 +238,7 @@ std::string runPlay(PlayEngine& engine, audio::SoundManager& sounds, const PlayO
     // The play state's teardown, then the core's.
     rules.reset();
     records.reset();
-    world.reset();
-    creator.reset();
-    coreFx.reset();
-    engine.root()->destroySceneManager(scene);
+    headless.reset();
     return finding;
 }
 

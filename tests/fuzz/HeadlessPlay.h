@@ -1,37 +1,23 @@
 #pragma once
-// One play of the game on a headless engine, set up the way the game core and the play state set
-// one up, over whatever files the working directory's game tree holds: settings and key bindings,
-// the profile, the campaign and its progress, the record table, the global sounds, the play
-// settings, the map, the mode's rules with their player and Ovni, every object, pickup, effect and
-// reactor of the game spawned about the player, a few seconds of ticks with the player driving
-// and firing, and every cutscene sequence loaded.
-#include "core/InterpolationAffector.h"
-#include "support/TestSupport.h"
+// One play of the game on a headless engine, set up with the game core's own start-up pieces and
+// the way the play state sets one up, over whatever files the working directory's game tree
+// holds: settings and key bindings, the profile, the campaign and its progress, the record table,
+// the global sounds, the play settings, the map, the mode's rules with their player and Ovni,
+// every object, pickup, effect and reactor of the game spawned about the player, a few seconds of
+// ticks with the player driving and firing, and every cutscene sequence loaded.
+#include "world/HeadlessWorld.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace audio {
-class SoundManager;
-}
-
 namespace fuzz {
 
-// What the cases share: the engine with the game's meshes, particle scripts and sounds. Made once,
-// before the cases fork.
-class PlayEngine {
-public:
+// What the cases share: the engine with the game's particle scripts and sounds, and every mesh
+// loaded once (no damaged file is a mesh). Made once, before the cases fork.
+struct PlayEngine : HeadlessWorld::Engine {
     // treeRoot: the game tree whose Bin/Game is the working directory; mediaDir: a scratch folder.
-    PlayEngine(const std::string& treeRoot, const std::string& mediaDir);
-    ~PlayEngine();
-    PlayEngine(const PlayEngine&) = delete;
-    PlayEngine& operator=(const PlayEngine&) = delete;
-    Ogre::Root* root() const { return engine_.root(); }
-
-private:
-    InterpolationAffectorFactory factory_;
-    testsupport::HeadlessOgre engine_;
+    PlayEngine(const std::string& treeRoot, const std::string& mediaDir) : Engine(treeRoot, mediaDir) { loadMeshes(); }
 };
 
 struct PlayOptions {
