@@ -1,7 +1,6 @@
 #include "play/GS_PlayOnly.h"
 
 #include "audio/Sound.h"
-#include "core/BinaryIO.h"
 #include "core/FadeOverlay.h"
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
@@ -526,19 +525,9 @@ void GS_PlayOnly::startPlay()
 
 void GS_PlayOnly::loadScene(std::string modeName)
 {
-    BinaryReader in;
-    if (!in.open(GameRulesManager::cachePath(modeName)))
-        return;  // the map loaded before stays
-    uint32_t magic = 0, version = 0, typeCode = 0;
-    std::string storedName, sceneName;
-    in.readU32(magic);
-    in.readU32(version);
-    in.readU32(typeCode);
-    in.readString(storedName);
-    in.readString(sceneName);
-    if (!in.ok())
-        return;  // a short or damaged header names no map
-    if (sceneCreator)
+    // A missing cache or a short or damaged header names no map: the map loaded before stays.
+    const std::string sceneName = GameRulesManager::sceneOfMode(modeName);
+    if (!sceneName.empty() && sceneCreator)
         sceneCreator->loadScene(sceneName);
 }
 
@@ -679,23 +668,10 @@ void GS_PlayOnly::updateSlowTimeBubble()
 
 void GS_PlayOnly::processSpawnRequest()
 {
-    SpawnRequest& request = playData->spawnRequest;
-    if (!request.pending)
-        return;
-    // An unknown name makes nothing; the request is cleared all the same.
-    GameObject* object = objects ? objects->spawnByName(request.actorName, request.position, request.actorTeam,
-                                                        static_cast<GameObjectKind>(request.actorType))
-                                 : nullptr;
-    if (object) {
-        if (request.withAI)
-            objects->attachAI(object);
-        Ogre::SceneNode* node = object->getMainNode();
-        const Ogre::Quaternion& q = request.orientation;
-        if (q.w != 0.0f || q.x != 0.0f || q.y != 0.0f || q.z != 0.0f)
-            node->setOrientation(q);
-        node->translate(request.offset, Ogre::Node::TS_LOCAL);
-    }
-    request.pending = 0;
+    if (objects)
+        objects->serveSpawnRequest(playData->spawnRequest);
+    else
+        playData->spawnRequest.pending = 0;
 }
 
 void GS_PlayOnly::freezeWorld()

@@ -424,6 +424,21 @@ bool GameRulesManager::loadIniFile(const std::string& name)
     return problem_.empty();
 }
 
+std::string GameRulesManager::sceneOfMode(const std::string& name)
+{
+    BinaryReader in;
+    if (!in.open(cachePath(name)))
+        return "";
+    uint32_t magic = 0, version = 0, typeCode = 0;
+    std::string storedName, sceneName;
+    in.readU32(magic);
+    in.readU32(version);
+    in.readU32(typeCode);
+    in.readString(storedName);
+    in.readString(sceneName);
+    return in.ok() ? sceneName : "";
+}
+
 bool GameRulesManager::readCacheFile(const std::string& name)
 {
     problem_.clear();

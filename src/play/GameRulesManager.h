@@ -123,6 +123,8 @@ public:
 
     static std::string iniPath(const std::string& name);
     static std::string cachePath(const std::string& name) { return "../../Data/System/" + name + ".ZVG"; }
+    // The map a mode's cache names in its header; "" when the cache is missing, short or damaged.
+    static std::string sceneOfMode(const std::string& name);
 
     // Section operations, in block order.
     void loadRulesIni(const std::string& mode);

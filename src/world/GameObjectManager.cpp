@@ -303,6 +303,25 @@ void GameObjectManager::attachAI(GameObject* object)
     }
 }
 
+void GameObjectManager::serveSpawnRequest(SpawnRequest& request)
+{
+    if (!request.pending)
+        return;
+    // An unknown name makes nothing; the request is cleared all the same.
+    GameObject* object = spawnByName(request.actorName, request.position, request.actorTeam,
+                                     static_cast<GameObjectKind>(request.actorType));
+    if (object) {
+        if (request.withAI)
+            attachAI(object);
+        Ogre::SceneNode* node = object->getMainNode();
+        const Ogre::Quaternion& q = request.orientation;
+        if (q.w != 0.0f || q.x != 0.0f || q.y != 0.0f || q.z != 0.0f)
+            node->setOrientation(q);
+        node->translate(request.offset, Ogre::Node::TS_LOCAL);
+    }
+    request.pending = 0;
+}
+
 int GameObjectManager::countOvnis() const
 {
     int n = 0;

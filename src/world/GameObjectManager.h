@@ -17,6 +17,7 @@
 
 class AIManager;
 class GOParamsLibrary;
+struct SpawnRequest;
 
 class GameObjectManager {
 public:
@@ -64,6 +65,8 @@ public:
 
     // Gives the object an AI entry, replacing the one it had; nothing for an object not held here.
     void attachAI(GameObject* object);
+    // Serves a weapon's pending spawn request and clears it; an unknown name makes nothing.
+    void serveSpawnRequest(SpawnRequest& request);
     // Objects driven by the air behaviour (air objects and Ovni).
     int countOvnis() const;
     // Objects whose definition has that mechanics row number.

@@ -1,7 +1,6 @@
 #include "fuzz/HeadlessPlay.h"
 
 #include "audio/SoundManager.h"
-#include "core/BinaryIO.h"
 #include "core/CampaignData.h"
 #include "core/ConfigManager.h"
 #include "core/GameCore.h"
@@ -75,42 +74,6 @@ double cpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1.0e-9;
 }
 
-// The scene a mode names in its cache's header, as the play state reads it before the play.
-std::string sceneOfMode(const std::string& mode)
-{
-    BinaryReader in;
-    if (!in.open(GameRulesManager::cachePath(mode)))
-        return "";
-    uint32_t word = 0;
-    std::string storedName, sceneName;
-    in.readU32(word);
-    in.readU32(word);
-    in.readU32(word);
-    in.readString(storedName);
-    in.readString(sceneName);
-    return in.ok() ? sceneName : "";
-}
-
-// An actor-breeding weapon's request, carried out as the play state does after the rules.
-void processSpawnRequest(GamePlayData& playData, GameObjectManager& objects)
-{
-    SpawnRequest& request = playData.spawnRequest;
-    if (!request.pending)
-        return;
-    GameObject* object = objects.spawnByName(request.actorName, request.position, request.actorTeam,
-                                             static_cast<GameObjectKind>(request.actorType));
-    if (object) {
-        if (request.withAI)
-            objects.attachAI(object);
-        Ogre::SceneNode* node = object->getMainNode();
-        const Ogre::Quaternion& q = request.orientation;
-        if (q.w != 0.0f || q.x != 0.0f || q.y != 0.0f || q.z != 0.0f)
-            node->setOrientation(q);
-        node->translate(request.offset, Ogre::Node::TS_LOCAL);
-    }
-    request.pending = 0;
-}
-
 }  // namespace
 
 PlayOptions shippedContent(const std::string& treeRoot)
@@ -142,7 +105,7 @@ std::string runPlay(PlayEngine& engine, audio::SoundManager& sounds, const PlayO
     worldOptions.coreRandom = &random;
     worldOptions.globalSounds = globalSounds.get();
     // The play state's map: the one the mode names, over the core's.
-    worldOptions.playMap = sceneOfMode(options.mode);
+    worldOptions.playMap = GameRulesManager::sceneOfMode(options.mode);
     worldOptions.seed = 11;
     worldOptions.beforeMap = [&](HeadlessWorld& w) {
         config = std::make_unique<ConfigManager>(&w.settings);
@@ -216,7 +179,7 @@ std::string runPlay(PlayEngine& engine, audio::SoundManager& sounds, const PlayO
         }
         world->tick(options.dt, true);
         rules->update(options.dt, nullptr);
-        processSpawnRequest(playData, world->objects());
+        world->objects().serveSpawnRequest(playData.spawnRequest);
         headless->creator->updateAnimations(options.dt);
         headless->coreFx->update(options.dt);
         scene->getRootSceneNode()->_update(true, false);
