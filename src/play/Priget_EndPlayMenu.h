@@ -60,8 +60,4 @@ public:
     float fadeTime = 0.0f;
     uint8_t hasBest = 0;
     uint8_t continueAvailable = 0;
-
-private:
-    bool previousDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse) const;
-    bool nextDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse) const;
 };

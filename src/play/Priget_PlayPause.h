@@ -45,8 +45,4 @@ public:
     MyGUI::RotatingSkin* selectCog = nullptr;
     float fadeTime = 0.0f;
     float closeTime = 0.0f;
-
-private:
-    bool previousDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse) const;
-    bool nextDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse) const;
 };
