@@ -94,51 +94,6 @@ void ThreeButtonPanel::selectPreviousButton()
         index = firstEnabled(2, 1, 0);
 }
 
-void ThreeButtonPanel::navigateButtons(const Navigation& how, uint8_t& latch, const OIS::Keyboard* keyboard,
-                                       const OIS::JoyStick* joystick, const OIS::Mouse* mouse)
-{
-    hitTestButtons(mouse);
-    if (panelinput::rightButtonDown(mouse)) {
-        if (!latch) {
-            if (session_->mouseOverButton) {
-                playWarningClick();
-            } else {
-                session_->selectedIndex = how.rightClickIndex;
-                setButtonStates();
-            }
-        }
-        latch = 1;
-        return;
-    }
-    const panelinput::Step step =
-        panelinput::heldStep(how.layout, keyboard, joystick, mouse, session_->gamepadEnabled != 0);
-    if (step == panelinput::Step::None) {
-        latch = 0;
-        return;
-    }
-    if (!latch) {
-        const bool previous = step == panelinput::Step::Previous;
-        if (session_->mouseOverButton && (!previous || how.previousWarnsOverButton)) {
-            playWarningClick();
-        } else {
-            if (previous)
-                selectPreviousButton();
-            else
-                playMenuSelectSound();
-            setButtonStates();
-        }
-    }
-    latch = 1;
-}
-
-bool ThreeButtonPanel::navigationHeld(const Navigation& how, const OIS::Keyboard* keyboard,
-                                      const OIS::JoyStick* joystick, const OIS::Mouse* mouse) const
-{
-    return panelinput::rightButtonDown(mouse) ||
-           panelinput::heldStep(how.layout, keyboard, joystick, mouse, session_->gamepadEnabled != 0) !=
-               panelinput::Step::None;
-}
-
 void ThreeButtonPanel::bindMoveSound(MyGUI::Button* button)
 {
     if (button)

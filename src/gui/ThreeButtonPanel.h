@@ -1,6 +1,5 @@
 #pragma once
 #include "core/Priget.h"
-#include "gui/PanelInput.h"
 
 #include <array>
 #include <cstdint>
@@ -14,8 +13,6 @@ class ImageBox;
 class RotatingSkin;
 }
 namespace OIS {
-class Keyboard;
-class JoyStick;
 class Mouse;
 }
 class GameSession;
@@ -23,8 +20,7 @@ class GlobalSounds;
 class PlayerProfile;
 
 // Base of the panels with three buttons (0, 1, 2) whose highlight lives in the session's
-// selectedIndex: button looks, mouse hit-test, the focus click, the next and previous steps and
-// the navigation that drives them.
+// selectedIndex: button looks, mouse hit-test, the focus click and the next and previous steps.
 // The panel fills `buttons` in its create; a missing button is never hit nor chosen.
 class ThreeButtonPanel : public Priget {
 public:
@@ -48,28 +44,11 @@ public:
     // The previous enabled button (1 -> 0, 2; 2 -> 1, 0; else -> 2, 1), with the move click.
     void selectPreviousButton();
 
-    // How the keyboard, the pad and the right button move a panel's highlight.
-    struct Navigation {
-        panelinput::Layout layout;
-        uint32_t rightClickIndex;      // what a right click away from the buttons selects: the panel's Quit
-        bool previousWarnsOverButton;  // whether, with the mouse on a button, previous too only warns
-    };
-
     GameSession* session() const { return session_; }
     GlobalSounds* sounds() const { return sounds_; }
     MyGUI::Button* button(int index) const { return buttons[index]; }
 
 protected:
-    // One driven frame: the mouse hit-test, then the right button, else a previous input, else a
-    // next one acts once per press: `latch` (the panel's) holds until all are released. With the
-    // mouse on a button, the right button and next only play the warning click.
-    void navigateButtons(const Navigation& how, uint8_t& latch, const OIS::Keyboard* keyboard,
-                         const OIS::JoyStick* joystick, const OIS::Mouse* mouse);
-    // Whether any input navigateButtons reads is held: the latch of a panel not driven yet, so
-    // that one held into it waits for its release.
-    bool navigationHeld(const Navigation& how, const OIS::Keyboard* keyboard, const OIS::JoyStick* joystick,
-                        const OIS::Mouse* mouse) const;
-
     // Binds playMenuMoveSound to the button's root focus change.
     void bindMoveSound(MyGUI::Button* button);
     void playMoveClick();

@@ -25,16 +25,15 @@ MyGUI::TextBox* makeText(MyGUI::Widget* parent, int left, int top, int width, in
 }
 
 // A strip whose right click picks Quit; with the mouse on a button every step only warns.
-constexpr ThreeButtonPanel::Navigation kNavigation{panelinput::Layout::Strip, 1, true};
+constexpr NavigatedPanel::Navigation kNavigation{panelinput::Layout::Strip, 1, true};
 
 }  // namespace
 
 Priget_EndPlayMenu::Priget_EndPlayMenu(GameSession* session, MyGUI::Gui* gui, GlobalSounds* sounds)
-    : ThreeButtonPanel(session, gui, sounds)
+    : NavigatedPanel(session, gui, sounds, kNavigation)
 {
     session_->selectedIndex = 0;
     session_->inputLatch = 1;
-    navLatch = 1;
     create(true);
 }
 
@@ -161,12 +160,7 @@ void Priget_EndPlayMenu::handleInput(float dt, OIS::Keyboard* keyboard, OIS::Joy
         spinCog->setAngle(spinCog->getAngle() - k * 3.5f);
     turnSelectCog(selectCog, k * 5.5f);
 
-    navigateButtons(kNavigation, navLatch, keyboard, joystick, mouse);
-}
-
-void Priget_EndPlayMenu::watchInput(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse)
-{
-    navLatch = navigationHeld(kNavigation, keyboard, joystick, mouse) ? 1 : 0;
+    navigate(keyboard, joystick, mouse);
 }
 
 void Priget_EndPlayMenu::setResultText(std::string text)

@@ -13,16 +13,15 @@
 namespace {
 
 // A column whose right click picks Quit; Up moves even with the mouse on a button.
-constexpr ThreeButtonPanel::Navigation kNavigation{panelinput::Layout::Column, 2, false};
+constexpr NavigatedPanel::Navigation kNavigation{panelinput::Layout::Column, 2, false};
 
 }  // namespace
 
 Priget_PlayPause::Priget_PlayPause(GameSession* session, MyGUI::Gui* gui, GlobalSounds* sounds)
-    : ThreeButtonPanel(session, gui, sounds)
+    : NavigatedPanel(session, gui, sounds, kNavigation)
 {
     session_->selectedIndex = 0;
     session_->inputLatch = 1;
-    navLatch = 1;
     create(true);
 }
 
@@ -143,12 +142,7 @@ void Priget_PlayPause::handleInput(float dt, OIS::Keyboard* keyboard, OIS::JoySt
         spinCog->setAngle(spinCog->getAngle() - k * 3.5f);
     turnSelectCog(selectCog, k * 5.5f);
 
-    navigateButtons(kNavigation, navLatch, keyboard, joystick, mouse);
-}
-
-void Priget_PlayPause::watchInput(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse)
-{
-    navLatch = navigationHeld(kNavigation, keyboard, joystick, mouse) ? 1 : 0;
+    navigate(keyboard, joystick, mouse);
 }
 
 void Priget_PlayPause::animate(float dt)

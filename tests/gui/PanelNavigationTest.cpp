@@ -1,7 +1,7 @@
 // Which held inputs step a panel's highlight, by layout, and how a step meets the mouse resting on
 // a button (the warning rule a panel chooses). The GUI cases need an X display: run under Xvfb.
 #include "gui/PanelInput.h"
-#include "gui/ThreeButtonPanel.h"
+#include "gui/NavigatedPanel.h"
 
 #include "audio/Sound.h"
 #include "core/GameSession.h"
@@ -12,6 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+
+namespace panelinput {
+void PrintTo(Step step, std::ostream* out)
+{
+    *out << (step == Step::Previous ? "Previous" : step == Step::Next ? "Next" : "None");
+}
+}  // namespace panelinput
 
 namespace {
 
@@ -80,10 +88,11 @@ TEST(PanelInputHeldStep, EachLayoutReadsItsOwnInputs)
     }
 }
 
-// Three buttons in a row, 100 wide with gaps; the test drives the shared navigation directly.
-class RowPanel : public ThreeButtonPanel {
+// Three buttons in a row, 100 wide with gaps, a column's keys; the test drives the navigation.
+class RowPanel : public NavigatedPanel {
 public:
-    RowPanel(GameSession* session, MyGUI::Gui* gui, GlobalSounds* sounds) : ThreeButtonPanel(session, gui, sounds)
+    RowPanel(GameSession* session, MyGUI::Gui* gui, GlobalSounds* sounds, bool previousWarnsOverButton)
+        : NavigatedPanel(session, gui, sounds, {Layout::Column, 2, previousWarnsOverButton})
     {
         create(true);
     }
@@ -99,7 +108,7 @@ public:
             buttons[i] = gui->createWidget<MyGUI::Button>("SelectedButton", 100 + 120 * i, 100, 100, 32,
                                                           MyGUI::Align::Default, "Main");
     }
-    using ThreeButtonPanel::navigateButtons;
+    using NavigatedPanel::navigate;
 };
 
 // With the mouse resting on a button, next and the right button only warn; previous warns too
@@ -107,7 +116,6 @@ public:
 TEST(PanelNavigation, AStepMeetsTheMouseOnAButtonAsThePanelAsks)
 {
     testsupport::PanelTestBed bed;
-    RowPanel panel(bed.session(), bed.gui(), bed.sounds());
     audio::Sound* warning = bed.sounds()->warningClick();
     ASSERT_NE(warning, nullptr);
     GameSession* session = bed.session();
@@ -128,22 +136,21 @@ TEST(PanelNavigation, AStepMeetsTheMouseOnAButtonAsThePanelAsks)
         {false, false, [](auto& b) { b.mouse().press(OIS::MB_Right); }, 2, false},
     };
     for (const auto& c : cases) {
-        const ThreeButtonPanel::Navigation how{Layout::Column, 2, c.previousWarns};
-        uint8_t latch = 1;
+        RowPanel panel(session, bed.gui(), bed.sounds(), c.previousWarns);
         bed.keyboard().releaseAll();
         bed.mouse().release(OIS::MB_Right);
         bed.mouse().moveTo(c.onButton ? 270 : 600, c.onButton ? 116 : 400);
         bed.capture();
-        panel.navigateButtons(how, latch, &bed.keyboard(), nullptr, &bed.mouse());  // nothing held: re-armed
-        ASSERT_EQ(latch, 0);
+        panel.navigate(&bed.keyboard(), nullptr, &bed.mouse());  // nothing held: re-armed
+        ASSERT_EQ(panel.navLatch, 0);
         session->selectedIndex = 1;
         const unsigned long warnings = warning->getStartCount();
         c.press(bed);
         bed.capture();
-        panel.navigateButtons(how, latch, &bed.keyboard(), nullptr, &bed.mouse());
+        panel.navigate(&bed.keyboard(), nullptr, &bed.mouse());
         EXPECT_EQ(session->selectedIndex, c.index) << c.previousWarns << c.onButton;
         EXPECT_EQ(warning->getStartCount(), warnings + (c.warned ? 1 : 0)) << c.previousWarns << c.onButton;
-        EXPECT_EQ(latch, 1);
+        EXPECT_EQ(panel.navLatch, 1);
     }
 }
 
