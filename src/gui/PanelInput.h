@@ -25,4 +25,18 @@ int axis(const OIS::JoyStick* joystick, bool padEnabled, int index);
 constexpr int kAxisLow = -16384;   // below: previous
 constexpr int kAxisHigh = 16383;   // above: next
 
+// Which way a panel's buttons run, and so which inputs step its highlight back and forth.
+enum class Layout {
+    // Up, W, wheel up / Down, S, wheel down; the pad's hat north / south and axis 0.
+    Column,
+    // The column's keys and wheel, plus Left, A / Right, D; the pad's hat west / east and axis 1.
+    Strip,
+};
+
+enum class Step { None, Previous, Next };
+
+// The step the held inputs ask for (the pad only while enabled); previous wins over next.
+Step heldStep(Layout layout, const OIS::Keyboard* keyboard, const OIS::JoyStick* joystick, const OIS::Mouse* mouse,
+              bool padEnabled);
+
 }  // namespace panelinput

@@ -6,11 +6,9 @@
 #include "core/UiTextTable.h"
 #include "core/Utilities.h"
 #include "platform/TextConversion.h"
-#include "gui/PanelInput.h"
 
 #include <MyGUI.h>
 #include <MyGUI_RotatingSkin.h>
-#include <OIS/OIS.h>
 #include <OgreStringConverter.h>
 
 namespace {
@@ -26,14 +24,16 @@ MyGUI::TextBox* makeText(MyGUI::Widget* parent, int left, int top, int width, in
     return text;
 }
 
+// A strip whose right click picks Quit; with the mouse on a button every step only warns.
+constexpr NavigatedPanel::Navigation kNavigation{panelinput::Layout::Strip, 1, true};
+
 }  // namespace
 
 Priget_EndPlayMenu::Priget_EndPlayMenu(GameSession* session, MyGUI::Gui* gui, GlobalSounds* sounds)
-    : ThreeButtonPanel(session, gui, sounds)
+    : NavigatedPanel(session, gui, sounds, kNavigation)
 {
     session_->selectedIndex = 0;
     session_->inputLatch = 1;
-    navLatch = 1;
     create(true);
 }
 
@@ -160,68 +160,7 @@ void Priget_EndPlayMenu::handleInput(float dt, OIS::Keyboard* keyboard, OIS::Joy
         spinCog->setAngle(spinCog->getAngle() - k * 3.5f);
     turnSelectCog(selectCog, k * 5.5f);
 
-    hitTestButtons(mouse);
-
-    if (panelinput::rightButtonDown(mouse)) {
-        if (!navLatch) {
-            if (session_->mouseOverButton) {
-                playWarningClick();
-            } else {
-                session_->selectedIndex = 1;
-                setButtonStates();
-            }
-        }
-        navLatch = 1;
-        return;
-    }
-    const bool previous = previousDown(keyboard, joystick, mouse);
-    const bool next = !previous && nextDown(keyboard, joystick, mouse);
-    if (!previous && !next) {
-        navLatch = 0;
-        return;
-    }
-    if (!navLatch) {
-        if (session_->mouseOverButton) {
-            playWarningClick();
-        } else {
-            if (previous)
-                selectPreviousButton();
-            else
-                playMenuSelectSound();
-            setButtonStates();
-        }
-    }
-    navLatch = 1;
-}
-
-bool Priget_EndPlayMenu::previousDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse) const
-{
-    using panelinput::keyDown;
-    const bool pad = session_->gamepadEnabled != 0;
-    const int hat = panelinput::hat(joystick, pad);
-    return keyDown(keyboard, OIS::KC_UP) || keyDown(keyboard, OIS::KC_W) || panelinput::wheel(mouse) > 0 ||
-           keyDown(keyboard, OIS::KC_LEFT) || keyDown(keyboard, OIS::KC_A) || hat == OIS::Pov::West ||
-           hat == OIS::Pov::NorthWest || hat == OIS::Pov::SouthWest ||
-           panelinput::axis(joystick, pad, 1) < panelinput::kAxisLow;
-}
-
-bool Priget_EndPlayMenu::nextDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse) const
-{
-    using panelinput::keyDown;
-    const bool pad = session_->gamepadEnabled != 0;
-    const int hat = panelinput::hat(joystick, pad);
-    return keyDown(keyboard, OIS::KC_DOWN) || keyDown(keyboard, OIS::KC_S) || panelinput::wheel(mouse) < 0 ||
-           keyDown(keyboard, OIS::KC_RIGHT) || keyDown(keyboard, OIS::KC_D) || hat == OIS::Pov::East ||
-           hat == OIS::Pov::NorthEast || hat == OIS::Pov::SouthEast ||
-           panelinput::axis(joystick, pad, 1) > panelinput::kAxisHigh;
-}
-
-void Priget_EndPlayMenu::watchInput(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse)
-{
-    navLatch = panelinput::rightButtonDown(mouse) || previousDown(keyboard, joystick, mouse) ||
-                       nextDown(keyboard, joystick, mouse)
-                   ? 1
-                   : 0;
+    navigate(keyboard, joystick, mouse);
 }
 
 void Priget_EndPlayMenu::setResultText(std::string text)

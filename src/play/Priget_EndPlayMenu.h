@@ -1,5 +1,5 @@
 #pragma once
-#include "gui/ThreeButtonPanel.h"
+#include "gui/NavigatedPanel.h"
 
 #include <string>
 
@@ -9,16 +9,11 @@ class TextBox;
 class ImageBox;
 class RotatingSkin;
 }
-namespace OIS {
-class Keyboard;
-class JoyStick;
-class Mouse;
-}
 
 // The panel at the end of a play: a dimmed screen, two cogs, a strip "Retry", "Quit",
 // "Continue" (buttons 0, 1, 2), the result box and the best box. It moves the highlight, clicks
 // and shows values; the play state acts on the choice.
-class Priget_EndPlayMenu : public ThreeButtonPanel {
+class Priget_EndPlayMenu : public NavigatedPanel {
 public:
     Priget_EndPlayMenu(GameSession* session, MyGUI::Gui* gui, GlobalSounds* sounds);
     ~Priget_EndPlayMenu() override;
@@ -28,9 +23,6 @@ public:
     void show(bool on);
     // One frame of fade-in, cogs, mouse and navigation. The joystick may be absent.
     void handleInput(float dt, OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse);
-    // Until the panel is driven (during the end sequence): the latch follows the navigation
-    // inputs, so that one held into the panel waits for its release and a new press counts at once.
-    void watchInput(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse);
     void setResultText(std::string text);
     void setBestValue(float value, bool asTime);
     // Offers Continue in challenge play, enabled when the next challenge can be played, and
@@ -44,7 +36,6 @@ public:
     MyGUI::Button* quitButton() const { return buttons[1]; }
     MyGUI::Button* continueButton() const { return buttons[2]; }
 
-    uint8_t navLatch = 1;
     MyGUI::Widget* background = nullptr;
     MyGUI::Widget* menuPanel = nullptr;
     MyGUI::ImageBox* spinCogImage = nullptr;
@@ -60,8 +51,4 @@ public:
     float fadeTime = 0.0f;
     uint8_t hasBest = 0;
     uint8_t continueAvailable = 0;
-
-private:
-    bool previousDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse) const;
-    bool nextDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse) const;
 };

@@ -5,19 +5,23 @@
 #include "core/PlayerProfile.h"
 #include "core/UiTextTable.h"
 #include "core/Utilities.h"
-#include "gui/PanelInput.h"
 #include "platform/TextConversion.h"
 
 #include <MyGUI.h>
 #include <MyGUI_RotatingSkin.h>
-#include <OIS/OIS.h>
+
+namespace {
+
+// A column whose right click picks Quit; Up moves even with the mouse on a button.
+constexpr NavigatedPanel::Navigation kNavigation{panelinput::Layout::Column, 2, false};
+
+}  // namespace
 
 Priget_PlayPause::Priget_PlayPause(GameSession* session, MyGUI::Gui* gui, GlobalSounds* sounds)
-    : ThreeButtonPanel(session, gui, sounds)
+    : NavigatedPanel(session, gui, sounds, kNavigation)
 {
     session_->selectedIndex = 0;
     session_->inputLatch = 1;
-    navLatch = 1;
     create(true);
 }
 
@@ -138,67 +142,7 @@ void Priget_PlayPause::handleInput(float dt, OIS::Keyboard* keyboard, OIS::JoySt
         spinCog->setAngle(spinCog->getAngle() - k * 3.5f);
     turnSelectCog(selectCog, k * 5.5f);
 
-    hitTestButtons(mouse);
-
-    if (panelinput::rightButtonDown(mouse)) {
-        if (!navLatch) {
-            if (session_->mouseOverButton) {
-                playWarningClick();
-            } else {
-                session_->selectedIndex = 2;
-                setButtonStates();
-            }
-        }
-        navLatch = 1;
-        return;
-    }
-    if (previousDown(keyboard, joystick, mouse)) {
-        if (!navLatch) {
-            selectPreviousButton();
-            setButtonStates();
-        }
-        navLatch = 1;
-        return;
-    }
-    if (nextDown(keyboard, joystick, mouse)) {
-        if (!navLatch) {
-            if (session_->mouseOverButton) {
-                playWarningClick();
-            } else {
-                playMenuSelectSound();
-                setButtonStates();
-            }
-        }
-        navLatch = 1;
-        return;
-    }
-    navLatch = 0;
-}
-
-bool Priget_PlayPause::previousDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse) const
-{
-    const bool pad = session_->gamepadEnabled != 0;
-    const int hat = panelinput::hat(joystick, pad);
-    return panelinput::keyDown(keyboard, OIS::KC_UP) || panelinput::keyDown(keyboard, OIS::KC_W) ||
-           panelinput::wheel(mouse) > 0 || hat == OIS::Pov::North || hat == OIS::Pov::NorthEast ||
-           hat == OIS::Pov::NorthWest || panelinput::axis(joystick, pad, 0) < panelinput::kAxisLow;
-}
-
-bool Priget_PlayPause::nextDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse) const
-{
-    const bool pad = session_->gamepadEnabled != 0;
-    const int hat = panelinput::hat(joystick, pad);
-    return panelinput::keyDown(keyboard, OIS::KC_DOWN) || panelinput::keyDown(keyboard, OIS::KC_S) ||
-           panelinput::wheel(mouse) < 0 || hat == OIS::Pov::South || hat == OIS::Pov::SouthEast ||
-           hat == OIS::Pov::SouthWest || panelinput::axis(joystick, pad, 0) > panelinput::kAxisHigh;
-}
-
-void Priget_PlayPause::watchInput(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse)
-{
-    navLatch = panelinput::rightButtonDown(mouse) || previousDown(keyboard, joystick, mouse) ||
-                       nextDown(keyboard, joystick, mouse)
-                   ? 1
-                   : 0;
+    navigate(keyboard, joystick, mouse);
 }
 
 void Priget_PlayPause::animate(float dt)

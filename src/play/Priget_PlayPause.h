@@ -1,20 +1,15 @@
 #pragma once
-#include "gui/ThreeButtonPanel.h"
+#include "gui/NavigatedPanel.h"
 
 namespace MyGUI {
 class Widget;
 class ImageBox;
 class RotatingSkin;
 }
-namespace OIS {
-class Keyboard;
-class JoyStick;
-class Mouse;
-}
 
 // The pause panel: a dimmed screen, two cogs and a column "Resume", "Retry", "Quit" (buttons 0,
 // 1, 2). It only moves the highlight and clicks; the play state acts on the choice.
-class Priget_PlayPause : public ThreeButtonPanel {
+class Priget_PlayPause : public NavigatedPanel {
 public:
     Priget_PlayPause(GameSession* session, MyGUI::Gui* gui, GlobalSounds* sounds);
     ~Priget_PlayPause() override;
@@ -24,9 +19,6 @@ public:
     void show(bool on);
     // One paused frame: fade-in, cogs, mouse and navigation. The joystick may be absent.
     void handleInput(float dt, OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse);
-    // While the panel is not driven (during play): the latch follows the navigation inputs, so
-    // that one held into the pause waits for its release and a new press counts at once.
-    void watchInput(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse);
     // One play tick of the fade-out after show(false).
     void animate(float dt);
     // The button captions from the profile's text tables in the settings' language.
@@ -36,7 +28,6 @@ public:
     MyGUI::Button* retryButton() const { return buttons[1]; }
     MyGUI::Button* quitButton() const { return buttons[2]; }
 
-    uint8_t navLatch = 1;
     MyGUI::Widget* background = nullptr;
     MyGUI::Widget* menuPanel = nullptr;
     MyGUI::ImageBox* spinCogImage = nullptr;
@@ -45,8 +36,4 @@ public:
     MyGUI::RotatingSkin* selectCog = nullptr;
     float fadeTime = 0.0f;
     float closeTime = 0.0f;
-
-private:
-    bool previousDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse) const;
-    bool nextDown(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse) const;
 };
