@@ -405,7 +405,9 @@ TEST(FirePlayToTheEnd, FirstChallengeClearedWithItsBronzeScoreEarnsTheMedal)
         play = testsupport::playUntilPlaying(game);
         ASSERT_NE(play, nullptr);
     }
-    const float score = d->getMechaValue(0);
+    // The result booked when the play ended, which the panel and the progress file show; the live
+    // score can still move during the end.
+    const float score = d->resultValue;
     EXPECT_GE(score, challenge->bronzeThreshold);
     EXPECT_EQ(play->medalWon, 1);
     Priget_EndPlayMenu* panel = play->endMenu;
