@@ -5,11 +5,11 @@
 #include "core/GameSettings.h"
 #include "core/RandomGenerator.h"
 #include "core/SceneContext.h"
-#include "world/CollisionRays.h"
-#include "world/DamageRegistry.h"
-#include "world/GameObjectData.h"
-#include "world/MeshRayCache.h"
-#include "world/SceneCreator.h"
+#include "world/collision/CollisionRays.h"
+#include "world/collision/DamageRegistry.h"
+#include "world/collision/MeshRayCache.h"
+#include "world/objects/GameObjectData.h"
+#include "world/scene/SceneCreator.h"
 
 #include <Ogre.h>
 #include <OgreDefaultHardwareBufferManager.h>

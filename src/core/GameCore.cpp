@@ -15,7 +15,7 @@
 #include "core/SceneContext.h"
 #include "core/ZV_GameState.h"
 #include "cutscenes/GS_Cutscene.h"
-#include "world/SceneCreator.h"
+#include "world/scene/SceneCreator.h"
 #include "definitions/FxParamsLibrary.h"
 #include "play/GS_PlayOnly.h"
 #include "play/ScoreTableClient.h"
@@ -24,7 +24,7 @@
 #include "screens/GS_ListChall.h"
 #include "screens/GS_Menu.h"
 #include "screens/GS_Options.h"
-#include "world/FxPool.h"
+#include "world/effects/FxPool.h"
 
 #include <Ogre.h>
 

@@ -9,7 +9,7 @@
 #include "core/Utilities.h"
 #include "cutscenes/CutSceneParams.h"
 #include "platform/TextConversion.h"
-#include "world/SceneCreator.h"
+#include "world/scene/SceneCreator.h"
 
 #include <MyGUI.h>
 #include <OIS/OIS.h>

@@ -3,7 +3,7 @@
 #include "core/GamePlayData.h"
 #include "core/SceneContext.h"
 #include "definitions/OvniParams.h"
-#include "world/TargetRegistry.h"
+#include "world/collision/TargetRegistry.h"
 
 #include <OgreControllerManager.h>
 #include <OgreEntity.h>

@@ -17,11 +17,11 @@
 #include "play/RecordTable.h"
 #include "play/ScoreTableClient.h"
 #include "platform/TextConversion.h"
-#include "world/FxPool.h"
-#include "world/GroundVehicle.h"
-#include "world/PickupManager.h"
-#include "world/ProjectileManager.h"
-#include "world/VirtualReactor.h"
+#include "world/effects/FxPool.h"
+#include "world/effects/VirtualReactor.h"
+#include "world/objects/GroundVehicle.h"
+#include "world/pickups/PickupManager.h"
+#include "world/weapons/ProjectileManager.h"
 
 #include <MyGUI.h>
 #include <OIS/OIS.h>

@@ -16,10 +16,10 @@
 #include "play/AreaTrigger.h"
 #include "play/PlayCamera.h"
 #include "play/Priget_GameHUD.h"
-#include "world/GroundVehicle.h"
-#include "world/PickUpWeapon.h"
-#include "world/PickupManager.h"
-#include "world/SceneCreator.h"
+#include "world/objects/GroundVehicle.h"
+#include "world/pickups/PickupManager.h"
+#include "world/scene/SceneCreator.h"
+#include "world/weapons/PickUpWeapon.h"
 
 #include <MyGUI.h>
 #include <OIS/OIS.h>

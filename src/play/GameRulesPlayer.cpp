@@ -11,10 +11,10 @@
 #include "play/PlayCamera.h"
 #include "play/Priget_GameHUD.h"
 #include "gui/PanelInput.h"
-#include "world/GameObjectData.h"
-#include "world/GameObjectManager.h"
-#include "world/GroundVehicle.h"
-#include "world/PickUpWeapon.h"
+#include "world/objects/GameObjectData.h"
+#include "world/objects/GameObjectManager.h"
+#include "world/objects/GroundVehicle.h"
+#include "world/weapons/PickUpWeapon.h"
 
 #include <OIS/OIS.h>
 #include <OgreSceneNode.h>

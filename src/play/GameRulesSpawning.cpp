@@ -11,10 +11,10 @@
 #include "definitions/OvniParams.h"
 #include "play/Priget_GameHUD.h"
 #include "definitions/PickupParams.h"
-#include "world/GameObjectManager.h"
-#include "world/GroundVehicle.h"
-#include "world/Ovni.h"
-#include "world/PickupManager.h"
+#include "world/objects/GameObjectManager.h"
+#include "world/objects/GroundVehicle.h"
+#include "world/objects/Ovni.h"
+#include "world/pickups/PickupManager.h"
 
 #include <OgreSceneNode.h>
 

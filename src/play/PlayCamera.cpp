@@ -1,7 +1,7 @@
 #include "play/PlayCamera.h"
 
 #include "core/Utilities.h"
-#include "world/GameObject.h"
+#include "world/objects/GameObject.h"
 
 #include <OgreCamera.h>
 #include <OgreSceneManager.h>

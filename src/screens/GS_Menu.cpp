@@ -9,7 +9,7 @@
 #include "core/Utilities.h"
 #include "screens/Priget_Menu_MainMenu.h"
 #include "screens/Priget_ProfileLoad.h"
-#include "world/SceneCreator.h"
+#include "world/scene/SceneCreator.h"
 
 #include <MyGUI.h>
 #include <OIS/OIS.h>

@@ -7,7 +7,7 @@
 #include "screens/Priget_OptionsDisplay.h"
 #include "screens/Priget_OptionsMenu.h"
 #include "screens/Priget_OptionsSound.h"
-#include "world/SceneCreator.h"
+#include "world/scene/SceneCreator.h"
 
 #include <MyGUI.h>
 #include <OIS/OIS.h>

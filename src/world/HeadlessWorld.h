@@ -13,9 +13,9 @@
 #include "core/SceneContext.h"
 #include "core/SharedBlock.h"
 #include "definitions/FxParamsLibrary.h"
-#include "world/FxPool.h"
 #include "world/PlayWorld.h"
-#include "world/SceneCreator.h"
+#include "world/effects/FxPool.h"
+#include "world/scene/SceneCreator.h"
 
 #include <OgreVector.h>
 

@@ -6,13 +6,13 @@
 #include "definitions/GOParamsLibrary.h"
 #include "definitions/ProjectileDefRegistry.h"
 #include "definitions/WarheadDefRegistry.h"
-#include "world/AIManager.h"
-#include "world/DamageRegistry.h"
-#include "world/FxPool.h"
-#include "world/GameObjectManager.h"
-#include "world/PickupManager.h"
-#include "world/ProjectileManager.h"
-#include "world/TargetRegistry.h"
+#include "world/ai/AIManager.h"
+#include "world/collision/DamageRegistry.h"
+#include "world/collision/TargetRegistry.h"
+#include "world/effects/FxPool.h"
+#include "world/objects/GameObjectManager.h"
+#include "world/pickups/PickupManager.h"
+#include "world/weapons/ProjectileManager.h"
 
 PlayWorld::PlayWorld(const Borrowed& b, uint32_t seed) : borrowed_(b)
 {

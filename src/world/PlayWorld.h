@@ -5,7 +5,7 @@
 // receives the ones before it, deleted in the play's teardown order. The play state owns one; the
 // tests and benchmarks use the same.
 #include "core/SharedBlock.h"
-#include "world/WeaponContext.h"
+#include "world/weapons/WeaponContext.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 
 #include "audio/Sound.h"
 #include "core/GlobalSounds.h"
-#include "world/PickupTestWorld.h"
+#include "world/pickups/PickupTestWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // A bomb's blast is really heard: its impact sound reaches OpenAL's wave writer.
 #include "AudioTestSupport.h"
 
-#include "world/BasicBomb.h"
-#include "world/ShotTestWorld.h"
+#include "world/weapons/BasicBomb.h"
+#include "world/weapons/ShotTestWorld.h"
 
 #include <gtest/gtest.h>
 

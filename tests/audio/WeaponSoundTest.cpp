@@ -1,7 +1,7 @@
 // The player's main gun is really heard when it fires, and not before.
 #include "AudioTestSupport.h"
 
-#include "world/WeaponTestWorld.h"
+#include "world/weapons/WeaponTestWorld.h"
 
 #include <gtest/gtest.h>
 

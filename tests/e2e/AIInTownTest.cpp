@@ -7,12 +7,12 @@
 #include "definitions/OvniParams.h"
 #include "support/GameHarness.h"
 #include "world/PlayWorld.h"
-#include "world/AIManager.h"
-#include "world/AIdata.h"
-#include "world/FxPool.h"
-#include "world/Ovni.h"
-#include "world/ProjectileManager.h"
-#include "world/SceneCreator.h"
+#include "world/ai/AIManager.h"
+#include "world/ai/AIdata.h"
+#include "world/effects/FxPool.h"
+#include "world/objects/Ovni.h"
+#include "world/weapons/ProjectileManager.h"
+#include "world/scene/SceneCreator.h"
 
 #include <MyGUI.h>
 #include <Ogre.h>

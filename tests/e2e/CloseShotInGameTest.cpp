@@ -14,12 +14,12 @@
 #include "play/GS_PlayOnly.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
-#include "world/GameObjectManager.h"
-#include "world/GroundVehicle.h"
-#include "world/Ovni.h"
-#include "world/Projectile.h"
-#include "world/ProjectileManager.h"
-#include "world/Weapon.h"
+#include "world/objects/GameObjectManager.h"
+#include "world/objects/GroundVehicle.h"
+#include "world/objects/Ovni.h"
+#include "world/weapons/Projectile.h"
+#include "world/weapons/ProjectileManager.h"
+#include "world/weapons/Weapon.h"
 
 #include <Ogre.h>
 #include <gtest/gtest.h>

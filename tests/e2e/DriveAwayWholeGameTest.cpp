@@ -6,7 +6,7 @@
 #include "play/GS_PlayOnly.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
-#include "world/GroundVehicle.h"
+#include "world/objects/GroundVehicle.h"
 
 #include <Ogre.h>
 #include <gtest/gtest.h>

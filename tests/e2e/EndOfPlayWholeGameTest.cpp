@@ -12,7 +12,7 @@
 #include "support/GameHarness.h"
 #include "support/LocalHttpServer.h"
 #include "support/PlayTestSupport.h"
-#include "world/GroundVehicle.h"
+#include "world/objects/GroundVehicle.h"
 
 #include <MyGUI.h>
 #include <Ogre.h>

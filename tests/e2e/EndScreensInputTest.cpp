@@ -13,7 +13,7 @@
 #include "screens/GS_Menu.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
-#include "world/GroundVehicle.h"
+#include "world/objects/GroundVehicle.h"
 
 #include <MyGUI.h>
 #include <gtest/gtest.h>

@@ -19,11 +19,11 @@
 #include "play/RecordListManager.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
-#include "world/GameObjectManager.h"
-#include "world/GroundVehicle.h"
-#include "world/Ovni.h"
-#include "world/Pickup.h"
-#include "world/PickupManager.h"
+#include "world/objects/GameObjectManager.h"
+#include "world/objects/GroundVehicle.h"
+#include "world/objects/Ovni.h"
+#include "world/pickups/Pickup.h"
+#include "world/pickups/PickupManager.h"
 
 #include <MyGUI.h>
 #include <Ogre.h>

@@ -12,9 +12,9 @@
 #include "play/Priget_GameHUD.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
-#include "world/GameObjectManager.h"
-#include "world/GroundVehicle.h"
-#include "world/Ovni.h"
+#include "world/objects/GameObjectManager.h"
+#include "world/objects/GroundVehicle.h"
+#include "world/objects/Ovni.h"
 
 #include <MyGUI.h>
 #include <Ogre.h>

@@ -14,11 +14,11 @@
 #include "play/Priget_EndPlayMenu.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
-#include "world/GameObjectManager.h"
-#include "world/GroundVehicle.h"
-#include "world/Ovni.h"
-#include "world/Projectile.h"
-#include "world/ProjectileManager.h"
+#include "world/objects/GameObjectManager.h"
+#include "world/objects/GroundVehicle.h"
+#include "world/objects/Ovni.h"
+#include "world/weapons/Projectile.h"
+#include "world/weapons/ProjectileManager.h"
 
 #include <MyGUI.h>
 #include <Ogre.h>

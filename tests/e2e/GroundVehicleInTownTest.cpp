@@ -5,11 +5,11 @@
 #include "definitions/GroundVehiParams.h"
 #include "support/GameHarness.h"
 #include "world/PlayWorld.h"
-#include "world/FxPool.h"
-#include "world/GroundVehicle.h"
-#include "world/ProjectileManager.h"
-#include "world/SceneCreator.h"
-#include "world/TreadScrollFunction.h"
+#include "world/effects/FxPool.h"
+#include "world/objects/GroundVehicle.h"
+#include "world/weapons/ProjectileManager.h"
+#include "world/scene/SceneCreator.h"
+#include "world/effects/TreadScrollFunction.h"
 
 #include <MyGUI.h>
 #include <Ogre.h>

@@ -10,9 +10,9 @@
 #include "play/Priget_GameHUD.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
-#include "world/DamageRegistry.h"
-#include "world/GroundVehicle.h"
-#include "world/Ovni.h"
+#include "world/collision/DamageRegistry.h"
+#include "world/objects/GroundVehicle.h"
+#include "world/objects/Ovni.h"
 
 #include <MyGUI.h>
 #include <Ogre.h>

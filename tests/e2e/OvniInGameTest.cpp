@@ -9,11 +9,11 @@
 #include "definitions/OvniParams.h"
 #include "support/GameHarness.h"
 #include "world/PlayWorld.h"
-#include "world/AirObject.h"
-#include "world/FxPool.h"
-#include "world/Ovni.h"
-#include "world/ProjectileManager.h"
-#include "world/SceneCreator.h"
+#include "world/objects/AirObject.h"
+#include "world/effects/FxPool.h"
+#include "world/objects/Ovni.h"
+#include "world/weapons/ProjectileManager.h"
+#include "world/scene/SceneCreator.h"
 
 #include <MyGUI.h>
 #include <Ogre.h>

@@ -8,8 +8,8 @@
 #include "definitions/PickupParams.h"
 #include "definitions/PickupParamsLibrary.h"
 #include "support/GameHarness.h"
-#include "world/PickupManager.h"
 #include "world/PlayWorld.h"
+#include "world/pickups/PickupManager.h"
 
 #include <MyGUI.h>
 #include <Ogre.h>

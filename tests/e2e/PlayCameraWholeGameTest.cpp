@@ -5,9 +5,9 @@
 #include "play/GameRulesManager.h"
 #include "play/PlayCamera.h"
 #include "support/GameHarness.h"
-#include "world/GameObjectManager.h"
-#include "world/GroundVehicle.h"
-#include "world/Ovni.h"
+#include "world/objects/GameObjectManager.h"
+#include "world/objects/GroundVehicle.h"
+#include "world/objects/Ovni.h"
 
 #include <Ogre.h>
 #include <gtest/gtest.h>

@@ -8,10 +8,10 @@
 #include "screens/GS_Menu.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
-#include "world/GroundVehicle.h"
-#include "world/Ovni.h"
-#include "world/Projectile.h"
-#include "world/TreadScrollFunction.h"
+#include "world/effects/TreadScrollFunction.h"
+#include "world/objects/GroundVehicle.h"
+#include "world/objects/Ovni.h"
+#include "world/weapons/Projectile.h"
 
 #include <MyGUI.h>
 #include <Ogre.h>

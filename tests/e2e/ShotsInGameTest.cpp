@@ -7,12 +7,12 @@
 #include "definitions/WarheadDefRegistry.h"
 #include "definitions/projParams.h"
 #include "support/GameHarness.h"
-#include "world/DamageRegistry.h"
-#include "world/FxPool.h"
-#include "world/Projectile.h"
-#include "world/ProjectileManager.h"
-#include "world/SceneCreator.h"
-#include "world/TargetRegistry.h"
+#include "world/collision/DamageRegistry.h"
+#include "world/collision/TargetRegistry.h"
+#include "world/effects/FxPool.h"
+#include "world/scene/SceneCreator.h"
+#include "world/weapons/Projectile.h"
+#include "world/weapons/ProjectileManager.h"
 
 #include <MyGUI.h>
 #include <Ogre.h>

@@ -6,11 +6,11 @@
 #include "play/GS_PlayOnly.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
-#include "world/BasicReactor.h"
-#include "world/DamageRegistry.h"
-#include "world/GameObjectData.h"
-#include "world/GroundVehicle.h"
-#include "world/Weapon.h"
+#include "world/collision/DamageRegistry.h"
+#include "world/effects/BasicReactor.h"
+#include "world/objects/GameObjectData.h"
+#include "world/objects/GroundVehicle.h"
+#include "world/weapons/Weapon.h"
 
 #include <Ogre.h>
 #include <gtest/gtest.h>

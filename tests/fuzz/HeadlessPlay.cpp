@@ -17,10 +17,10 @@
 #include "definitions/PickupParamsLibrary.h"
 #include "play/GameRulesManager.h"
 #include "play/RecordTable.h"
-#include "world/GameObject.h"
-#include "world/GameObjectManager.h"
-#include "world/GroundVehicle.h"
-#include "world/PickupManager.h"
+#include "world/objects/GameObject.h"
+#include "world/objects/GameObjectManager.h"
+#include "world/objects/GroundVehicle.h"
+#include "world/pickups/PickupManager.h"
 
 #include <Ogre.h>
 

@@ -2,7 +2,7 @@
 #include "core/GamePlayData.h"
 #include "core/SceneContext.h"
 #include "definitions/OvniParams.h"
-#include "world/TargetRegistry.h"
+#include "world/collision/TargetRegistry.h"
 #include "play/AreaTrigger.h"
 #include "play/GameRulesManager.h"
 #include "play/PlayCamera.h"

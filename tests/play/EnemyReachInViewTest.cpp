@@ -5,7 +5,7 @@
 #include "core/Utilities.h"
 #include "play/PlayCamera.h"
 #include "support/TestSupport.h"
-#include "world/GameObject.h"
+#include "world/objects/GameObject.h"
 
 #include <OgreCamera.h>
 #include <OgreConfigFile.h>

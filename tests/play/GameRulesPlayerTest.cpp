@@ -6,10 +6,10 @@
 #include "play/PlayCamera.h"
 #include "play/RulesTestSupport.h"
 #include "support/ScriptedInput.h"
-#include "world/GameObjectData.h"
-#include "world/GameObjectManager.h"
-#include "world/PickUpWeapon.h"
-#include "world/VehicleArena.h"
+#include "world/objects/GameObjectData.h"
+#include "world/objects/GameObjectManager.h"
+#include "world/objects/VehicleArena.h"
+#include "world/weapons/PickUpWeapon.h"
 
 #include <gtest/gtest.h>
 

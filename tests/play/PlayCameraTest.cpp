@@ -2,7 +2,7 @@
 // follow camera, the follow step by style, zoom, and what happens without a target.
 #include "play/PlayCamera.h"
 #include "support/TestSupport.h"
-#include "world/GameObject.h"
+#include "world/objects/GameObject.h"
 
 #include <OgreCamera.h>
 #include <OgreManualObject.h>

@@ -16,12 +16,12 @@
 #include "screens/GS_Menu.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
-#include "world/GameObject.h"
-#include "world/GameObjectManager.h"
-#include "world/GroundVehicle.h"
-#include "world/Ovni.h"
-#include "world/Projectile.h"
-#include "world/ProjectileManager.h"
+#include "world/objects/GameObject.h"
+#include "world/objects/GameObjectManager.h"
+#include "world/objects/GroundVehicle.h"
+#include "world/objects/Ovni.h"
+#include "world/weapons/Projectile.h"
+#include "world/weapons/ProjectileManager.h"
 
 #include <MyGUI.h>
 #include <Ogre.h>

@@ -29,7 +29,7 @@
 #include "support/PlayTestSupport.h"
 #include "support/TestSupport.h"
 #include "platform/TextConversion.h"
-#include "world/GroundVehicle.h"
+#include "world/objects/GroundVehicle.h"
 
 #include <MyGUI.h>
 #include <Ogre.h>

@@ -10,11 +10,11 @@
 #include "core/GameSession.h"
 #include "play/GS_PlayOnly.h"
 #include "support/GameHarness.h"
-#include "world/GameObjectManager.h"
-#include "world/GroundVehicle.h"
-#include "world/Ovni.h"
-#include "world/Projectile.h"
-#include "world/ProjectileManager.h"
+#include "world/objects/GameObjectManager.h"
+#include "world/objects/GroundVehicle.h"
+#include "world/objects/Ovni.h"
+#include "world/weapons/Projectile.h"
+#include "world/weapons/ProjectileManager.h"
 
 #include <Ogre.h>
 

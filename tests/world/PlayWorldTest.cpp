@@ -1,12 +1,12 @@
 // The play world over the air arena: its tick and its teardown with everything alive.
-#include "AirTestWorld.h"
+#include "world/objects/AirTestWorld.h"
 
 #include "definitions/GameObjectKind.h"
-#include "world/AIManager.h"
-#include "world/AIdata.h"
-#include "world/FxPool.h"
-#include "world/GameObjectManager.h"
-#include "world/ParticleStock.h"
+#include "world/ai/AIManager.h"
+#include "world/ai/AIdata.h"
+#include "world/effects/FxPool.h"
+#include "world/effects/ParticleStock.h"
+#include "world/objects/GameObjectManager.h"
 
 #include <gtest/gtest.h>
 

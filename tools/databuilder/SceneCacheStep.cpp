@@ -4,7 +4,7 @@
 
 #include "core/GameSettings.h"
 #include "platform/Platform.h"
-#include "world/SceneCreator.h"
+#include "world/scene/SceneCreator.h"
 
 #include <Ogre.h>
 

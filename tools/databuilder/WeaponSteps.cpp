@@ -12,9 +12,9 @@
 #include "definitions/ProjectileDefRegistry.h"
 #include "definitions/WarheadDefRegistry.h"
 #include "platform/Platform.h"
-#include "world/FxPool.h"
-#include "world/PickUpWeapon.h"
-#include "world/WeaponContext.h"
+#include "world/effects/FxPool.h"
+#include "world/weapons/PickUpWeapon.h"
+#include "world/weapons/WeaponContext.h"
 
 #include <Ogre.h>
 

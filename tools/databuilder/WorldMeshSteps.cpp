@@ -5,7 +5,7 @@
 #include "MeshBuilder.h"
 
 #include "platform/Platform.h"
-#include "world/SceneCreator.h"
+#include "world/scene/SceneCreator.h"
 
 #include <OgreStringConverter.h>
 

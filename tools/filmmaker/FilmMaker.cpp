@@ -16,8 +16,8 @@
 #include "core/Utilities.h"
 #include "definitions/FxParamsLibrary.h"
 #include "platform/Platform.h"
-#include "world/FxPool.h"
-#include "world/SceneCreator.h"
+#include "world/effects/FxPool.h"
+#include "world/scene/SceneCreator.h"
 
 #include <Ogre.h>
 #include <Overlay/OgreOverlaySystem.h>
