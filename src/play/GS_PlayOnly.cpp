@@ -518,7 +518,8 @@ void GS_PlayOnly::startPlay()
     // The effects of the player and the first Ovni are loaded now: their particle systems are
     // copied here, for as many Ovni as the mode holds at once (a mode without a cap: as many as
     // it starts with) and the player, and not in play.
-    world->fillEffectStock(size_t{rules->SGlobalCap != 0 ? rules->SGlobalCap : static_cast<uint32_t>(objects->countOvnis())} + 1);
+    const size_t ovniAtOnce = rules->SGlobalCap != 0 ? rules->SGlobalCap : static_cast<size_t>(objects->countOvnis());
+    world->fillEffectStock(ovniAtOnce + 1);
     if (sharedBlock)
         sharedBlock->playsSetUp += 1;
 }

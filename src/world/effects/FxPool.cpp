@@ -27,6 +27,19 @@ size_t countLive(const std::vector<std::unique_ptr<T>>& slots)
     return n;
 }
 
+// The particle templates of one effect or reactor definition, once for each system it makes.
+template <class Single, class Multi, class Params>
+std::vector<std::string> particleNamesOf(const Params* params)
+{
+    if (const auto* single = dynamic_cast<const Single*>(params))
+        return {single->ParticleName};
+    std::vector<std::string> names;
+    if (const auto* multi = dynamic_cast<const Multi*>(params))
+        for (const FxParticleEntry& e : multi->particles)
+            names.push_back(e.ParticleName);
+    return names;
+}
+
 }  // namespace
 
 // The lowest free slot, growing the slots to n + n/2 + 1 when every one is in use. The free
@@ -114,28 +127,10 @@ size_t FxPool::fillStock(size_t itemsAtOnce)
         for (const auto& [name, n] : here)
             perItem[name] = std::max(perItem[name], n);
     };
-    for (size_t i = 0; i < library_->effectSlotCount(); ++i) {
-        const EffectsParams* params = library_->effectInSlot(i);
-        if (const auto* base = dynamic_cast<const BaseEffectsParams*>(params)) {
-            count({base->ParticleName});
-        } else if (const auto* multi = dynamic_cast<const MultiEffectsParams*>(params)) {
-            std::vector<std::string> names;
-            for (const FxParticleEntry& e : multi->particles)
-                names.push_back(e.ParticleName);
-            count(names);
-        }
-    }
-    for (size_t i = 0; i < library_->reactorSlotCount(); ++i) {
-        const VirtualReactorParams* params = library_->reactorInSlot(i);
-        if (const auto* basic = dynamic_cast<const BasicReactorParams*>(params)) {
-            count({basic->ParticleName});
-        } else if (const auto* multi = dynamic_cast<const MultiReactorParams*>(params)) {
-            std::vector<std::string> names;
-            for (const FxParticleEntry& e : multi->particles)
-                names.push_back(e.ParticleName);
-            count(names);
-        }
-    }
+    for (size_t i = 0; i < library_->effectSlotCount(); ++i)
+        count(particleNamesOf<BaseEffectsParams, MultiEffectsParams>(library_->effectInSlot(i)));
+    for (size_t i = 0; i < library_->reactorSlotCount(); ++i)
+        count(particleNamesOf<BasicReactorParams, MultiReactorParams>(library_->reactorInSlot(i)));
     const size_t items = std::min(itemsAtOnce, kMostFilledAtOnce);
     for (const auto& [name, n] : perItem)
         stock_->fill(name, n * items);
