@@ -8,9 +8,12 @@
 // included (a start-up spike shows there); the last line gives the shots' body hits a tick too: in
 // one arena, a denser crowd is hit more often, and every hit ends in a blast. --area-scale S scales the
 // play area and its border by S, as a mode's border scale does, so a crowd S*S times the default
-// meets the default density.
+// meets the default density. --cold walks a buffer larger than the processor's caches before each
+// tick, untimed, so every tick starts with the world's data out of cache: a small arena's world
+// stays in cache from tick to tick and a crowd's cannot, and the cold ticks compare the two on the
+// same footing.
 //   play_tick_bench [--ticks N] [--ovni N] [--vehicles N] [--shots N] [--pickups N] [--area-scale S]
-//                   [--tree GAME_TREE]
+//                   [--cold] [--tree GAME_TREE]
 #include "audio/SoundManager.h"
 #include "core/GamePlayData.h"
 #include "core/GameSettings.h"
@@ -74,7 +77,7 @@ struct Counts {
 int usage()
 {
     std::fprintf(stderr, "usage: play_tick_bench [--ticks N] [--ovni N] [--vehicles N] [--shots N] [--pickups N] "
-                         "[--area-scale S] [--tree GAME_TREE]\n");
+                         "[--area-scale S] [--cold] [--tree GAME_TREE]\n");
     return 2;
 }
 
@@ -212,6 +215,14 @@ private:
     uint32_t shots_ = 0;
 };
 
+// Touches every line of a buffer far larger than the caches, pushing out what the last tick left.
+void evictCaches()
+{
+    static std::vector<unsigned char> buffer(64u << 20);
+    for (size_t i = 0; i < buffer.size(); i += 64)
+        ++buffer[i];
+}
+
 // The value below which the fraction q of the sorted samples lie.
 double quantile(std::vector<double> samples, double q)
 {
@@ -227,6 +238,7 @@ int main(int argc, char** argv)
     long ticks = 3000;
     Counts counts;
     float areaScale = 1.0f;
+    bool cold = false;
     std::string tree = GAME_TREE_DIR;
     // A whole number from min to max, or nothing.
     const auto number = [](const char* text, long min, long max, long& out) {
@@ -259,6 +271,8 @@ int main(int argc, char** argv)
             areaScale = std::strtof(text, &end);
             if (errno || end == text || *end || !(areaScale >= 0.1f && areaScale <= 100.0f))
                 return usage();
+        } else if (!std::strcmp(argv[i], "--cold")) {
+            cold = true;
         } else if (!std::strcmp(argv[i], "--tree") && i + 1 < argc) {
             tree = argv[++i];
         } else {
@@ -302,6 +316,8 @@ int main(int argc, char** argv)
                 for (long t = 0; t < warmUp + ticks; ++t) {
                     arena.refill();
                     headless.settle();
+                    if (cold)
+                        evictCaches();
                     const uint32_t hitsBefore = world.projectiles().getHits();
                     const auto start = std::chrono::steady_clock::now();
                     world.tick(kDt, true);
@@ -322,10 +338,10 @@ int main(int argc, char** argv)
                 std::printf("play tick start: median %.3f ms over the first %zu ticks\n", quantile(first, 0.5),
                             first.size());
                 std::printf("play tick: median %.3f ms, p99 %.3f ms over %ld ticks (%ld Ovni, %ld vehicles, "
-                            "%ld projectiles, %ld pickups, %.1f body hits a tick, area x%.3g)\n",
+                            "%ld projectiles, %ld pickups, %.1f body hits a tick, area x%.3g%s)\n",
                             quantile(times, 0.5), quantile(times, 0.99), ticks, std::lround(ovni / n),
                             std::lround(vehicles / n), std::lround(projectiles / n), std::lround(pickups / n), hits / n,
-                            static_cast<double>(areaScale));
+                            static_cast<double>(areaScale), cold ? ", cold caches" : "");
             }
         }
     }
