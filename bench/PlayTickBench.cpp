@@ -8,8 +8,8 @@
 // included (a start-up spike shows there); the last line gives the shots' body hits a tick too: in
 // one arena, a denser crowd is hit more often, and every hit ends in a blast. --area-scale S scales the
 // play area and its border by S, as a mode's border scale does, so a crowd S*S times the default
-// meets the default density. --cold walks a buffer larger than the processor's caches before each
-// tick, untimed, so every tick starts with the world's data out of cache: a small arena's world
+// meets the default density. --cold walks 64 MiB, far more than a core's own caches hold, before
+// each tick, untimed, so every tick starts with the world's data out of them: a small arena's world
 // stays in cache from tick to tick and a crowd's cannot, and the cold ticks compare the two on the
 // same footing.
 //   play_tick_bench [--ticks N] [--ovni N] [--vehicles N] [--shots N] [--pickups N] [--area-scale S]
@@ -215,7 +215,8 @@ private:
     uint32_t shots_ = 0;
 };
 
-// Touches every line of a buffer far larger than the caches, pushing out what the last tick left.
+// Touches every line of a buffer far larger than a core's level-1 and level-2 caches, pushing out
+// what the last tick left there.
 void evictCaches()
 {
     static std::vector<unsigned char> buffer(64u << 20);
