@@ -78,9 +78,32 @@ s2 = Canvas(480, 153)
 s2.text("GAMES", 5, 240, 128, (200, 210, 230))
 s2.save("OrvelSplash2.png")
 
-# Logos: the small one in the corner of the menu, the big one above it.
+# Logos: the small one in the corner of the title is the studio's mark (a cog and its name), the
+# big one above the menu the game's own.
+def cog_mark(canvas, cx, cy, radius, teeth=10):
+    """A steel cog with a hole in it, lit from the top left, with a dark rim."""
+    import math
+    for y in range(int(cy - radius - 2), int(cy + radius + 3)):
+        for x in range(int(cx - radius - 2), int(cx + radius + 3)):
+            dx, dy = x + 0.5 - cx, y + 0.5 - cy
+            r = math.hypot(dx, dy)
+            a = math.atan2(dy, dx)
+            # Square-ish teeth: the rim steps out where the cosine of the tooth angle is high.
+            rim = radius * (0.8 if math.cos(teeth * a) < 0.2 else 1.0)
+            if r > rim + 1.5 or r < radius * 0.28:
+                continue
+            if r > rim or r < radius * 0.28 + 1.5:
+                canvas.put(x, y, (30, 20, 10, 255))
+                continue
+            light = 0.75 + 0.25 * (-(dx + dy) / (1.42 * radius))
+            base = (120, 190, 215) if r < radius * 0.6 else (90, 150, 180)
+            canvas.put(x, y, tuple(min(255, int(c * light)) for c in base) + (255,))
+
+
 t = Canvas(265, 102)
-t.text("VANTOREL", 5, 132, 51, (255, 150, 40), outline=(30, 20, 10, 255))
+cog_mark(t, 50, 51, 40)
+t.text("ORVEL", 5, 178, 36, (240, 200, 90), outline=(60, 30, 10, 255))
+t.text("GAMES", 3, 178, 74, (200, 210, 230), outline=(30, 30, 40, 255))
 t.save("Mtitle.png")
 b = Canvas(512, 256)
 b.text("VANTOREL", 10, 256, 128, (255, 140, 20), outline=(20, 20, 30, 255))

@@ -53,7 +53,8 @@ TIME_STANDARD = [("pick_turbo", 2, LONG_PLAY), ("pick_nodamage", 1, LONG_PLAY)]
 CAMERA = (1, 0.5)
 
 
-def mode(name, comment, *, lives=3, respawn=3, border=0.0, max_hp=300, spawn_pos=(0, 0, 60), spawn_yaw=180,
+# The tank starts on the southern road facing north (yaw 0), toward the square where the play happens.
+def mode(name, comment, *, lives=3, respawn=3, border=0.0, max_hp=300, spawn_pos=(0, 0, 60), spawn_yaw=0,
          variables=None, hp=None, cam=CAMERA, spawn=None, clear=None, lose=None, multiplier=True, hud=None,
          wave=None, colour=None, areas=None, ovni=None, interval=None, time=None, record=None):
     return dict(name=name, comment=comment, lives=lives, respawn=respawn, border=border, max_hp=max_hp,
@@ -265,9 +266,12 @@ COLOUR_WISPS = lambda hp_row: [ovni("wisp_" + c, 1, wisp_rows(hp_row), colour=n)
 MODES = [
     free_endless("ArcadeMode", 1, ["Arcade: hold the arena as long as you can; every wreck scores.",
                                    "Endless: the play ends with the last life. The spawn interval tightens",
-                                   "over the first five minutes."],
-                 spawn=dict(VariableSpawnRate=True, keys=[(0, 4), (120, 2), (300, 1)]),
-                 ovni=[ovni("wisp", 4, wisp_rows(2)), ovni("monolith", 1, wisp_rows(2, 400), sim_cap=2)]),
+                                   "over the first five minutes. The tank starts in the square among many",
+                                   "wisps, and a tank that stands still loses armour (HP_PlayerStopT): a",
+                                   "player who does nothing is worn down within some five minutes."],
+                 lives=2, spawn_pos=(0, 0, 30), hp=dict(HP_PlayerStopT=-2),
+                 spawn=dict(VariableSpawnRate=True, keys=[(0, 3), (120, 1.5), (300, 1)], SGlobalCap=22, StartSpawn=4),
+                 ovni=[ovni("wisp", 8, wisp_rows(2)), ovni("monolith", 1, wisp_rows(2, 400), sim_cap=1)]),
     mode("TimeAttack", ["Time attack: score as much as you can before the 120 s countdown stops.",
                         "The score is recorded when the clock runs out or the last life is lost."],
          variables=[SCORE, countdown(120)],

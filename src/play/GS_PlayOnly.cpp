@@ -413,7 +413,7 @@ void GS_PlayOnly::updateIntroFade(float dt)
     if (introFade == 0.0f)
         return;
     introFade -= dt;
-    if (introFade < 0.0f) {
+    if (introFade <= 0.0f) {
         introFade = 0.0f;
         if (introPanel)
             introPanel->setVisible(false);
@@ -762,6 +762,10 @@ void GS_PlayOnly::pausePlay()
     if (rules && rules->hud)
         rules->hud->setShown(false);
     freezeWorld();
+    // The intro's fade does not run while paused: what is left of it goes now, or its cogs would
+    // stand over the pause panel.
+    if (introFade > 0.0f)
+        updateIntroFade(introFade);
     setPointerShown(true);
     if (rules)
         rules->setPointerVisible(false);

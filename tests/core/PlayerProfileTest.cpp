@@ -289,6 +289,39 @@ TEST(AddedTexts, ComeFromTheirTableOrTheBuiltInEnglish)
     }
 }
 
+// With the shipped table a new player sees every mode soon: each locked mode opens after at most
+// two finished plays of the mode before it, whatever their scores, and its unlock text names
+// that mode in both languages.
+TEST(GameModeTable, EveryModeOpensAfterOneOrTwoPlaysOfTheOneBefore)
+{
+    TempGameTree tree({"Data/System/GMode.Dat"});
+    ScopedWorkDir dir(tree.workDir());
+    RandomGenerator random;
+    PlayerProfile profile("Newcomer", &random);
+    ASSERT_TRUE(profile.tablesLoaded());
+    const uint32_t modes = profile.getModeCount();
+    ASSERT_EQ(modes, 6u);
+    EXPECT_FALSE(profile.getMode(0)->locked);
+    for (uint32_t m = 1; m < modes; ++m) {
+        SCOPED_TRACE(profile.getModeName(m));
+        ASSERT_TRUE(profile.getMode(m)->locked);
+        int plays = 0;
+        // A beginner's poor result, one finished play at a time.
+        while (profile.getMode(m)->locked && plays < 5) {
+            profile.recordModeResult(m - 1, 100.0f);
+            ++plays;
+        }
+        EXPECT_LE(plays, 2);
+        for (uint32_t next = m + 1; next < modes; ++next)
+            EXPECT_TRUE(profile.getMode(next)->locked) << profile.getModeName(next) << " opened early";
+        const GameModeDef& mode = *profile.getMode(m);
+        ASSERT_EQ(mode.texts.size(), 2u);
+        for (uint32_t l = 0; l < mode.texts.size(); ++l)
+            EXPECT_NE(mode.texts[l].howToUnlock.find(profile.getModeTitle(l, m - 1)), std::string::npos)
+                << mode.texts[l].howToUnlock;
+    }
+}
+
 // The shipped added texts match their source in both languages.
 TEST(AddedTexts, BuiltTableMatchesItsSource)
 {

@@ -26,8 +26,8 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 // Town's fountain node (data/game/Data/Scenes/Town/map.ini).
-constexpr float kFountainX = -32.0f;
-constexpr float kFountainZ = -24.0f;
+constexpr float kFountainX = -30.0f;
+constexpr float kFountainZ = -68.0f;
 
 bool wheelsGrounded(const GroundVehicle& v)
 {
@@ -52,7 +52,8 @@ TEST(GroundVehicleInTown, DrivesOverTownOnTheGround)
     // The test's own camera, south-east of the fountain, looking along the vehicle's way to it.
     Ogre::Camera* mapCamera = state->viewport->getCamera();
     Ogre::Camera* camera = testsupport::showTestCamera(scene, state->viewport, "VehicleTestCam",
-                                                       Ogre::Vector3(-14, 8, 30), Ogre::Vector3(-32, 1, 0));
+                                                       Ogre::Vector3(kFountainX + 18, 8, kFountainZ + 54),
+                                                       Ogre::Vector3(kFountainX, 1, kFountainZ + 24));
     Ogre::SceneNode* eye = camera->getParentSceneNode();
 
     // What a play builds for its objects, on the game's own scene, sounds and definitions.
@@ -66,8 +67,8 @@ TEST(GroundVehicleInTown, DrivesOverTownOnTheGround)
 
     auto vehicle = std::make_unique<GroundVehicle>(handles, &abrams, 1, 1);
     GroundVehicle& v = *vehicle;
-    // South of the fountain (at -32, -24) at z 20, facing it (-z).
-    v.getMainNode()->setPosition(kFountainX, 3, 20);
+    // 44 south of the fountain, facing it (-z).
+    v.getMainNode()->setPosition(kFountainX, 3, kFountainZ + 44);
     v.updateCachedTransform();
     if (v.engineSound)
         v.engineSound->play();
