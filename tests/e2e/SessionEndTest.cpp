@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
@@ -65,6 +66,18 @@ std::unique_ptr<ChildProcess> startGame(const TempGameTree& tree, const std::str
 
 void tap(const std::string& key) { runCommand({"xdotool", "key", key}); }
 
+// Taps the key until `shown` holds: a screen that has just come may not take keys yet. Each look
+// waits long enough that a key taken is never taken twice.
+bool tapUntil(const std::string& key, const std::function<bool()>& shown)
+{
+    for (int tries = 0; tries < 3; ++tries) {
+        tap(key);
+        if (waitUntil(shown, 30))
+            return true;
+    }
+    return false;
+}
+
 // From the start to a running Arcade play of the listed profile, by the keyboard alone: each key
 // waits until the screen it acts on shows; the window goes black while the play loads and shows
 // the arena after.
@@ -72,23 +85,18 @@ void playArcade(const std::string& window)
 {
     runCommand({"xdotool", "windowfocus", "--sync", window});
     runCommand({"xdotool", "mousemove", "--window", window, "0", "0"});
-    tap("Return");
-    ASSERT_TRUE(waitUntil([&] { return titlePromptShown(window); }, 60)) << "the title prompt did not show";
-    tap("Return");
-    ASSERT_TRUE(waitUntil([&] { return profileScreenShown(window); }, 60)) << "the profile screen did not show";
-    tap("Return");
-    ASSERT_TRUE(waitUntil([&] { return mainMenuShown(window); }, 60)) << "the main menu did not show";
-    tap("Return");
+    ASSERT_TRUE(tapUntil("Return", [&] { return titlePromptShown(window); })) << "the title prompt did not show";
+    ASSERT_TRUE(tapUntil("Return", [&] { return profileScreenShown(window); })) << "the profile screen did not show";
+    ASSERT_TRUE(tapUntil("Return", [&] { return mainMenuShown(window); })) << "the main menu did not show";
     auto brightShare = [&] {
         RgbImage image;
         return captureWindow(window, image) ? image.fractionBrighterThan(24) : -1.0;
     };
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const double share = brightShare();
-            return share >= 0.0 && share < 0.02;
-        },
-        60))
+    ASSERT_TRUE(tapUntil("Return",
+                         [&] {
+                             const double share = brightShare();
+                             return share >= 0.0 && share < 0.02;
+                         }))
         << "the menu did not give way to the play";
     ASSERT_TRUE(waitUntil([&] { return brightShare() > 0.5; }, 120)) << "the play did not show";
 }
