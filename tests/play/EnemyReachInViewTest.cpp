@@ -1,11 +1,19 @@
-// Every mode's Ovni open fire only from where the player sees them: with the mode's own follow
-// camera over the player's vehicle, every place an Ovni can lock on from (its gun's LockRange times
-// its LockRangeVar, all around the vehicle, at the heights its body hovers at) lies in the view.
-// The mode, Ovni and weapon files are read as the data builder reads them.
+// Every enemy opens fire only from where the player sees it: with a mode's own follow camera over
+// the player's vehicle, every place an enemy can lock on from lies in the view. A lock holds while
+// the player is within the reach of the firing point (a sphere); at each height the enemy's body
+// spans, the circle where that sphere meets the height must show whole.
+//  - Ovni (the mode's spawn table): the main gun's LockRange times the body's LockRangeVar, at the
+//    heights its body hovers at;
+//  - ground vehicles and aircraft: the same reach, from the ground up to the turret, or around the
+//    height an aircraft flies at (its groundOffset);
+//  - ground objects: each armed part's own lockRange around the part.
+// Vehicles, aircraft and ground objects are in no spawn table: they are held to every mode's camera.
+// The files are read as the data builder reads them.
 #include "core/Utilities.h"
 #include "play/PlayCamera.h"
 #include "support/TestSupport.h"
 #include "world/objects/GameObject.h"
+#include "world/objects/GameObjectManager.h"
 
 #include <OgreCamera.h>
 #include <OgreConfigFile.h>
@@ -16,19 +24,111 @@
 #include <OgreStringConverter.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
+using SC = Ogre::StringConverter;
+
 const std::string kGamePlay = std::string(REPO_DATA_DIR) + "/game/Data/GamePlay/";
+
+// The player's vehicle stands on the floor with its body here: the point the enemies lock on.
+constexpr float kPlayerHeight = 0.45f;
 
 std::string setting(const std::string& file, const std::string& section, const std::string& key)
 {
     Ogre::ConfigFile config;
     config.loadDirect(kGamePlay + file + ".ini", "\t:=", true);
     return stripQuotes(config.getSetting(key, section, ""));
+}
+
+float real(const std::string& file, const std::string& section, const std::string& key)
+{
+    return SC::parseReal(setting(file, section, key));
+}
+
+// One place an enemy fires from: its reach and the lowest and highest heights of that place.
+struct Gun {
+    std::string who;
+    float reach = 0.0f;
+    float low = 0.0f;
+    float high = 0.0f;
+};
+
+float mainGunReach(const std::string& name)
+{
+    const std::string gun = setting(name, "Weapons", "MainWeapon");
+    return real(gun, "Data", "LockRange") * real(name, "Specs", "LockRangeVar");
+}
+
+// Every gun of one definition, by its class; an unarmed or unknown definition has none.
+std::vector<Gun> gunsOf(const std::string& name)
+{
+    const std::string kind = setting(name, "Build", "Class");
+    const bool armed = SC::parseBool(setting(name, "Weapons", "HasMainWeapon"));
+    const float offset = SC::parseVector3(setting(name, "Data", "groundOffset")).y;
+    std::vector<Gun> guns;
+    if (kind == "OvniParams" && armed) {
+        // A wisp's body spans about 1 to 3.5 over the floor, a monolith's a little more.
+        guns.push_back({name, mainGunReach(name), 1.0f, 4.0f});
+    } else if (kind == "GroundVehiParams" && armed) {
+        const float turret = SC::parseVector3(setting(name, "Turret", "TurretPos")).y;
+        guns.push_back({name, mainGunReach(name), offset, offset + turret + 1.0f});
+    } else if (kind == "AirObjParams" && armed) {
+        guns.push_back({name, mainGunReach(name), offset - 2.0f, offset + 2.0f});
+    } else if (kind == "GroundObjParams") {
+        if (armed)
+            guns.push_back({name, mainGunReach(name), offset, offset + 3.0f});
+        const unsigned parts = SC::parseUnsignedInt(setting(name, "SubObjData", "numGoSubObjs"));
+        for (unsigned n = 1; n <= parts; ++n) {
+            const std::string part = "SubObjData_" + std::to_string(n);
+            if (setting(name, part, "MainWeapName").empty())
+                continue;
+            const float y = offset + SC::parseVector3(setting(name, part, "ObjPos")).y;
+            guns.push_back({name + " " + part, real(name, part, "lockRange"), y - 1.5f, y + 1.5f});
+        }
+    }
+    return guns;
+}
+
+struct Mode {
+    std::string name;
+    float zoom = 0.0f;
+    std::vector<std::string> ovni;
+};
+
+struct Files {
+    std::vector<Mode> modes;
+    std::vector<std::string> others;  // enemies outside the spawn tables
+};
+
+Files readFiles()
+{
+    Files f;
+    for (const auto& entry : std::filesystem::directory_iterator(kGamePlay)) {
+        const std::string name = entry.path().stem().string();
+        if (entry.path().extension() != ".ini")
+            continue;
+        const std::string kind = setting(name, "Build", "Class");
+        if (!setting(name, "CAMERA", "camZoom").empty()) {
+            Mode m{name, real(name, "CAMERA", "camZoom"), {}};
+            const unsigned types = SC::parseUnsignedInt(setting(name, "OVNI", "NumOvniTypes"));
+            for (unsigned n = 1; n <= types; ++n)
+                m.ovni.push_back(setting(name, "OVNI", "Ovni_" + std::to_string(n) + "_Name"));
+            f.modes.push_back(m);
+        } else if ((kind == "GroundVehiParams" || kind == "AirObjParams" || kind == "GroundObjParams") &&
+                   name != GameObjectManager::kPlayerVehicle) {
+            f.others.push_back(name);
+        }
+    }
+    std::sort(f.modes.begin(), f.modes.end(), [](const Mode& a, const Mode& b) { return a.name < b.name; });
+    std::sort(f.others.begin(), f.others.end());
+    return f;
 }
 
 class EnemyReachInView : public ::testing::Test {
@@ -46,6 +146,38 @@ protected:
         handles.scene = scene;
     }
 
+    // Whether, with the camera of `zoom` over the vehicle at the arena's middle, the whole of what
+    // `gun` can fire from shows in windows from 5:4 to 16:9; `hidden` names a place that does not.
+    bool inView(float zoom, const Gun& gun, Ogre::Vector3& hidden)
+    {
+        for (float aspect : {5.0f / 4.0f, 4.0f / 3.0f, 16.0f / 9.0f}) {
+            PlayCamera cam(nullptr, scene, nullptr, nullptr);
+            auto car = std::make_unique<GameObject>(handles, "reach_box.mesh", "car", 7, 1, "", "", 100);
+            car->getMainNode()->setPosition(0, kPlayerHeight, 0);
+            cam.target = car.get();
+            cam.setZoom(zoom);
+            cam.setStyle(1);
+            cam.updateView(0.0f);
+            cam.update();
+            cam.followCam->setAspectRatio(aspect);
+            scene->getRootSceneNode()->_update(true, false);
+            for (float height = gun.low; height <= gun.high + 0.01f; height += 0.5f) {
+                const float rise = height - kPlayerHeight;
+                if (std::fabs(rise) >= gun.reach)
+                    continue;  // nothing at this height is within reach
+                // A little beyond the reach, so that the whole body shows.
+                const float r = std::sqrt(gun.reach * gun.reach - rise * rise) + 1.5f;
+                for (int degrees = 0; degrees < 360; degrees += 5) {
+                    const Ogre::Radian a{Ogre::Degree(static_cast<float>(degrees))};
+                    hidden = Ogre::Vector3(r * Ogre::Math::Cos(a), height, r * Ogre::Math::Sin(a));
+                    if (!cam.followCam->isVisible(hidden))
+                        return false;
+                }
+            }
+        }
+        return true;
+    }
+
     testsupport::HeadlessOgre engine;
     Ogre::SceneManager* scene = nullptr;
     GameObjectHandles handles;
@@ -53,51 +185,28 @@ protected:
 
 }  // namespace
 
-TEST_F(EnemyReachInView, EveryModesOvniLockOnlyFromInsideTheView)
+TEST_F(EnemyReachInView, EveryEnemyLocksOnlyFromInsideEveryCameraItMeets)
 {
-    bool closest = false;  // CloseCombat has the closest camera
-    for (const auto& entry : std::filesystem::directory_iterator(kGamePlay)) {
-        const std::string mode = entry.path().stem().string();
-        if (entry.path().extension() != ".ini" || setting(mode, "CAMERA", "camZoom").empty())
-            continue;
-        closest = closest || mode == "CloseCombat";
-        const float zoom = Ogre::StringConverter::parseReal(setting(mode, "CAMERA", "camZoom"));
-        const unsigned types = Ogre::StringConverter::parseUnsignedInt(setting(mode, "OVNI", "NumOvniTypes"));
-        for (unsigned n = 1; n <= types; ++n) {
-            const std::string ovni = setting(mode, "OVNI", "Ovni_" + std::to_string(n) + "_Name");
-            const std::string gun = setting(ovni, "Weapons", "MainWeapon");
-            ASSERT_FALSE(gun.empty()) << mode << ": " << ovni;
-            const float reach = Ogre::StringConverter::parseReal(setting(gun, "Data", "LockRange")) *
-                                Ogre::StringConverter::parseReal(setting(ovni, "Specs", "LockRangeVar"));
-            ASSERT_GT(reach, 0.0f) << mode << ": " << ovni;
+    const Files files = readFiles();
+    ASSERT_TRUE(std::any_of(files.modes.begin(), files.modes.end(),
+                            [](const Mode& m) { return m.name == "CloseCombat"; }))
+        << "the closest camera's mode not read from " << kGamePlay;
+    // Every kind of enemy is read: saucers, ground vehicles, aircraft and armed ground objects.
+    for (const char* kind : {"wisp", "monolith", "marauder", "kestrel", "bastion"})
+        EXPECT_FALSE(gunsOf(kind).empty()) << kind << " has no gun read";
 
-            // The vehicle on the ground at the arena's middle; window shapes from 5:4 to 16:9.
-            for (float aspect : {5.0f / 4.0f, 4.0f / 3.0f, 16.0f / 9.0f}) {
-                SCOPED_TRACE(mode + ": " + ovni + " at aspect " + std::to_string(aspect));
-                PlayCamera cam(nullptr, scene, nullptr, nullptr);
-                auto car = std::make_unique<GameObject>(handles, "reach_box.mesh", "car", 7, 1, "", "", 100);
-                car->getMainNode()->setPosition(0, 0.45f, 0);
-                cam.target = car.get();
-                cam.setZoom(zoom);
-                cam.setStyle(1);
-                cam.updateView(0.0f);
-                cam.update();
-                cam.followCam->setAspectRatio(aspect);
-                scene->getRootSceneNode()->_update(true, false);
-                // A wisp's body spans about 1 to 3.5 over the floor, a monolith's a little more; a
-                // little beyond the reach, so that the whole body shows.
-                bool seen = true;
+    for (const Mode& mode : files.modes) {
+        std::vector<std::string> enemies = mode.ovni;
+        enemies.insert(enemies.end(), files.others.begin(), files.others.end());
+        for (const std::string& enemy : enemies) {
+            ASSERT_FALSE(setting(enemy, "Build", "Class").empty()) << mode.name << ": no definition " << enemy;
+            for (const Gun& gun : gunsOf(enemy)) {
+                ASSERT_GT(gun.reach, 0.0f) << mode.name << ": " << gun.who;
                 Ogre::Vector3 hidden;
-                for (float height : {1.0f, 4.0f})
-                    for (int degrees = 0; degrees < 360 && seen; degrees += 5) {
-                        const Ogre::Radian a{Ogre::Degree(static_cast<float>(degrees))};
-                        const float r = reach + 1.5f;
-                        hidden = Ogre::Vector3(r * Ogre::Math::Cos(a), height, r * Ogre::Math::Sin(a));
-                        seen = cam.followCam->isVisible(hidden);
-                    }
-                EXPECT_TRUE(seen) << "reach " << reach << ", out of view at " << hidden;
+                EXPECT_TRUE(inView(mode.zoom, gun, hidden))
+                    << mode.name << " (camZoom " << mode.zoom << "): " << gun.who << " reaches " << gun.reach
+                    << " but " << hidden << " is out of view";
             }
         }
     }
-    EXPECT_TRUE(closest) << "no mode read from " << kGamePlay;
 }

@@ -96,7 +96,7 @@ TEST_F(AIVehicle, AMarauderWithThePlayerInRangeFiresAtIt)
 {
     AIManager ai(damage, &targets, &random, &difficulty, nullptr);
     GroundVehicle& player = onGround(&abrams, {40, 0, 60}, 1, 1);
-    GroundVehicle& enemy = onGround(&marauder, {-10, 0, 60}, 2, 2);
+    GroundVehicle& enemy = onGround(&marauder, {20, 0, 60}, 2, 2);
     ASSERT_LT(flatDistance(player, enemy), enemy.getMainWeaponLockRange() * enemy.getLockRangeVar());
     ASSERT_TRUE(ai.addObject(&enemy));
 
