@@ -14,6 +14,18 @@
 
 namespace {
 
+// An upgrade's factor scales the vehicle's speed, acceleration, armour, dash and weapons; one far
+// outside what a vehicle can use (not finite, below 0, past 100 times) is damage.
+void readUpgradeFactor(BinaryReader& in, float& factor)
+{
+    constexpr float kMaxUpgradeFactor = 100.0f;
+    float v = 0.0f;
+    if (in.readFiniteF32(v, kMaxUpgradeFactor) && v < 0.0f)
+        in.fail();
+    if (in.ok())
+        factor = v;
+}
+
 const char* const kSavesDir = "../../Saves";
 
 void logMessage(const std::string& text)
@@ -155,8 +167,8 @@ bool CampaignData::load()
     for (UpgradeGroup& group : upgrades) {
         for (UpgradeLevel& level : group) {
             in.readU32(level.price);
-            in.readF32(level.valueA);
-            in.readF32(level.valueB);
+            readUpgradeFactor(in, level.valueA);
+            readUpgradeFactor(in, level.valueB);
             level.texts = readPairs(in, languages_);
         }
     }

@@ -1,6 +1,5 @@
 #include "core/ExampleFrameListener.h"
 
-#include "core/BinaryIO.h"
 #include "core/FrameInput.h"
 #include "platform/Platform.h"
 
@@ -10,16 +9,90 @@
 #include <Overlay/OgreOverlayElement.h>
 #include <Overlay/OgreOverlayManager.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace {
-// Encoded in memory and written like every file of the game (a new temporary file renamed over
-// the name), so that a link planted under the screenshot's name is replaced, never followed.
-void saveScreenshot(Ogre::RenderWindow* window, const std::string& name)
+const char* const kShotPrefix = "screenshot_";
+const char* const kShotSuffix = ".png";
+
+// The highest n of the "screenshot_<n>.png" names in the folder (whatever they are), 0 for none.
+uint64_t highestScreenshotNumber(const std::string& folder)
+{
+    const size_t prefix = std::strlen(kShotPrefix), suffix = std::strlen(kShotSuffix);
+    uint64_t highest = 0;
+    for (const std::string& name : platform::listDirectory(folder)) {
+        if (name.size() <= prefix + suffix || name.compare(0, prefix, kShotPrefix) != 0 ||
+            name.compare(name.size() - suffix, suffix, kShotSuffix) != 0)
+            continue;
+        const std::string digits = name.substr(prefix, name.size() - prefix - suffix);
+        // Numbers past 18 digits are nobody's count; they cannot push the next one to overflow.
+        if (digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        highest = std::max<uint64_t>(highest, std::stoull(digits));
+    }
+    return highest;
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Saves the window under the next screenshot number of the working directory: one past the
+// highest there, so the shots of earlier sessions are never replaced. The picture is written to a
+// new temporary file and given its name only where no file of that name exists (in any form: a
+// link planted there is neither followed nor replaced); a name taken meanwhile moves it on to the
+// next number. The name used, or "" (with one warning) when it could not be saved.
+std::string saveScreenshot(Ogre::RenderWindow* window)
 {
     Ogre::Image image(window->suggestPixelFormat(), window->getWidth(), window->getHeight());
     window->copyContentsToMemory(Ogre::Box(0, 0, window->getWidth(), window->getHeight()), image.getPixelBox());
-    const Ogre::DataStreamPtr png = image.encode("png");
-    if (!writeFileAtomically(name, png->getAsString()))
-        platform::showWarning("Could not write " + name);
+    const std::string png = image.encode("png")->getAsString();
+
+    std::string temp;
+    int fd = -1;
+    for (int k = 0; k < 100 && fd < 0; ++k) {
+        temp = "screenshot.tmp." + std::to_string(::getpid()) + "." + std::to_string(k);
+        fd = platform::createNewFile(temp);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        platform::showWarning("Could not write a screenshot: " + std::string(std::strerror(errno)));
+        return "";
+    }
+    const bool written = writeAll(fd, png);
+    if (::close(fd) != 0 || !written) {
+        ::unlink(temp.c_str());
+        platform::showWarning("Could not write a screenshot: " + temp);
+        return "";
+    }
+    const uint64_t first = highestScreenshotNumber(".") + 1;
+    platform::RenameResult result = platform::RenameResult::TargetExists;
+    for (uint64_t n = first; n < first + 1000 && result == platform::RenameResult::TargetExists; ++n) {
+        const std::string name = kShotPrefix + std::to_string(n) + kShotSuffix;
+        result = platform::renameNoReplace(temp, name);
+        if (result == platform::RenameResult::Done)
+            return name;
+    }
+    ::unlink(temp.c_str());
+    platform::showWarning("Could not name a screenshot " + std::string(kShotPrefix) + std::to_string(first) +
+                          kShotSuffix + " or after");
+    return "";
 }
 }  // namespace
 
@@ -185,11 +258,12 @@ bool ExampleFrameListener::processUnbufferedKeyInput(const Ogre::FrameEvent&)
 
     const bool screenshotKey = kb.isKeyDown(OIS::KC_SYSRQ) || (mInput && mInput->pressedInFrame(OIS::KC_SYSRQ));
     if (screenshotKey && mTimeUntilNextToggle <= 0) {
-        ++mNumScreenShots;
-        const std::string name = "screenshot_" + std::to_string(mNumScreenShots) + ".png";
-        saveScreenshot(mWindow, name);
+        const std::string name = saveScreenshot(mWindow);
+        if (!name.empty()) {
+            ++mNumScreenShots;
+            mDebugText = "Saved: " + name;
+        }
         mTimeUntilNextToggle = 0.5f;
-        mDebugText = "Saved: " + name;
     }
     return true;
 }

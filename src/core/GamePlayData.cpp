@@ -23,6 +23,24 @@ GamePlayData::GamePlayData() { loadSettings(); }
 GamePlayData::~GamePlayData() { clearArrays(); }
 
 namespace {
+struct PlayRange {
+    float low, high;
+};
+// What a play can use of each value, wide around the shipped tuning.
+constexpr PlayRange kPlaySettingRanges[GamePlayData::PlaySettingCount] = {
+    {0.0f, 60.0f},        // DoubleTapWindow, seconds
+    {0.0f, 100000.0f},    // ProjFloatPitchRate, degrees per second
+    {-10000.0f, 10000.0f},  // ProjFloatHeight, units above the floor
+    {0.001f, 100.0f},     // TurboTimeFactor: 0 would freeze a vehicle in turbo
+    {-10000.0f, 10000.0f},  // OvniHoverHeight, units above the floor
+    {0.0f, 10000.0f},     // VerticalFloatSpeed, units per second (below 0, a hover runs away)
+};
+constexpr PlayRange kBubbleTimeFactorRange{0.0f, 100.0f};
+constexpr PlayRange kBubbleRadiusRange{0.0f, 10000.0f};
+
+// Not a number fails both tests.
+bool inPlayRange(float v, const PlayRange& range) { return v >= range.low && v <= range.high; }
+
 // Default tuning must not pass unnoticed: the one line says which file is at fault.
 bool reportUnusable(const std::string& what, const std::string& path)
 {
@@ -53,10 +71,12 @@ bool GamePlayData::loadSettings(const std::string& path)
     std::string reactorName = readBinString(in);
     if (!in.ok())
         return reportUnusable("damaged", path);
-    bool finite = std::isfinite(timeFactor) && std::isfinite(radius);
-    for (float v : values)
-        finite = finite && std::isfinite(v);
-    if (!finite)
+    // Every value moves, turns or times something in the world each tick; one far outside what
+    // a play can use (a climb rate of -3e38 drives an Ovni to an infinite height) is damage.
+    bool usable = inPlayRange(timeFactor, kBubbleTimeFactorRange) && inPlayRange(radius, kBubbleRadiusRange);
+    for (int i = 0; i < PlaySettingCount; ++i)
+        usable = usable && inPlayRange(values[i], kPlaySettingRanges[i]);
+    if (!usable)
         return reportUnusable("damaged", path);
 
     playSettings = values;

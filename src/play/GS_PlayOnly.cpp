@@ -255,6 +255,7 @@ bool GS_PlayOnly::update(float dt, OIS::Keyboard* keyboard, OIS::JoyStick* joyst
     }
     if (!playData)
         return !done;
+    followView();
     switch (playData->playPhase) {
     case PLAYPHASE_MISSION_INFO:
         updateMissionInfo(keyboard, joystick, mouse);
@@ -625,6 +626,26 @@ void GS_PlayOnly::buildIntroPanel()
     endCaption->setFontName("ArialBold.24");
     endCaption->setTextAlign(MyGUI::Align::Center);
     endCaption->setVisible(false);
+
+    // The band's place is set every frame while it crosses; off the view it waits anywhere.
+    using A = ViewLayout::Anchor;
+    viewLayout.follow(introPanel, A::Centre, A::Centre);
+    viewLayout.follow(countdownText, A::Centre, A::Centre);
+    viewLayout.follow(endBand, A::Stretch, A::Centre);
+    viewLayout.follow(endVeil, A::Stretch, A::Stretch);
+    viewLayout.follow(endBonus, A::Centre, A::Centre);
+    viewLayout.follow(endCaption, A::Centre, A::Centre);
+}
+
+void GS_PlayOnly::followView()
+{
+    viewLayout.fit();
+    for (Priget* panel : {static_cast<Priget*>(pausePanel), static_cast<Priget*>(missionInfo),
+                          static_cast<Priget*>(endMenu), static_cast<Priget*>(rules ? rules->hud.get() : nullptr)})
+        if (panel)
+            panel->fitToView();
+    if (recordList)
+        recordList->fitToView();
 }
 
 // ---- play tick ----

@@ -3,6 +3,7 @@
 // the play camera and the rules engine when it starts, runs the start sequence (black frame,
 // set-up, first frame, fade-in), the mission-info and countdown phases, the play ticks with the
 // hold sequence, pause and aim, and deletes everything it made when it ends.
+#include "core/ViewLayout.h"
 #include "core/ZV_GameState.h"
 #include "gui/MenuClick.h"
 
@@ -101,6 +102,8 @@ public:
     void createEndCameras();
     void startBubbleReactor();
     void buildIntroPanel();
+    // Lays the play's widgets and panels out for the view's size when the window changed size.
+    void followView();
 
     // Phases.
     void updateMissionInfo(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse);
@@ -188,6 +191,8 @@ public:
     uint8_t joystickAim = 0;
 
     MyGUI::TextBox* countdownText = nullptr;
+    // The play's own widgets that follow the view (the panels keep their own).
+    ViewLayout viewLayout;
     MyGUI::Widget* introPanel = nullptr;
     MyGUI::Widget* introShade = nullptr;
     MyGUI::ImageBox* bigCogImage = nullptr;

@@ -99,6 +99,14 @@ void Priget_EndPlayMenu::create(bool show)
     bestValue = makeText(bestBox, 16, 18, 136, 30, "0000", "ArialBold.14", MyGUI::Colour::White);
     bestValue->setTextAlign(MyGUI::Align::Right | MyGUI::Align::Top);
 
+    using A = ViewLayout::Anchor;
+    layout.follow(background, A::Stretch, A::Stretch);
+    layout.follow(spinCogImage, A::Centre, A::End);
+    layout.follow(selectCogImage, A::Centre, A::End);
+    layout.follow(menuPanel, A::Centre, A::End);
+    layout.follow(resultBox, A::Centre, A::Start);
+    layout.follow(bestBox, A::Centre, A::Start);
+
     setButtonStates();
     setLabelTexts();
 }
@@ -117,6 +125,7 @@ void Priget_EndPlayMenu::setVisible(bool on)
 
 void Priget_EndPlayMenu::show(bool on)
 {
+    fitToView();
     visible = on ? 1 : 0;
     session_->selectedIndex = 0;
     background->setVisible(on);
@@ -141,6 +150,7 @@ void Priget_EndPlayMenu::handleInput(float dt, OIS::Keyboard* keyboard, OIS::Joy
 {
     if (!created)
         return;
+    fitToView();
     if (fadeTime != 0.0f) {
         fadeTime -= dt;
         if (fadeTime <= 0.0f)
@@ -207,6 +217,7 @@ void Priget_EndPlayMenu::setupContinue()
     const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
     const int width = continueAvailable ? 488 : 328;
     menuPanel->setCoord((view.width - width) / 2, view.height - 148, width, 48);
+    layout.follow(menuPanel, ViewLayout::Anchor::Centre, ViewLayout::Anchor::End);
 }
 
 void Priget_EndPlayMenu::setLabelTexts()

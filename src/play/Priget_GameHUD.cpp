@@ -373,6 +373,19 @@ void Priget_GameHUD::buildLayout()
     makeOverlay(H - 110, "X2 Bonus", bonusOverlayPanel, bonusOverlayEffect, bonusOverlayText);
     makeOverlay(80, "WAVE CLEAR", waveClearOverlayPanel, waveClearOverlayEffect, waveClearOverlayText);
 
+    // Placed again for a new window size; the rows of the left column keep to the corner.
+    using A = ViewLayout::Anchor;
+    layout.follow(blackDip, A::Stretch, A::Stretch);
+    layout.follow(hudRoot, A::Stretch, A::Stretch);
+    for (const HudStatRow* row : {&livesRow, &waveRow, &goldRow, &silverRow, &bronzeRow})
+        layout.follow(row->panel, A::End, A::Start);
+    for (MyGUI::Widget* w : {waveBarPanel, centreCounterPanel, waveClearOverlayPanel})
+        layout.follow(w, A::Centre, A::Start);
+    for (MyGUI::Widget* w : {chainBar, chainTimeBack, chainTimeFill, comboResultPanel, bonusOverlayPanel})
+        layout.follow(w, A::Centre, A::End);
+    for (MyGUI::Widget* w : {weaponPanel, hpPanel})
+        layout.follow(w, A::End, A::End);
+
     hideStatWidgets();
     setLabelTexts();
 }
@@ -687,6 +700,7 @@ void Priget_GameHUD::arrangeRows(bool worldShown, bool ScoreHud, bool WaveBarHud
     if (!HPHud) {
         const MyGUI::IntSize view = viewSize();
         weaponPanel->setPosition(view.width - 120, view.height - 105);
+        layout.follow(weaponPanel, ViewLayout::Anchor::End, ViewLayout::Anchor::End);
     }
 }
 
@@ -761,6 +775,7 @@ void Priget_GameHUD::setShown(bool shown)
 
 void Priget_GameHUD::update(float dt)
 {
+    fitToView();
     // 1: the chain-time gauge fades while no chain is lit.
     if (!chainActive) {
         loseAlpha(chainTimeFill, 3.0f * dt);

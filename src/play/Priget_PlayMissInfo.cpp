@@ -113,6 +113,7 @@ void Priget_PlayMissInfo::create(bool show)
         *points[i] = makeText(infoBox, 50 + x, 270, 100, 30, "0000", "ArialBold.14", kOrange);
     }
 
+    layout.follow(infoBox, ViewLayout::Anchor::Centre, ViewLayout::Anchor::Centre);
     fillChallengeInfo();
     infoBox->setVisible(false);
 }

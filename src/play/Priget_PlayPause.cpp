@@ -48,6 +48,8 @@ void Priget_PlayPause::create(bool show)
     background->setVisible(false);
     // The dimmer lies over the column's layer: it must leave the mouse to the buttons.
     background->setNeedMouseFocus(false);
+    // The rest keeps to the top left corner.
+    layout.follow(background, ViewLayout::Anchor::Stretch, ViewLayout::Anchor::Stretch);
 
     spinCogImage = makeCog("OverPause", 10, 18, 128, "hudCogW1.png", 0.5f, spinCog);
     selectCogImage = makeCog("OverPause", 24, -6, 64, "hudCogW2.png", 0.5f, selectCog);
@@ -97,6 +99,7 @@ void Priget_PlayPause::reset(bool on)
 
 void Priget_PlayPause::show(bool on)
 {
+    fitToView();
     visible = on ? 1 : 0;
     session_->selectedIndex = 0;
     background->setVisible(on);
@@ -125,6 +128,7 @@ void Priget_PlayPause::handleInput(float dt, OIS::Keyboard* keyboard, OIS::JoySt
 {
     if (!created)
         return;
+    fitToView();
     if (fadeTime != 0.0f) {
         fadeTime -= dt;
         if (fadeTime <= 0.0f)

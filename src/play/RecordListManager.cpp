@@ -137,6 +137,8 @@ void RecordListManager::buildLayout()
     makeRows(topBox, topRows.data(), kTopRows);
     makeRows(listBox, listRows.data(), kListRows);
     refreshTexts();
+    layout.follow(panel, ViewLayout::Anchor::End, ViewLayout::Anchor::Third);
+    layout.follow(connectingBox, ViewLayout::Anchor::End, ViewLayout::Anchor::Third);
 }
 
 void RecordListManager::refreshTexts()
@@ -192,6 +194,7 @@ void RecordListManager::clearRows()
 
 void RecordListManager::showLocal(uint32_t place1, uint8_t isTime_)
 {
+    fitToView();
     panel->setVisible(true);
     isTime = isTime_;
     highlightRank = place1;
@@ -238,6 +241,7 @@ void RecordListManager::showLocal(uint32_t place1, uint8_t isTime_)
 
 void RecordListManager::showWorld(uint8_t isTime_)
 {
+    fitToView();
     panel->setVisible(true);
     isTime = isTime_;
     topBox->setVisible(worldReceived != 0);

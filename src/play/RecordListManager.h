@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ViewLayout.h"
 #include "gui/MenuClick.h"
 
 #include <MyGUI_UString.h>
@@ -45,6 +46,8 @@ public:
 
     // place1: the 1-based place of this play's result (101 when it did not enter).
     void showLocal(uint32_t place1, uint8_t isTime);
+    // Lays the list out for the view's size when the window changed size since it was placed.
+    void fitToView() { layout.fit(); }
     // The world tables, or the connecting box while no reply has arrived; writes the shown world
     // best into the selected mode's progress.
     void showWorld(uint8_t isTime);
@@ -64,6 +67,7 @@ public:
     MyGUI::Gui* gui = nullptr;
     GameSession* session = nullptr;
     RecordTable* recordTable = nullptr;  // borrowed
+    ViewLayout layout;
     MyGUI::Widget* connectingBox = nullptr;
     MyGUI::TextBox* connectingText = nullptr;
     std::string connectingCaption = "Connecting...";

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 using testsupport::ScopedWorkDir;
 using testsupport::TempGameTree;
@@ -52,6 +53,8 @@ struct FixtureCatalogue {
     std::vector<float> weaponPrices = {10, 20, 99.5f, 1000, kNaN};
     std::vector<bool> stepShopLocked = {true, false};
     uint32_t goldPoints = 30, silverPoints = 20, bronzePoints = 10;
+    // In place of the first upgrade's first factor when set.
+    std::optional<float> firstUpgradeFactor;
 };
 
 // A small catalogue in the layout the campaign reads; texts name what they belong to.
@@ -99,7 +102,8 @@ std::vector<uint8_t> catalogueBytes(const FixtureCatalogue& f, uint32_t language
     for (uint32_t g = 0; g < 3; ++g)
         for (uint32_t l = 0; l < 3; ++l) {
             w.writeU32(10 * (l + 1));  // 10, 20, 30
-            w.writeF32(1.0f + 0.1f * static_cast<float>(g * 3 + l + 1));
+            w.writeF32(g == 0 && l == 0 && f.firstUpgradeFactor ? *f.firstUpgradeFactor
+                                                                : 1.0f + 0.1f * static_cast<float>(g * 3 + l + 1));
             w.writeF32(2.0f + 0.1f * static_cast<float>(g * 3 + l + 1));
             for (uint32_t lang = 0; lang < languages; ++lang) {
                 writeBinString(w, "U" + std::to_string(g) + std::to_string(l));
@@ -696,6 +700,11 @@ TEST(CampaignData, FlippedBytesNeverLoadImpossibleValues)
 TEST(CampaignData, UnusableCatalogueNeverTouchesTheStoredProgress)
 {
     const std::vector<uint8_t> catalogue = catalogueBytes(FixtureCatalogue{}, 2);
+    const auto withUpgradeFactor = [](float factor) {
+        FixtureCatalogue f;
+        f.firstUpgradeFactor = factor;
+        return catalogueBytes(f, 2);
+    };
     // Tier count: after magic, version, 5 prices, 5 names of 7 characters, 5 x 2 weapon texts.
     size_t tierCountAt = 8 + 5 * 4 + 5 * (4 + 7 * 4);
     for (int i = 0; i < 10; ++i)
@@ -709,6 +718,11 @@ TEST(CampaignData, UnusableCatalogueNeverTouchesTheStoredProgress)
         {"huge weapon name", withWord(catalogue, 8 + 5 * 4, 0x7FFFFFFFu)},
         {"truncated", std::vector<uint8_t>(catalogue.begin(), catalogue.end() - 1)},
         {"empty", {}},
+        // An upgrade's factor scales the vehicle's speed and weapons in a challenge play.
+        {"upgrade factor -FLT_MAX", withUpgradeFactor(-std::numeric_limits<float>::max())},
+        {"upgrade factor below 0", withUpgradeFactor(-1.0f)},
+        {"upgrade factor 1e6", withUpgradeFactor(1e6f)},
+        {"upgrade factor NaN", withUpgradeFactor(kNaN)},
         {"missing", {}},
     };
     for (const auto& [what, bytes] : cases) {

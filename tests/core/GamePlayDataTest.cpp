@@ -7,6 +7,7 @@
 #include <OgreStringConverter.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -123,6 +124,30 @@ TEST(GamePlayData, DamagedFilesKeepTheDefaults)
     SettingsFile nan;
     nan.values[3] = std::numeric_limits<float>::quiet_NaN();
     cases.push_back({"not a number", nan.bytes()});
+    // Finite values far outside what a play can use. The first is a file the fuzz run found: its
+    // climb rate (-3.4e38) drove an Ovni's hover to an infinite position and the engine aborted.
+    struct Far {
+        const char* what;
+        int value;  // 0-5 the six values, 6 the bubble's time factor, 7 its radius
+        float v;
+    };
+    const Far far[] = {{"climb rate -FLT_MAX", 5, -std::numeric_limits<float>::max()},
+                       {"climb rate below 0", 5, -1.0f},
+                       {"climb rate 1e20", 5, 1e20f},
+                       {"turbo factor 0", 3, 0.0f},
+                       {"turbo factor 1e30", 3, 1e30f},
+                       {"pitch rate below 0", 1, -900.0f},
+                       {"float height 1e9", 2, 1e9f},
+                       {"hover height -1e9", 4, -1e9f},
+                       {"double-tap window 1e38", 0, 1e38f},
+                       {"bubble time factor -1", 6, -1.0f},
+                       {"bubble radius 3e38", 7, 3e38f}};
+    for (const Far& f : far) {
+        SettingsFile file;
+        float& target = f.value < 6 ? file.values[f.value] : f.value == 6 ? file.timeFactor : file.radius;
+        target = f.v;
+        cases.push_back({f.what, file.bytes()});
+    }
 
     testsupport::LogCapture log;
     for (const Case& c : cases) {
@@ -134,6 +159,26 @@ TEST(GamePlayData, DamagedFilesKeepTheDefaults)
         EXPECT_EQ(log.lines().size(), 1u) << c.what;
         EXPECT_EQ(log.count(path + "; default tuning in use"), 1u) << c.what;
     }
+}
+
+// Tuning far from the shipped one but within what a play can use is the file's to choose.
+TEST(GamePlayData, UnusualTuningWithinReachIsRead)
+{
+    TempGameTree tree{{"Bin/Game/config.ini"}};
+    SettingsFile file;
+    const float values[6] = {0.0f, 0.0f, -3.0f, 0.01f, -2.0f, 0.0f};
+    std::copy(std::begin(values), std::end(values), file.values);
+    file.timeFactor = 0.0f;
+    file.radius = 500.0f;
+    const std::string path = writeFile(tree, file.bytes());
+    GamePlayData d;
+    ASSERT_TRUE(d.loadSettings(path));
+    EXPECT_EQ(d.projFloatHeight(), -3.0f);
+    EXPECT_EQ(d.turboTimeFactor(), 0.01f);
+    EXPECT_EQ(d.ovniHoverHeight(), -2.0f);
+    EXPECT_EQ(d.ovniHoverSpeed(), 0.0f);
+    EXPECT_EQ(d.bubble.timeFactor, 0.0f);
+    EXPECT_EQ(d.bubble.radius, 500.0f);
 }
 
 TEST(GamePlayData, BuiltFileHoldsTheValuesOfItsSource)

@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -69,6 +71,26 @@ bool waitForPicture(const WindowInfo& info, RgbImage& image, double seconds)
     return false;
 }
 
+// Print, held for a moment (shorter than the game's half second between two shots).
+void pressPrint(const std::string& windowId)
+{
+    runCommand({"xdotool", "windowfocus", "--sync", windowId});
+    runCommand({"xdotool", "keydown", "Print"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    runCommand({"xdotool", "keyup", "Print"});
+}
+
+// The names of the files in a folder that begin with `prefix`, sorted.
+std::vector<std::string> filesStartingWith(const std::string& folder, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind(prefix, 0) == 0)
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::string configWithSize(int width, int height)
 {
     return "[renderer]\nwidth = " + std::to_string(width) + "\nheight = " + std::to_string(height) +
@@ -109,23 +131,21 @@ TEST_F(GameExecutable, OpensTheConfiguredWindowAndDrawsTheGui)
     ASSERT_TRUE(waitForPicture(window, image, 120)) << "the window stayed black";
     EXPECT_EQ(image.width, 800);
 
-    // The game's own screenshot key writes screenshot_1.png into its working directory; a link
-    // planted under that name is replaced, and what it points at outside the tree left alone.
-    const std::string shot = tree.workDir() + "/screenshot_1.png";
+    // The game's own screenshot key writes into its working directory, after the highest number
+    // there: a link planted under screenshot_1.png counts as taken and is neither followed nor
+    // replaced; the shot is screenshot_2.png.
+    const std::string planted = tree.workDir() + "/screenshot_1.png";
     const std::string outside = fs::temp_directory_path() / ("vantorel_outside_" + std::to_string(::getpid()));
     writeTextFile(outside, "outside");
-    fs::create_symlink(outside, shot);
-    runCommand({"xdotool", "windowfocus", "--sync", window.id});
-    // Held for a moment: the game polls the key state once per frame.
-    runCommand({"xdotool", "keydown", "Print"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    runCommand({"xdotool", "keyup", "Print"});
-    for (int i = 0; i < 600 && !fs::is_regular_file(fs::symlink_status(shot)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    fs::create_symlink(outside, planted);
+    const std::string shot = tree.workDir() + "/screenshot_2.png";
+    pressPrint(window.id);
+    waitUntil([&] { return fs::is_regular_file(fs::symlink_status(shot)); }, 60);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(shot)));
     if (fs::exists(shot)) {
         EXPECT_EQ(readTextFile(shot).substr(1, 3), "PNG");
     }
+    EXPECT_TRUE(fs::is_symlink(planted));
     EXPECT_EQ(readTextFile(outside), "outside");
     fs::remove(outside);
 
@@ -138,6 +158,35 @@ TEST_F(GameExecutable, OpensTheConfiguredWindowAndDrawsTheGui)
     EXPECT_FALSE(readTextFile(tree.workDir() + "/MyGUI.log").empty());
     EXPECT_EQ(readTextFile(outsideLog), "outside");
     fs::remove(outsideLog);
+}
+
+// Three sessions on one tree, each pressing Print once: three new files, numbered on from the
+// highest already there, and every earlier file (the player's own and each session's) unchanged.
+TEST_F(GameExecutable, ScreenshotsOfThreeSessionsAreThreeFilesAndNoneIsOverwritten)
+{
+    writeTextFile(tree.workDir() + "/screenshot_7.png", "the player's own");
+    std::map<std::string, std::string> kept{{"screenshot_7.png", "the player's own"}};
+    const char* const expected[3] = {"screenshot_8.png", "screenshot_9.png", "screenshot_10.png"};
+    for (int session = 0; session < 3; ++session) {
+        SCOPED_TRACE(testing::Message() << "session " << session + 1);
+        auto game = start();
+        WindowInfo window;
+        ASSERT_TRUE(waitForWindow(*game, window, 60)) << readTextFile(tree.path("run.out"));
+        RgbImage image;
+        ASSERT_TRUE(waitForPicture(window, image, 120)) << "the window stayed black";
+        const std::string shot = tree.workDir() + "/" + expected[session];
+        pressPrint(window.id);
+        EXPECT_TRUE(waitUntil([&] { return fs::is_regular_file(shot); }, 60)) << expected[session];
+        game->terminate();
+        ASSERT_TRUE(fs::is_regular_file(shot));
+        EXPECT_EQ(readTextFile(shot).substr(1, 3), "PNG");
+        for (const auto& [name, bytes] : kept)
+            EXPECT_EQ(readTextFile(tree.workDir() + "/" + name), bytes) << name << " was overwritten";
+        kept[expected[session]] = readTextFile(shot);
+    }
+    // Nothing else of the shots' (no temporary file left behind).
+    EXPECT_EQ(filesStartingWith(tree.workDir(), "screenshot"),
+              (std::vector<std::string>{"screenshot_10.png", "screenshot_7.png", "screenshot_8.png", "screenshot_9.png"}));
 }
 
 TEST_F(GameExecutable, ASettingsFileOf100MBIsRefusedByItsSizeAndTheShippedWindowOpens)

@@ -21,6 +21,7 @@
 #include "core/PlayerProfile.h"
 #include "core/RandomGenerator.h"
 #include "play/RecordTable.h"
+#include "support/ProcessRunner.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +271,29 @@ fuzz::PlayOptions optionsFor(const FileKind& kind, const fuzz::PlayOptions& ship
     return options;
 }
 
+// A private game tree with the builder's readable table sources in a data folder of its own.
+struct FuzzTree : testsupport::TempGameTree {
+    FuzzTree()
+        : TempGameTree{"Data", "Objects", "Bin/Game/plugins.cfg", "Bin/Game/config.ini", "Bin/Game/ctrlConfig.ini"}
+    {
+        fs::create_directories(path("SourceData"));
+        fs::copy(testsupport::repoDataDir() + "/tables", path("SourceData/tables"), fs::copy_options::recursive);
+        fs::create_directory_symlink(testsupport::repoDataDir() + "/paks", path("SourceData/paks"));
+    }
+};
+
+// The player's files as the game saves them, in the working directory's tree.
+void savePlayerFiles()
+{
+    RandomGenerator random;
+    PlayerProfile profile("Pilot", &random);
+    ASSERT_TRUE(profile.save());
+    CampaignData campaign("TcData", "Pilot", profile.getLanguageCount());
+    ASSERT_TRUE(campaign.saveProgress());
+    RecordTable records(nullptr, "Data1.dat");
+    ASSERT_TRUE(records.save());
+}
+
 class FileFuzz : public ::testing::TestWithParam<FileKind> {};
 
 TEST_P(FileFuzz, NoDamagedFileStopsAPlay)
@@ -283,26 +307,11 @@ TEST_P(FileFuzz, NoDamagedFileStopsAPlay)
     const fs::path out = fs::absolute(outEnv && *outEnv ? outEnv : "fuzz-findings") / kind.name;
     fs::create_directories(out);
 
-    testsupport::TempGameTree tree{"Data", "Objects", "Bin/Game/plugins.cfg", "Bin/Game/config.ini",
-                                   "Bin/Game/ctrlConfig.ini"};
-    // The builder's readable table sources, in a data folder of the tree's own.
-    fs::create_directories(tree.path("SourceData"));
-    fs::copy(testsupport::repoDataDir() + "/tables", tree.path("SourceData/tables"), fs::copy_options::recursive);
-    fs::create_directory_symlink(testsupport::repoDataDir() + "/paks", tree.path("SourceData/paks"));
+    FuzzTree tree;
     testsupport::ScopedWorkDir cwd{tree.workDir()};
-
     fuzz::PlayEngine engine(tree.root(), tree.path("FuzzMedia"));
     const fuzz::PlayOptions shipped = fuzz::shippedContent(tree.root());
-    // The player's files as the game saves them.
-    {
-        RandomGenerator random;
-        PlayerProfile profile("Pilot", &random);
-        ASSERT_TRUE(profile.save());
-        CampaignData campaign("TcData", "Pilot", profile.getLanguageCount());
-        ASSERT_TRUE(campaign.saveProgress());
-        RecordTable records(nullptr, "Data1.dat");
-        ASSERT_TRUE(records.save());
-    }
+    ASSERT_NO_FATAL_FAILURE(savePlayerFiles());
     TreeSnapshot snapshot(tree.root());
     const std::vector<std::string> files = kind.files();
     ASSERT_FALSE(files.empty());
@@ -438,6 +447,82 @@ TEST_P(FileFuzz, NoDamagedFileStopsAPlay)
               << ")" << std::endl;
     for (const std::string& f : findings)
         ADD_FAILURE() << f << "\n  (damaged file and log in " << out.string() << ")";
+}
+
+
+// Damaged files that ended a play once, kept as they were found (tests/fuzz/cases) and played
+// again by every test run, each in a child process of its own as the runs above play them.
+struct FixedCase {
+    const char* kind;
+    const char* file;      // the tree's file it stands in for
+    const char* damaged;   // in tests/fuzz/cases
+};
+const FixedCase kFixedCases[] = {
+    // Seed 48, case 525: the climb rate of floating shots and the Ovni's hover speed reads
+    // -3.4e38 (0xff7fffff at byte 28) and a word of the bubble mesh's name is huge: an Ovni's
+    // hover went to an infinite height and the engine aborted on the position.
+    {"PlaySettingsTable", "Data/System/GPset.Dat", "PlaySettingsTable_seed48_case525_GPset.Dat"},
+};
+
+TEST(FileFuzzFixedCases, EarlierFindingsNoLongerStopAPlay)
+{
+    FuzzTree tree;
+    testsupport::ScopedWorkDir cwd{tree.workDir()};
+    fuzz::PlayEngine engine(tree.root(), tree.path("FuzzMedia"));
+    const fuzz::PlayOptions shipped = fuzz::shippedContent(tree.root());
+    ASSERT_NO_FATAL_FAILURE(savePlayerFiles());
+    const fs::path cases = fs::path(testsupport::repoDataDir()) / "../tests/fuzz/cases";
+    for (const FixedCase& c : kFixedCases) {
+        SCOPED_TRACE(c.damaged);
+        const std::vector<uint8_t> bytes = readBytes(cases / c.damaged);
+        ASSERT_FALSE(bytes.empty());
+        ASSERT_NE(bytes, readBytes(tree.path(c.file))) << "the case is the shipped file";
+        const FileKind* kind = nullptr;
+        for (const FileKind& k : kinds())
+            if (k.name == std::string(c.kind))
+                kind = &k;
+        ASSERT_NE(kind, nullptr);
+        const std::string logPath = tree.path("fixed.log");
+        std::cout.flush();
+        std::cerr.flush();
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            ::close(fd);
+#ifdef FUZZ_HAS_SANITIZER
+            __sanitizer_set_death_callback([] { ::_exit(kSanitizerExit); });
+#endif
+            audio::SoundManager sounds;
+            writeBytes(tree.path(c.file), bytes);
+            try {
+                fuzz::PlayOptions options = optionsFor(*kind, shipped, c.file);
+                const std::string finding = fuzz::runPlay(engine, sounds, options);
+                if (!finding.empty()) {
+                    std::cerr << finding << std::endl;
+                    ::_exit(1);
+                }
+            } catch (...) {
+                ::_exit(kExceptionExit);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        const bool ended = testsupport::waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, kCaseTimeout);
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "no end within " << kCaseTimeout << " s";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WIFEXITED(status) && WEXITSTATUS(status) == 1 ? "finding" : describeStatus(status)) << "\n"
+            << testsupport::readTextFile(logPath);
+        // Damage is never silent: the game says which file it set aside for its defaults.
+        EXPECT_NE(testsupport::readTextFile(logPath).find(fs::path(c.file).filename().string()), std::string::npos)
+            << testsupport::readTextFile(logPath);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, FileFuzz, ::testing::ValuesIn(kinds()),

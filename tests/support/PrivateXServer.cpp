@@ -16,9 +16,15 @@ PrivateXServer::PrivateXServer(int width, int height)
     if (pipe(fds) != 0)
         return;
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    // -displayfd: the server takes the first display whose socket no other server holds (the
+    // abstract socket's bind settles it, so two servers starting at once never share one).
+    // -noreset: with the default reset, the server drops every client still connecting at the
+    // moment its last connected client leaves (a game start that opens one connection to look at
+    // the screen and a second for its window meets that), and the new client cannot open the
+    // display. The server lives exactly as long as this object.
     server_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                                 "-nolisten", "tcp", "-ac"},
+                                 "-nolisten", "tcp", "-noreset", "-ac"},
         "", "/dev/null");
     close(fds[1]);
     // Xvfb writes the display number it chose, then a newline, once it accepts clients.
