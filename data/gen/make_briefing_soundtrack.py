@@ -31,6 +31,9 @@ LENGTH = 21.0
 TARGET_DBFS = -23.5    # RMS over the film: between the title music and the challenge list's
 CEILING = 0.89         # peaks stay under -1 dBFS
 OPUS_BITRATE = "64k"
+# Opus's start-up delay in samples: the muxer puts the first decoded sample this far before the
+# picture's start, so the sound begins with as much silence.
+OPUS_PRESKIP = 312
 
 N = int(RATE * LENGTH)
 left = array.array("d", bytes(8 * N))
@@ -301,10 +304,10 @@ def main():
         sys.exit(f"no film at {picture}: make it first (data/gen/make_briefing_film.py)")
     with tempfile.TemporaryDirectory() as tmp:
         sound = os.path.join(tmp, "soundtrack.wav")
-        pcm = array.array("h", bytes(4 * N))
+        pcm = array.array("h", bytes(4 * (OPUS_PRESKIP + N)))
         for i in range(N):
-            pcm[2 * i] = int(round(left[i] * 32767))
-            pcm[2 * i + 1] = int(round(right[i] * 32767))
+            pcm[2 * (OPUS_PRESKIP + i)] = int(round(left[i] * 32767))
+            pcm[2 * (OPUS_PRESKIP + i) + 1] = int(round(right[i] * 32767))
         if sys.byteorder != "little":
             pcm.byteswap()
         with wave.open(sound, "wb") as w:
@@ -312,10 +315,15 @@ def main():
             w.setsampwidth(2)
             w.setframerate(RATE)
             w.writeframes(pcm.tobytes())
+        # The picture alone first, so that it starts at 0 whatever sound its file had.
+        alone = os.path.join(tmp, "picture.mkv")
+        subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", picture, "-map", "0:v:0",
+                        "-c:v", "copy", alone], check=True)
+        # The picture's stamps kept as they are: the sound's delay lies before them.
         muxed = os.path.join(tmp, "Briefing.mkv")
-        subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", picture, "-i", sound,
+        subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", alone, "-i", sound,
                         "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy", "-c:a", "libopus", "-b:a", OPUS_BITRATE,
-                        "-t", str(LENGTH), muxed], check=True)
+                        "-avoid_negative_ts", "disabled", "-t", str(LENGTH), muxed], check=True)
         os.makedirs(os.path.dirname(OUTPUT), exist_ok=True)
         shutil.move(muxed, OUTPUT)
     print(f"{OUTPUT}: {os.path.getsize(OUTPUT)} bytes")

@@ -396,6 +396,8 @@ void DirectShowMovieTexture::openSound()
     if (!codec)
         return dropSound("no decoder for it");
     d.audioDecoder = avcodec_alloc_context3(codec);
+    if (d.audioDecoder)
+        d.audioDecoder->pkt_timebase = d.format->streams[index]->time_base;  // stamps of trimmed frames
     if (!d.audioDecoder || avcodec_parameters_to_context(d.audioDecoder, par) < 0 ||
         avcodec_open2(d.audioDecoder, codec, nullptr) < 0)
         return dropSound("its decoder does not open");
@@ -530,9 +532,10 @@ void DirectShowMovieTexture::feedSoundFrame(const AVFrame* frame)
     // picture); after them, small deviations are the stamps' rounding and are let be.
     size_t skip = 0;
     const double slack = d.feed->pushedFrames() > 0 ? kSoundSlack : 0.5 / static_cast<double>(d.audioRate);
-    int64_t stamp = frame->best_effort_timestamp;
+    // The frame's own stamp: the decoder moves it past the samples a codec skips at its start.
+    int64_t stamp = frame->pts;
     if (stamp == AV_NOPTS_VALUE)
-        stamp = frame->pts;
+        stamp = frame->best_effort_timestamp;
     if (stamp != AV_NOPTS_VALUE) {
         const double at = static_cast<double>(stamp) * d.audioTimeBase - d.startSeconds;
         const double rate = static_cast<double>(d.audioRate);

@@ -165,6 +165,8 @@ TEST(BriefingFilmInGame, PlaysWithItsSoundAtTheMenuMusicsLevel)
     testsupport::WaveCapture capture;
     auto harness = std::make_unique<GameHarness>();
     GameHarness& game = *harness;
+    ASSERT_TRUE(game.runUntil([&] { return capture.framesWritten() > 0; }, 600))
+        << "no wave output: OpenAL was set up earlier in this process (CTest runs each test alone)";
     ASSERT_TRUE(game.enterMainMenu());
     GlobalSounds* sounds = game.state()->globalSounds;
     auto musicPlays = [&] { return sounds->musicVoice() && sounds->musicVoice()->isPlaying(); };

@@ -5,6 +5,7 @@
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "platform/DirectShowMovieTexture.h"
+#include "support/ProcessRunner.h"
 #include "support/WaveFile.h"
 
 #include <Ogre.h>
@@ -91,6 +92,8 @@ TEST(MovieSound, TheToneKeepsStepWithThePictureThroughAPause)
     const std::string path = writeVideo("Tone.avi", VideoSound::Tone);
     auto sounds = std::make_unique<audio::SoundManager>("", 100);
     ASSERT_TRUE(sounds->hasDevice());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return capture.framesWritten() > 0; }, 60.0, 5))
+        << "no wave output: OpenAL was set up earlier in this process (CTest runs each test alone)";
     auto movie = std::make_unique<DirectShowMovieTexture>(64, 36, sounds.get());
     movie->loadMovie(path);
     ASSERT_NE(movie->getSound(), nullptr);
