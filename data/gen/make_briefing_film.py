@@ -1,21 +1,21 @@
 #!/usr/bin/env python3
-"""Makes the briefing film data/game/Video/Briefing.avi (run from the repository root).
+"""Makes the briefing film data/game/Video/Briefing.mkv (run from the repository root).
 
 The engine renders it from the game's own Town, tank and Ovni (tools/filmmaker, built with the
 tests), on a virtual display; ffmpeg adds the titles in the game's font, scales it down (which
-smooths the edges) and compresses it: H.264 without B-frames, a key frame every second, in AVI.
-The game's build only copies the committed file, so CI never renders it.
+smooths the edges) and compresses it: H.264 without B-frames, a key frame every second.
+make_briefing_soundtrack.py then gives it its sound and writes the film (Matroska, the sound as
+Opus). The game's build only copies the committed file, so CI never renders it.
 
 Needs a configured build folder (default build-test: cmake -S . -B build-test), Xvfb and the
 ffmpeg program (apt-get install xvfb ffmpeg)."""
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build-test"
-OUTPUT = "data/game/Video/Briefing.avi"
+SOUNDTRACK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_briefing_soundtrack.py")
 RENDER_W, RENDER_H = 1280, 720  # what the engine renders
 FILM_W, FILM_H = 768, 432       # what the game plays (the sequence's VideoFileSize)
 RATE = 25
@@ -51,7 +51,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         frames = os.path.join(tmp, "frames.rgb")
         os.mkfifo(frames)
-        encoded = os.path.join(tmp, "Briefing.avi")
+        encoded = os.path.join(tmp, "Picture.avi")
         encoder = subprocess.Popen([
             "ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
             "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", f"{RENDER_W}x{RENDER_H}", "-r", str(RATE), "-i", frames,
@@ -66,9 +66,7 @@ def main():
              filmmaker, frames, str(RENDER_W), str(RENDER_H)], cwd=workdir, env=env)
         if encoder.wait() != 0 or render.returncode != 0:
             sys.exit("the film was not made")
-        os.makedirs(os.path.dirname(OUTPUT), exist_ok=True)
-        shutil.move(encoded, OUTPUT)
-    print(f"{OUTPUT}: {os.path.getsize(OUTPUT)} bytes")
+        subprocess.run([sys.executable, SOUNDTRACK, encoded], check=True)
 
 
 if __name__ == "__main__":

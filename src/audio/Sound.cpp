@@ -1,12 +1,14 @@
 #include "audio/Sound.h"
 
 #include "audio/OggVorbis.h"
+#include "audio/SoundFeed.h"
 #include "audio/SoundInternal.h"
 #include "audio/SoundManager.h"
 
 #include <AL/al.h>
 #include <OgreNode.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace audio {
@@ -15,6 +17,10 @@ namespace {
 const Ogre::String kSoundType = "Sound";
 const Ogre::String kListenerType = "SoundListener";
 const unsigned kStreamBufferCount = 4;
+// A feed's sound runs close behind its producer: short buffers, so that it starts at once and
+// its position moves in small steps; eight of them ride out a slow frame.
+const unsigned kFeedBufferCount = 8;
+const long kFeedBuffersPerSecond = 25;
 // Distances in world units: full gain up to the reference distance, then the inverse law.
 const float kReferenceDistance = 10.0f;
 const float kMaxDistance = 1000.0f;
@@ -33,12 +39,12 @@ Sound::~Sound()
 {
     releaseSource();
     if (streamBuffersMade_)
-        alDeleteBuffers(kStreamBufferCount, streamBuffers_);
+        alDeleteBuffers(static_cast<ALsizei>(streamBufferCount_), streamBuffers_);
 }
 
 bool Sound::hasData() const
 {
-    return stream_ ? decoder_ != nullptr : buffer_ != nullptr;
+    return stream_ ? (decoder_ != nullptr || feed_ != nullptr) : buffer_ != nullptr;
 }
 
 int Sound::sourceState() const
@@ -69,8 +75,11 @@ void Sound::play()
     if (!hasData())
         return;
     if (state_ == State::Paused && hasSource_) {
-        alSourcePlay(source_);
         state_ = State::Playing;
+        if (stream_)
+            refillStream();  // a queue that ran dry before the pause is not played again
+        else
+            alSourcePlay(source_);
         return;
     }
     ++startCount_;
@@ -99,6 +108,24 @@ void Sound::pause()
 void Sound::stop()
 {
     releaseSource();
+    state_ = State::Stopped;
+    fadeMode_ = Fade::None;
+    fade_ = 1.0f;
+    pausedByManager_ = false;
+}
+
+void Sound::stopSmoothly()
+{
+    if (!hasSource_ || stream_ || sourceState() != AL_PLAYING || !(getEffectiveGain() > 0.0f)) {
+        stop();
+        return;
+    }
+    // The source plays on at gain 0 (the device ramps the gain down) until the manager frees it.
+    alSourcef(source_, AL_GAIN, 0.0f);
+    const unsigned source = source_;
+    hasSource_ = false;
+    manager_->sourceDropped(this);
+    manager_->releaseSourceLater(source);
     state_ = State::Stopped;
     fadeMode_ = Fade::None;
     fade_ = 1.0f;
@@ -236,29 +263,37 @@ bool Sound::startSource()
     if (stream_) {
         alSourcei(source_, AL_LOOPING, AL_FALSE);
         if (!streamBuffersMade_) {
+            const unsigned count = feed_ ? kFeedBufferCount : kStreamBufferCount;
             alGetError();
-            alGenBuffers(kStreamBufferCount, streamBuffers_);
+            alGenBuffers(static_cast<ALsizei>(count), streamBuffers_);
             if (alGetError() != AL_NO_ERROR) {
                 releaseSource();
                 return false;
             }
             streamBuffersMade_ = true;
-            streamRate_ = decoder_->rate();
-            streamFormat_ = decoder_->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-            // Half a second per buffer keeps two seconds queued ahead.
-            streamChunkBytes_ = decoder_->rate() * decoder_->channels() * 2 / 2;
+            streamBufferCount_ = count;
+            const long rate = feed_ ? feed_->rate() : decoder_->rate();
+            const int channels = feed_ ? feed_->channels() : decoder_->channels();
+            streamRate_ = rate;
+            streamFormat_ = channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+            // A file: half a second per buffer keeps two seconds queued ahead.
+            const long perSecond = feed_ ? kFeedBuffersPerSecond : 2;
+            streamChunkBytes_ = std::max(1L, rate / perSecond) * channels * 2;
         }
-        decoder_->rewind();
+        if (decoder_)
+            decoder_->rewind();
         streamEnded_ = false;
-        unsigned queued = 0;
-        for (unsigned i = 0; i < kStreamBufferCount && fillStreamBuffer(streamBuffers_[i]); ++i) {
-            alSourceQueueBuffers(source_, 1, &streamBuffers_[i]);
-            ++queued;
-        }
-        if (queued == 0) {
+        unqueuedFrames_ = 0;
+        queuedFrames_ = 0;
+        idleBuffers_.assign(streamBuffers_, streamBuffers_ + streamBufferCount_);
+        const bool queued = queueIdleBuffers();
+        // A feed may have nothing yet: its sound waits for it, holding the source.
+        if (!queued && !feed_) {
             releaseSource();
             return false;
         }
+        if (!queued)
+            return true;
     } else {
         alSourcei(source_, AL_BUFFER, static_cast<ALint>(buffer_->id));
         alSourcei(source_, AL_LOOPING, loop_ ? AL_TRUE : AL_FALSE);
@@ -273,6 +308,8 @@ void Sound::releaseSource()
         return;
     alSourceStop(source_);
     alSourcei(source_, AL_BUFFER, 0);
+    idleBuffers_.clear();
+    queuedFrames_ = 0;
     hasSource_ = false;
     manager_->sourceDropped(this);
     manager_->releaseSource(source_);
@@ -283,9 +320,19 @@ bool Sound::fillStreamBuffer(unsigned buffer)
     if (streamEnded_)
         return false;
     std::vector<char> pcm(static_cast<size_t>(streamChunkBytes_));
-    long got = decoder_->read(pcm.data(), streamChunkBytes_);
-    if (got == 0 && loop_ && decoder_->rewind())
+    long got = 0;
+    if (feed_) {
+        got = feed_->take(pcm.data(), streamChunkBytes_);
+        if (got == 0) {
+            // Empty for now; at its end once its producer said so.
+            streamEnded_ = feed_->drained();
+            return false;
+        }
+    } else {
         got = decoder_->read(pcm.data(), streamChunkBytes_);
+        if (got == 0 && loop_ && decoder_->rewind())
+            got = decoder_->read(pcm.data(), streamChunkBytes_);
+    }
     if (got <= 0) {
         streamEnded_ = true;
         return false;
@@ -295,6 +342,29 @@ bool Sound::fillStreamBuffer(unsigned buffer)
     return true;
 }
 
+int64_t Sound::bufferFrames(unsigned buffer) const
+{
+    ALint bytes = 0, channels = 1, bits = 16;
+    alGetBufferi(buffer, AL_SIZE, &bytes);
+    alGetBufferi(buffer, AL_CHANNELS, &channels);
+    alGetBufferi(buffer, AL_BITS, &bits);
+    const int64_t frameBytes = std::max(1, channels) * std::max(8, bits) / 8;
+    return bytes / frameBytes;
+}
+
+bool Sound::queueIdleBuffers()
+{
+    bool any = false;
+    while (!idleBuffers_.empty() && fillStreamBuffer(idleBuffers_.back())) {
+        ALuint buffer = idleBuffers_.back();
+        idleBuffers_.pop_back();
+        alSourceQueueBuffers(source_, 1, &buffer);
+        queuedFrames_ += bufferFrames(buffer);
+        any = true;
+    }
+    return any;
+}
+
 void Sound::refillStream()
 {
     ALint processed = 0;
@@ -302,16 +372,36 @@ void Sound::refillStream()
     while (processed-- > 0) {
         ALuint buffer = 0;
         alSourceUnqueueBuffers(source_, 1, &buffer);
-        if (fillStreamBuffer(buffer))
-            alSourceQueueBuffers(source_, 1, &buffer);
+        const int64_t frames = bufferFrames(buffer);
+        unqueuedFrames_ += frames;
+        queuedFrames_ -= frames;
+        idleBuffers_.push_back(buffer);
     }
+    queueIdleBuffers();
     if (state_ != State::Playing || streamEnded_)
         return;
     ALint queued = 0;
     alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
     if (queued > 0 && sourceState() != AL_PLAYING)
-        alSourcePlay(source_);  // it ran dry between two updates
+        alSourcePlay(source_);  // it ran dry between two updates, or its feed had nothing yet
 }
+
+int64_t Sound::getPlayedFrames() const
+{
+    if (!hasSource_ || !stream_)
+        return unqueuedFrames_;
+    const int state = sourceState();
+    // A source that ran dry has played its whole queue (its offset is back at 0).
+    if (state == AL_STOPPED)
+        return unqueuedFrames_ + queuedFrames_;
+    if (state == AL_INITIAL)
+        return unqueuedFrames_;
+    ALint offset = 0;
+    alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+    return unqueuedFrames_ + offset;
+}
+
+bool Sound::isSounding() const { return state_ == State::Playing && sourceState() == AL_PLAYING; }
 
 const Ogre::String& Sound::getMovableType() const { return kSoundType; }
 

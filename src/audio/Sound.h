@@ -1,13 +1,16 @@
 #pragma once
 #include <OgreMovableObject.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace audio {
 
 class SoundManager;
 class OggDecoder;
+class SoundFeed;
 struct SoundBuffer;
 
 // One named sound made by the SoundManager. It can be attached to a scene node, whose position it
@@ -21,6 +24,10 @@ public:
     void play();
     void pause();
     void stop();
+    // Stops it as stop() does, but without the click of a wave cut off mid-swing: the device
+    // takes the sound down to silence over a few milliseconds before its source is freed. A
+    // streamed sound stops at once.
+    void stopSmoothly();
     bool isPlaying() const;
     bool isPaused() const;
     bool isStopped() const;
@@ -46,6 +53,11 @@ public:
 
     const std::string& getFileName() const { return fileName_; }
     bool isStreamed() const { return stream_; }
+    // A fed sound (SoundManager::createFedSound): sample frames of its feed played so far since
+    // it started, as the device reports them (held while paused).
+    int64_t getPlayedFrames() const;
+    // Whether the device is sounding it right now (not waiting for its feed, not paused).
+    bool isSounding() const;
     // False when there is nothing to play (no device, or the file could not be read).
     bool hasData() const;
 
@@ -69,6 +81,9 @@ private:
     bool startSource();
     void releaseSource();
     bool fillStreamBuffer(unsigned buffer);
+    // Fills and queues the idle buffers while there is data; whether any was queued.
+    bool queueIdleBuffers();
+    int64_t bufferFrames(unsigned buffer) const;
     void refillStream();
     int sourceState() const;
 
@@ -96,7 +111,14 @@ private:
     unsigned source_ = 0;
     std::shared_ptr<SoundBuffer> buffer_;  // loaded sounds share their decoded data
     std::unique_ptr<OggDecoder> decoder_;  // streamed sounds decode in chunks
-    unsigned streamBuffers_[4] = {0, 0, 0, 0};
+    std::shared_ptr<SoundFeed> feed_;      // or take what their feed holds
+    static constexpr unsigned kMaxStreamBuffers = 8;
+    unsigned streamBuffers_[kMaxStreamBuffers] = {};
+    unsigned streamBufferCount_ = 0;
+    // Buffers not queued: a feed had nothing for them yet.
+    std::vector<unsigned> idleBuffers_;
+    int64_t unqueuedFrames_ = 0;  // frames of the buffers played and taken off the queue
+    int64_t queuedFrames_ = 0;    // frames of the buffers on the queue
     bool streamBuffersMade_ = false;
     bool streamEnded_ = false;
     long streamFormat_ = 0;

@@ -18,6 +18,8 @@ namespace audio {
 namespace {
 
 constexpr float kMinPitch = 0.01f;
+// Long enough for the device to mix the ramp of a gain set to 0, a few of its periods.
+constexpr double kSilencingSeconds = 0.08;
 
 double clockSeconds()
 {
@@ -90,6 +92,8 @@ SoundManager::~SoundManager()
         if (auto* root = Ogre::Root::getSingletonPtr())
             root->removeFrameListener(this);
     }
+    if (context_)
+        releaseSilencedSources(true);
     destroyAllSounds();
     // Buffers are deleted through the context, so before it goes.
     buffers_.clear();
@@ -124,6 +128,19 @@ Sound* SoundManager::createSound(const std::string& name, const std::string& fil
         if (!sound->hasData())
             logSoundProblem("cannot load '" + fileName + "' for '" + unique + "'; it will be silent");
     }
+    Sound* result = sound.get();
+    sounds_.emplace(unique, std::move(sound));
+    return result;
+}
+
+Sound* SoundManager::createFedSound(const std::string& name, std::shared_ptr<SoundFeed> feed)
+{
+    std::string unique = name;
+    for (int n = 2; sounds_.count(unique); ++n)
+        unique = name + "#" + std::to_string(n);
+    std::unique_ptr<Sound> sound(new Sound(this, unique, std::string(), false, true));
+    if (context_)
+        sound->feed_ = std::move(feed);
     Sound* result = sound.get();
     sounds_.emplace(unique, std::move(sound));
     return result;
@@ -191,6 +208,7 @@ void SoundManager::update(float dt)
     if (!(dt >= 0.0f) || std::isinf(dt))
         dt = 0.0f;
     updateListener();
+    releaseSilencedSources(false);
     for (auto& entry : sounds_)
         entry.second->update(dt);
 }
@@ -236,6 +254,8 @@ bool SoundManager::acquireSource(Sound* requester, unsigned& source)
             sourceLimitReached_ = true;  // the device has fewer sources than asked for
         }
     }
+    if (freeSources_.empty())
+        releaseSilencedSources(true);
     if (freeSources_.empty()) {
         // All taken: a finished sound gives its source up first (the oldest), else the quietest.
         Sound* victim = takeoverVictim(requester);
@@ -253,6 +273,26 @@ bool SoundManager::acquireSource(Sound* requester, unsigned& source)
 void SoundManager::releaseSource(unsigned source)
 {
     freeSources_.push_back(source);
+}
+
+void SoundManager::releaseSourceLater(unsigned source)
+{
+    silencing_.emplace_back(source, clockSeconds() + kSilencingSeconds);
+}
+
+void SoundManager::releaseSilencedSources(bool all)
+{
+    const double now = clockSeconds();
+    for (size_t i = 0; i < silencing_.size();) {
+        if (all || silencing_[i].second <= now) {
+            alSourceStop(silencing_[i].first);
+            alSourcei(silencing_[i].first, AL_BUFFER, 0);
+            freeSources_.push_back(silencing_[i].first);
+            silencing_.erase(silencing_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
 }
 
 void SoundManager::sourceHeld(Sound* sound)

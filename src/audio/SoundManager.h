@@ -15,6 +15,7 @@ struct ALCcontext_struct;
 namespace audio {
 
 class Sound;
+class SoundFeed;
 class Listener;
 struct SoundBuffer;
 
@@ -36,6 +37,9 @@ public:
     // a numbered variant, so two owners never share one sound.
     Sound* createSound(const std::string& name, const std::string& fileName, bool loop = false,
                        bool stream = false);
+    // A streamed sound that plays the PCM of `feed` as it arrives (the feed is shared with its
+    // producer). Never null: without a device it plays nothing.
+    Sound* createFedSound(const std::string& name, std::shared_ptr<SoundFeed> feed);
     // Null when there is no sound of that name.
     Sound* getSound(const std::string& name) const;
     bool hasSound(const std::string& name) const { return getSound(name) != nullptr; }
@@ -61,6 +65,9 @@ private:
     friend class Sound;
     bool acquireSource(Sound* requester, unsigned& source);
     void releaseSource(unsigned source);
+    // Frees it once the device has had time to take its gain down to silence.
+    void releaseSourceLater(unsigned source);
+    void releaseSilencedSources(bool all);
     // The sounds that hold a source, kept by age and by loudness so that the one to take over is
     // found without visiting every sound.
     void sourceHeld(Sound* sound);
@@ -84,6 +91,7 @@ private:
     std::map<std::string, std::shared_ptr<SoundBuffer>> buffers_;
     std::vector<unsigned> allSources_;
     std::vector<unsigned> freeSources_;
+    std::vector<std::pair<unsigned, double>> silencing_;  // (source, when it may be freed)
     bool sourceLimitReached_ = false;
     std::set<std::pair<std::pair<float, unsigned long>, Sound*>> heldByGain_;  // (effective gain, play order)
     // Asking the device whether a sound has ended costs a lock, so only the held sounds that may

@@ -1,5 +1,6 @@
 #include "core/BinaryIO.h"
 
+#include "platform/GameTreeLock.h"
 #include "platform/Platform.h"
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -197,8 +199,38 @@ std::vector<uint8_t> stringToBytes(const std::string& s) { return {s.begin(), s.
 
 namespace {
 
-// Removes "<name>.tmp" and "<name>.tmp.*" beside the file: what an interrupted write left, or
-// something planted under the name a write would use. False when a folder stands there.
+// True when `name` is still the file open as fd.
+bool namesOpenFile(const std::string& name, int fd)
+{
+    struct stat open {}, named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(name.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+// A temporary file goes only when no save is writing it: every writer holds a lock on its
+// temporary until the rename, and the file is removed under the same lock, so no writer can take
+// it up meanwhile. Where the file system offers no lock, the file stays (harmless beside a save
+// that would fail).
+void removeUnlessBeingWritten(const std::string& name)
+{
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(name.c_str(), O_RDONLY | flags);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(name.c_str(), O_WRONLY | flags);  // a writer's umask may leave it unreadable
+    if (fd < 0) {
+        // Gone already, or nothing a save of ours makes (a link, a file it could not read).
+        if (errno != ENOENT)
+            ::unlink(name.c_str());
+        return;
+    }
+    if (platform::lockOpenFile(fd, false) == platform::LockResult::Locked && namesOpenFile(name, fd))
+        ::unlink(name.c_str());
+    ::close(fd);
+}
+
+// Removes "<name>.tmp" and "<name>.tmp.*" beside the file that no save is writing: what an
+// interrupted write left, or something planted under the name a write would use. False when a
+// folder stands there.
 bool removeStaleTemporaries(const std::filesystem::path& file)
 {
     namespace fs = std::filesystem;
@@ -211,12 +243,16 @@ bool removeStaleTemporaries(const std::filesystem::path& file)
         if (name != stem && name.compare(0, stem.size() + 1, stem + ".") != 0)
             continue;
         std::error_code typeError;
-        if (it->symlink_status(typeError).type() == fs::file_type::directory) {
+        const fs::file_type type = it->symlink_status(typeError).type();
+        if (type == fs::file_type::directory) {
             platform::showWarning("A folder is in the way of saving " + file.string() + ": " + it->path().string());
             clear = false;
             continue;
         }
-        fs::remove(it->path(), typeError);  // a link itself, never what it points at
+        if (type == fs::file_type::regular)
+            removeUnlessBeingWritten(it->path().string());
+        else
+            fs::remove(it->path(), typeError);  // a link itself, never what it points at
     }
     return clear;
 }
@@ -277,19 +313,29 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size)
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temp = path + ".tmp." + uniqueSuffix();
         fd = platform::createNewFile(temp);
-        if (fd < 0 && errno != EEXIST)
-            return false;
+        if (fd < 0) {
+            if (errno != EEXIST)
+                return false;
+            continue;
+        }
+        // Locked until the rename, so that no other save's clean-up removes it. Between its making
+        // and the lock another clean-up may have taken it: then a new one.
+        if (platform::lockOpenFile(fd, true) == platform::LockResult::Failed || namesOpenFile(temp, fd))
+            break;
+        ::close(fd);
+        fd = -1;
     }
     if (fd < 0)
         return false;
     // On the disk before the rename: a power cut never leaves the new name on a file whose
     // bytes never arrived.
     bool ok = (size == 0 || writeAll(fd, data, size)) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
     if (ok) {
         fs::rename(temp, path, ec);
         ok = !ec;
     }
+    // The lock goes with the descriptor, so only after the rename; the bytes are on the disk.
+    ::close(fd);
     if (!ok) {
         fs::remove(temp, ec);
         return false;

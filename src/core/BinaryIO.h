@@ -75,9 +75,10 @@ std::vector<uint8_t> stringToBytes(const std::string& s);
 
 // Writes a whole file through a temporary file beside it and a rename; false (old file intact)
 // when any step fails. The temporary file gets a new name ("<file>.tmp.<unique>") and is created
-// where nothing of that name exists, following no link; temporaries left by an earlier run are
-// removed first. A folder standing under such a name (or under the file's own) is reported and
-// nothing is written.
+// where nothing of that name exists, following no link; it is locked until the rename, and
+// temporaries left by an earlier write whose writer is gone are removed first (never one that
+// another save, in this process or another, is still writing). A folder standing under such a
+// name (or under the file's own) is reported and nothing is written.
 bool writeFileAtomically(const std::string& path, const void* data, size_t size);
 bool writeFileAtomically(const std::string& path, const std::string& text);
 

@@ -2,6 +2,7 @@
 
 #include "core/FrameInput.h"
 #include "platform/Platform.h"
+#include "platform/SessionEnd.h"
 
 #include <OIS/OIS.h>
 #include <Ogre.h>
@@ -192,6 +193,9 @@ bool ExampleFrameListener::frameStarted(const Ogre::FrameEvent& evt)
     mWindow->getCustomAttribute("XDISPLAY", &display);
     mWindow->getCustomAttribute("WINDOW", &xid);
     if (platform::windowCloseRequested(display, xid))
+        mCloseRequested = true;
+    // A signal to quit (a logout, a shut-down) ends the game as the close button does.
+    if (platform::quitSignal() != 0)
         mCloseRequested = true;
     // A window made larger or smaller: the engine renders at its new size and the game follows.
     unsigned width = 0, height = 0;

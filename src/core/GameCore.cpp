@@ -17,6 +17,7 @@
 #include "cutscenes/GS_Cutscene.h"
 #include "world/scene/SceneCreator.h"
 #include "definitions/FxParamsLibrary.h"
+#include "platform/SessionEnd.h"
 #include "play/GS_PlayOnly.h"
 #include "play/ScoreTableClient.h"
 #include "screens/GS_ChallCampSel.h"
@@ -92,6 +93,9 @@ GameCore::GameCore(Ogre::RenderWindow* window, Ogre::SceneManager* sceneManager,
 
     scoreWorkerAlive_->store(true);
     scoreWorker_ = std::thread(&GameCore::scoreWorkerMain, this);
+
+    // A lost display ends the program where it stands; the player's files are written first.
+    platform::setSaveOnConnectionLoss([this] { session_->saveForQuit(); });
 }
 
 std::unique_ptr<GameSession> makeCoreSession(RandomGenerator* random, GameSettings* settings, ConfigManager* config)
@@ -146,7 +150,8 @@ GameCore::~GameCore()
     delete scoreClient_;
     scoreClient_ = nullptr;
     // The frame listener deletes the configuration manager before the core; only the options
-    // screens, which go with the core, write through it.
+    // screens, which go with the core, write through it. The session saves as it goes.
+    platform::setSaveOnConnectionLoss({});
     delete session_;
     session_ = nullptr;
 }

@@ -18,6 +18,14 @@ GameSession::~GameSession()
     profile = nullptr;
 }
 
+void GameSession::saveForQuit()
+{
+    if (campaign)
+        campaign->saveProgress();
+    if (profile)
+        profile->save();
+}
+
 void GameSession::selectGameMode(uint32_t mode)
 {
     showMissionInfo = 0;

@@ -43,6 +43,10 @@ public:
 
     void setScoreReply(const std::string& text) { scoreReply = text; }
 
+    // Writes what the quit writes (the campaign progress, then the profile) and keeps both, for
+    // an end of the program that runs no destructor.
+    void saveForQuit();
+
     // The player's files that could not be written; lives as long as the session, so every
     // file is reported once per run.
     SaveFailures saveFailures;

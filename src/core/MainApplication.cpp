@@ -5,11 +5,17 @@
 #include "core/GameSettings.h"
 #include "core/InterpolationAffector.h"
 #include "core/MainFrameListener.h"
+#include "core/ShippedDefaults.h"
+#include "core/UiTextTable.h"
+#include "core/Utilities.h"
+#include "platform/GameTreeLock.h"
 #include "platform/Platform.h"
+#include "platform/SessionEnd.h"
 
 #include <Ogre.h>
 #include <Overlay/OgreOverlaySystem.h>
 
+#include <iostream>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -17,6 +23,8 @@
 
 namespace {
 const char* const kConfigFile = "config.ini";
+// Held while the game runs; beside the settings, in the tree's working folder.
+const char* const kTreeLockFile = "vantorel.lock";
 
 // Thrown when start-up cannot go on for a reason of our own (not an engine exception).
 struct StartupError : std::runtime_error {
@@ -152,10 +160,42 @@ void clearLogName(const char* name)
     if (!S_ISREG(st.st_mode) || st.st_nlink > 1)
         ::unlink(name);
 }
+
+// The player's language from config.ini, only read (it belongs to the game that runs); the
+// shipped one when the file cannot be read.
+uint32_t settingsLanguage()
+{
+    Ogre::ConfigFile cfg;
+    if (!loadRegularIniFile(cfg, kConfigFile, kMaxSettingsFileBytes))
+        loadSettingsText(cfg, shippedConfigIni());
+    return Ogre::StringConverter::parseUnsignedInt(stripQuotes(cfg.getSetting("Language", "Display", "")));
+}
+
+// One line on the terminal and the message window, in the player's language.
+void tellAlreadyRunning()
+{
+    UiAddedTextTable texts;
+    texts.load();
+    const std::string text = texts.get(settingsLanguage(), UiTextId::AlreadyRunning);
+    std::cerr << platform::cp1252ToUtf8(text) << std::endl;
+    platform::showMessageWindow(text, text);
+}
 }  // namespace
 
 int runGame()
 {
+    // One game per tree: a second one would load the same profiles and overwrite the first's saves
+    // with its own picture of them. Per tree rather than per profile: the settings, the record
+    // tables and the results are the tree's, shared by every profile, and a second window is
+    // refused before the player has done anything in it. Nothing is read or written before this.
+    platform::GameTreeLock treeLock(kTreeLockFile);
+    if (treeLock.state() == platform::GameTreeLock::State::HeldElsewhere) {
+        tellAlreadyRunning();
+        return 1;
+    }
+    platform::catchQuitSignals();
+    platform::handleDisplayConnectionLoss();
+
     // The log exists before the engine, which then writes into it and not to the terminal; the
     // game's own warnings and fatal errors go to both.
     clearLogName("Ogre.log");
@@ -163,5 +203,9 @@ int runGame()
     Ogre::LogManager logManager;
     logManager.createLog("Ogre.log", true, false, false);
     platform::keepEnginePluginsLoaded("plugins.cfg");
-    return runApplication();
+    const int code = runApplication();
+    // Ended by a signal, in order: the code a shell gives a program that signal ended.
+    if (code == 0 && platform::quitSignal() != 0)
+        return 128 + platform::quitSignal();
+    return code;
 }

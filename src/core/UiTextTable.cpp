@@ -38,6 +38,7 @@ const char* UiAddedTextTable::builtIn(UiTextId id)
     case UiTextId::SaveWhatProgress: return "Your challenge progress";
     case UiTextId::SaveWhatRecords: return "The record table";
     case UiTextId::SaveWhatSettings: return "Your settings";
+    case UiTextId::AlreadyRunning: return "Vantorel is already running";
     default: return "";
     }
 }

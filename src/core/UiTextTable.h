@@ -101,6 +101,8 @@ enum class UiTextId : uint32_t {
     SaveWhatProgress = 98,
     SaveWhatRecords = 99,
     SaveWhatSettings = 100,
+    // A second game started on a tree whose game runs.
+    AlreadyRunning = 101,
 };
 
 // The interface texts of one language from the game-mode table (Windows-1252 text, as every
@@ -128,7 +130,7 @@ class UiAddedTextTable {
 public:
     static constexpr uint32_t kMagic = 0x54584155;  // "UAXT"
     static constexpr uint32_t kFirst = UiTextTable::kTextCount;
-    static constexpr uint32_t kCount = static_cast<uint32_t>(UiTextId::SaveWhatSettings) + 1 - kFirst;
+    static constexpr uint32_t kCount = static_cast<uint32_t>(UiTextId::AlreadyRunning) + 1 - kFirst;
     static constexpr uint32_t kMaxLanguages = 32;
     static constexpr uint32_t kMaxTexts = 1024;
 

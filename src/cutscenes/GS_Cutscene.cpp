@@ -45,8 +45,9 @@ GS_Cutscene::GS_Cutscene(Ogre::RenderWindow* window_, Ogre::SceneManager* sceneM
     done = 0;
     quitRequested = 0;
 
+    // Without a click: the music is cut off wherever its wave stands.
     if (globalSounds && globalSounds->musicVoice())
-        globalSounds->musicVoice()->stop();
+        globalSounds->musicVoice()->stopSmoothly();
     name = session ? session->getCutsceneName() : std::string();
     hidePointer();
     if (fadeOverlay)

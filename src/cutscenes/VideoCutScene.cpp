@@ -97,7 +97,7 @@ void VideoCutScene::setup(Ogre::ConfigFile& config)
     const std::string videoFile = value("Video_File");
 
     try {
-        movie = new OgreUtils::DirectShowMovieTexture(truncated(size.x), truncated(size.y));
+        movie = new OgreUtils::DirectShowMovieTexture(truncated(size.x), truncated(size.y), soundManager);
         image->setImageTexture(movie->getMovieTexture()->getName());
         movie->loadMovie("../../Video/" + videoFile);
     } catch (const std::exception& e) {

@@ -1,5 +1,8 @@
 #include "platform/DirectShowMovieTexture.h"
 
+#include "audio/Sound.h"
+#include "audio/SoundFeed.h"
+#include "audio/SoundManager.h"
 #include "platform/Platform.h"
 
 #include <OgreHardwarePixelBuffer.h>
@@ -11,13 +14,17 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <vector>
 
 #include <sys/stat.h>
@@ -42,8 +49,31 @@ struct DirectShowData {
     double pendingTime = 0.0;
     bool havePending = false;
     int64_t framesDecoded = 0;
-    bool inputDone = false;   // the demuxer has no more packets; the decoder is being drained
+    bool inputDone = false;   // the demuxer has no more packets
+    bool videoFlushed = false;  // the picture's decoder was told the input is over
     bool drained = false;     // no frame will come any more
+    std::deque<AVPacket*> videoPackets;  // read ahead of the picture while looking for sound
+    double latestTime = 0.0;  // the time of the frame in `latest`
+    std::vector<DirectShowMovieTexture::ShownFrame> shown;
+    // The sound: decoded into the feed that its streamed sound plays.
+    int audioIndex = -1;
+    AVCodecContext* audioDecoder = nullptr;
+    SwrContext* resampler = nullptr;
+    AVFrame* audioFrame = nullptr;
+    double audioTimeBase = 0.0;
+    int audioOutChannels = 0;
+    long audioRate = 0;
+    // What the resampler was set up for.
+    int resampleFormat = -1;
+    int resampleRate = 0;
+    AVChannelLayout resampleLayout{};
+    std::vector<int16_t> pcm;
+    std::shared_ptr<audio::SoundFeed> feed;
+    audio::Sound* sound = nullptr;
+    int soundErrors = 0;
+    bool soundDecodedAny = false;
+    double soundStarved = 0.0;  // seconds of play the sound has waited for its feed
+    double startSeconds = 0.0;  // the movie's time 0 in the streams' own time
     double endTime = 0.0;     // where the last decoded frame ends
     bool playing = false;
     bool ended = false;
@@ -68,6 +98,18 @@ constexpr int kMaxPacketsPerAdvance = 48;
 constexpr double kCatchUpLag = 0.2;
 constexpr double kCatchUpFrames = 4 * kMaxFramesPerAdvance;
 constexpr int kInputBufferBytes = 64 * 1024;
+// The sound is decoded this far ahead of what plays, a few packets per frame.
+constexpr double kSoundAhead = 0.5;
+constexpr int kMaxSoundPacketsPerAdvance = 64;
+// Picture packets kept while the sound is looked for further on in the file.
+constexpr size_t kMaxVideoPacketsAhead = 512;
+// A sound stream that fails this often before giving any sound, or that leaves its sound waiting
+// this long, is given up: the picture plays on silent.
+constexpr int kMaxSoundErrors = 4;
+constexpr double kMaxSoundStarved = 0.5;
+// Gaps and overlaps in the sound's time stamps smaller than this are taken as they come.
+constexpr double kSoundSlack = 0.02;
+constexpr size_t kMaxShownRecord = 200000;
 
 bool pastOpenDeadline(const DirectShowData* d)
 {
@@ -169,8 +211,8 @@ void logNormal(const std::string& text)
 }
 }  // namespace
 
-DirectShowMovieTexture::DirectShowMovieTexture(int width_, int height_)
-    : width(static_cast<float>(width_)), height(static_cast<float>(height_))
+DirectShowMovieTexture::DirectShowMovieTexture(int width_, int height_, audio::SoundManager* sounds_)
+    : sounds(sounds_), width(static_cast<float>(width_)), height(static_cast<float>(height_))
 {
     logNormal("[DSHOW] Creating texture with dimensions " + Ogre::StringConverter::toString(width) + "x" +
               Ogre::StringConverter::toString(height) + ".");
@@ -247,6 +289,12 @@ void DirectShowMovieTexture::loadMovie(const std::string& path)
     AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     if (rate.num > 0 && rate.den > 0)
         d.frameDuration = 1.0 / av_q2d(rate);
+    // Picture and sound share the picture's start as time 0.
+    if (stream->start_time != AV_NOPTS_VALUE) {
+        d.firstTimestamp = stream->start_time;
+        d.startSeconds = static_cast<double>(stream->start_time) * d.timeBase;
+    }
+    openSound();
 
     logNormal("[DSHOW] -> This movie has dimensions: " + Ogre::StringConverter::toString(d.videoWidth) + "x" +
               Ogre::StringConverter::toString(d.videoHeight) + ".");
@@ -258,6 +306,17 @@ void DirectShowMovieTexture::unloadMovie()
     if (!dsdata || (!dsdata->format && !dsdata->input))
         return;
     DirectShowData& d = *dsdata;
+    if (d.sound && sounds)
+        sounds->destroySound(d.sound);
+    d.sound = nullptr;
+    d.feed.reset();
+    swr_free(&d.resampler);
+    av_channel_layout_uninit(&d.resampleLayout);
+    av_frame_free(&d.audioFrame);
+    avcodec_free_context(&d.audioDecoder);
+    for (AVPacket*& packet : d.videoPackets)
+        av_packet_free(&packet);
+    d.videoPackets.clear();
     sws_freeContext(d.scaler);
     av_frame_free(&d.latest);
     av_frame_free(&d.pending);
@@ -276,21 +335,24 @@ bool DirectShowMovieTexture::isLoaded() const
 
 void DirectShowMovieTexture::playMovie()
 {
-    if (isLoaded() && !dsdata->ended)
-        dsdata->playing = true;
+    if (!isLoaded() || dsdata->ended)
+        return;
+    dsdata->playing = true;
+    if (dsdata->sound)
+        dsdata->sound->play();
 }
 
+// A stopped movie keeps its place, as a paused one: its sound keeps what it had queued.
 void DirectShowMovieTexture::pauseMovie()
 {
-    if (isLoaded())
-        dsdata->playing = false;
+    if (!isLoaded())
+        return;
+    dsdata->playing = false;
+    if (dsdata->sound)
+        dsdata->sound->pause();
 }
 
-void DirectShowMovieTexture::stopMovie()
-{
-    if (isLoaded())
-        dsdata->playing = false;
-}
+void DirectShowMovieTexture::stopMovie() { pauseMovie(); }
 
 bool DirectShowMovieTexture::isPlaying() const { return dsdata && dsdata->playing; }
 bool DirectShowMovieTexture::hasEnded() const { return dsdata && dsdata->ended; }
@@ -298,6 +360,206 @@ double DirectShowMovieTexture::getPlaybackTime() const { return dsdata ? dsdata-
 int DirectShowMovieTexture::getVideoWidth() const { return dsdata ? dsdata->videoWidth : 0; }
 int DirectShowMovieTexture::getVideoHeight() const { return dsdata ? dsdata->videoHeight : 0; }
 int64_t DirectShowMovieTexture::getFramesDecoded() const { return dsdata ? dsdata->framesDecoded : 0; }
+double DirectShowMovieTexture::getFrameDuration() const { return dsdata ? dsdata->frameDuration : 0.0; }
+
+const std::vector<DirectShowMovieTexture::ShownFrame>& DirectShowMovieTexture::getShownFrames() const
+{
+    return dsdata->shown;
+}
+
+audio::Sound* DirectShowMovieTexture::getSound() const { return dsdata ? dsdata->sound : nullptr; }
+
+double DirectShowMovieTexture::getSoundTime() const
+{
+    if (!dsdata || !dsdata->sound || !dsdata->feed)
+        return -1.0;
+    return static_cast<double>(dsdata->sound->getPlayedFrames()) / static_cast<double>(dsdata->feed->rate());
+}
+
+bool DirectShowMovieTexture::soundLeads() const
+{
+    return dsdata->sound && dsdata->sound->holdsSource();
+}
+
+void DirectShowMovieTexture::openSound()
+{
+    DirectShowData& d = *dsdata;
+    // No device: the sound is not even decoded.
+    if (!sounds || !sounds->hasDevice())
+        return;
+    const int index = av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, d.streamIndex, nullptr, 0);
+    if (index < 0)
+        return;
+    d.audioIndex = index;
+    const AVCodecParameters* par = d.format->streams[index]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    if (!codec)
+        return dropSound("no decoder for it");
+    d.audioDecoder = avcodec_alloc_context3(codec);
+    if (d.audioDecoder)
+        d.audioDecoder->pkt_timebase = d.format->streams[index]->time_base;  // stamps of trimmed frames
+    if (!d.audioDecoder || avcodec_parameters_to_context(d.audioDecoder, par) < 0 ||
+        avcodec_open2(d.audioDecoder, codec, nullptr) < 0)
+        return dropSound("its decoder does not open");
+    d.audioFrame = av_frame_alloc();
+    d.audioRate = par->sample_rate;
+    d.audioOutChannels = std::min(2, par->ch_layout.nb_channels);
+    if (!d.audioFrame || d.audioRate <= 0 || d.audioRate > 384000 || d.audioOutChannels < 1)
+        return dropSound("its format is not supported");
+    d.audioTimeBase = av_q2d(d.format->streams[index]->time_base);
+    d.feed = std::make_shared<audio::SoundFeed>(d.audioOutChannels, d.audioRate);
+    d.sound = sounds->createFedSound("DirectShowMovieSound", d.feed);
+}
+
+void DirectShowMovieTexture::dropSound(const std::string& reason)
+{
+    DirectShowData& d = *dsdata;
+    logNormal("[DSHOW] The movie's sound cannot be played (" + reason + "); the picture plays silent.");
+    if (d.sound && sounds)
+        sounds->destroySound(d.sound);
+    d.sound = nullptr;
+    d.feed.reset();
+    avcodec_free_context(&d.audioDecoder);
+}
+
+void DirectShowMovieTexture::readPacket()
+{
+    DirectShowData& d = *dsdata;
+    if (d.inputDone)
+        return;
+    if (av_read_frame(d.format, d.packet) < 0) {
+        d.inputDone = true;
+        finishSound();
+        return;
+    }
+    if (d.packet->stream_index == d.streamIndex) {
+        AVPacket* kept = av_packet_alloc();
+        if (kept) {
+            av_packet_move_ref(kept, d.packet);
+            d.videoPackets.push_back(kept);
+        }
+    } else if (d.packet->stream_index == d.audioIndex && d.feed) {
+        decodeSoundPacket(d.packet);
+    }
+    av_packet_unref(d.packet);
+}
+
+DirectShowMovieTexture::Decoded DirectShowMovieTexture::nextVideoPacket(int& packetBudget)
+{
+    DirectShowData& d = *dsdata;
+    while (d.videoPackets.empty()) {
+        if (d.inputDone)
+            return Decoded::NoMore;
+        if (packetBudget <= 0)
+            return Decoded::Later;
+        --packetBudget;
+        readPacket();
+    }
+    av_packet_unref(d.packet);
+    av_packet_move_ref(d.packet, d.videoPackets.front());
+    av_packet_free(&d.videoPackets.front());
+    d.videoPackets.pop_front();
+    return Decoded::Frame;
+}
+
+void DirectShowMovieTexture::decodeSoundAhead()
+{
+    DirectShowData& d = *dsdata;
+    int budget = kMaxSoundPacketsPerAdvance;
+    const auto ahead = static_cast<int64_t>(kSoundAhead * static_cast<double>(d.audioRate));
+    while (d.feed && !d.inputDone && budget-- > 0 && d.videoPackets.size() < kMaxVideoPacketsAhead &&
+           d.feed->pushedFrames() - d.sound->getPlayedFrames() < ahead)
+        readPacket();
+}
+
+void DirectShowMovieTexture::decodeSoundPacket(const AVPacket* packet)
+{
+    DirectShowData& d = *dsdata;
+    int result = avcodec_send_packet(d.audioDecoder, packet);
+    while (result >= 0 || result == AVERROR(EAGAIN)) {
+        result = avcodec_receive_frame(d.audioDecoder, d.audioFrame);
+        if (result < 0)
+            break;
+        feedSoundFrame(d.audioFrame);
+        av_frame_unref(d.audioFrame);
+        if (!d.feed)
+            return;
+    }
+    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+        return;
+    // A damaged packet is skipped (the gap is filled with silence by the next one's time); a
+    // stream that has given nothing but errors is given up.
+    if (++d.soundErrors >= kMaxSoundErrors && !d.soundDecodedAny)
+        dropSound("its stream is damaged");
+}
+
+void DirectShowMovieTexture::feedSoundFrame(const AVFrame* frame)
+{
+    DirectShowData& d = *dsdata;
+    if (frame->nb_samples <= 0 || frame->sample_rate <= 0 || frame->ch_layout.nb_channels <= 0)
+        return;
+    if (!d.resampler || frame->format != d.resampleFormat || frame->sample_rate != d.resampleRate ||
+        av_channel_layout_compare(&frame->ch_layout, &d.resampleLayout) != 0) {
+        swr_free(&d.resampler);
+        AVChannelLayout out{}, in{};
+        av_channel_layout_default(&out, d.audioOutChannels);
+        av_channel_layout_copy(&in, &frame->ch_layout);
+        const int made = swr_alloc_set_opts2(&d.resampler, &out, AV_SAMPLE_FMT_S16, static_cast<int>(d.audioRate),
+                                             &in, static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0,
+                                             nullptr);
+        av_channel_layout_uninit(&out);
+        av_channel_layout_uninit(&in);
+        if (made < 0 || swr_init(d.resampler) < 0)
+            return dropSound("its format is not supported");
+        d.resampleFormat = frame->format;
+        d.resampleRate = frame->sample_rate;
+        av_channel_layout_uninit(&d.resampleLayout);
+        av_channel_layout_copy(&d.resampleLayout, &frame->ch_layout);
+    }
+    const int capacity = swr_get_out_samples(d.resampler, frame->nb_samples);
+    if (capacity <= 0)
+        return;
+    d.pcm.resize(static_cast<size_t>(capacity) * static_cast<size_t>(d.audioOutChannels));
+    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(d.pcm.data())};
+    const int converted =
+        swr_convert(d.resampler, out, capacity, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+    if (converted <= 0)
+        return;
+    d.soundDecodedAny = true;
+
+    // Where these samples belong: silence fills a gap before them, an overlap is cut off. The
+    // first are placed exactly (a container may start its sound a few milliseconds before its
+    // picture); after them, small deviations are the stamps' rounding and are let be.
+    size_t skip = 0;
+    const double slack = d.feed->pushedFrames() > 0 ? kSoundSlack : 0.5 / static_cast<double>(d.audioRate);
+    // The frame's own stamp: the decoder moves it past the samples a codec skips at its start.
+    int64_t stamp = frame->pts;
+    if (stamp == AV_NOPTS_VALUE)
+        stamp = frame->best_effort_timestamp;
+    if (stamp != AV_NOPTS_VALUE) {
+        const double at = static_cast<double>(stamp) * d.audioTimeBase - d.startSeconds;
+        const double rate = static_cast<double>(d.audioRate);
+        const double next = static_cast<double>(d.feed->pushedFrames()) / rate;
+        if (at > next + slack)
+            d.feed->pushSilence(static_cast<size_t>(std::lround(std::min(at - next, 10.0) * rate)));
+        else if (at < next - slack)
+            skip = static_cast<size_t>(std::lround((next - at) * rate));
+    }
+    if (skip < static_cast<size_t>(converted))
+        d.feed->push(d.pcm.data() + skip * static_cast<size_t>(d.audioOutChannels),
+                     static_cast<size_t>(converted) - skip);
+}
+
+void DirectShowMovieTexture::finishSound()
+{
+    DirectShowData& d = *dsdata;
+    if (!d.feed)
+        return;
+    // What the decoder still holds.
+    decodeSoundPacket(nullptr);
+    if (d.feed)
+        d.feed->finish();
+}
 
 DirectShowMovieTexture::Decoded DirectShowMovieTexture::decodeNextFrame(int& packetBudget)
 {
@@ -330,24 +592,19 @@ DirectShowMovieTexture::Decoded DirectShowMovieTexture::decodeNextFrame(int& pac
             d.drained = true;
             break;
         }
-        if (d.inputDone) {
+        if (d.videoFlushed) {
             d.drained = true;
             break;
         }
         // The decoder wants input.
         for (;;) {
-            if (packetBudget <= 0)
+            const Decoded next = nextVideoPacket(packetBudget);
+            if (next == Decoded::Later)
                 return Decoded::Later;
-            --packetBudget;
-            const int read = av_read_frame(d.format, d.packet);
-            if (read < 0) {
-                d.inputDone = true;
+            if (next == Decoded::NoMore) {
+                d.videoFlushed = true;
                 avcodec_send_packet(d.decoder, nullptr);
                 break;
-            }
-            if (d.packet->stream_index != d.streamIndex) {
-                av_packet_unref(d.packet);
-                continue;
             }
             if (d.catchingUp) {
                 // Dropped undecoded up to a key frame, where decoding starts afresh.
@@ -377,8 +634,20 @@ bool DirectShowMovieTexture::advance(float dt)
         return true;
     if (!d.playing)
         return false;
-    if (dt > 0.0f)
-        d.clock += dt;
+    const double step = dt > 0.0f && std::isfinite(dt) ? dt : 0.0;
+    if (d.feed)
+        decodeSoundAhead();
+    if (soundLeads()) {
+        // The picture follows what the device has played of the sound.
+        d.clock = std::max(d.clock, getSoundTime());
+        // A sound left waiting for its data (a file whose sound lies far from its picture)
+        // would hold the picture still: it is given up.
+        d.soundStarved = d.sound->isSounding() || d.feed->drained() ? 0.0 : d.soundStarved + step;
+        if (d.soundStarved > kMaxSoundStarved)
+            dropSound("it falls behind the picture");
+    } else {
+        d.clock += step;
+    }
 
     // A few frames per call at most, whatever the movie's rate says: the rest are dropped.
     int frames = 0;
@@ -394,15 +663,20 @@ bool DirectShowMovieTexture::advance(float dt)
             break;
         av_frame_unref(d.latest);
         av_frame_move_ref(d.latest, d.pending);
+        d.latestTime = d.pendingTime;
         d.havePending = false;
         newFrame = true;
     }
-    if (newFrame)
+    if (newFrame) {
         showFrame();
+        if (d.shown.size() < kMaxShownRecord)
+            d.shown.push_back({std::llround(d.latestTime / d.frameDuration), d.latestTime, getSoundTime()});
+    }
     const double lag = d.clock - (d.havePending ? d.pendingTime : d.endTime);
     if (!d.drained && lag > std::min(kCatchUpLag, kCatchUpFrames * d.frameDuration))
         d.catchingUp = true;
-    if (d.drained && !d.havePending && d.clock >= d.endTime) {
+    // Over once the picture has shown its last frame for its time and the sound has played out.
+    if (d.drained && !d.havePending && d.clock >= d.endTime && !soundLeads()) {
         d.ended = true;
         d.playing = false;
     }

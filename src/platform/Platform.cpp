@@ -142,6 +142,8 @@ void showFatalMessage(const std::string& title, const std::string& text)
     showFatalWindow(title, text);
 }
 
+void showMessageWindow(const std::string& title, const std::string& text) { showFatalWindow(title, text); }
+
 void showWarning(const std::string& text)
 {
     std::cerr << text << std::endl;

@@ -17,6 +17,10 @@ LocalTime localTime();
 // be reached) until the player answers it.
 void showFatalMessage(const std::string& title, const std::string& text);
 
+// The small message window alone (no line written), titled `title`; returns once the player has
+// answered it, or at once where no X display can be reached. Both texts are Windows-1252.
+void showMessageWindow(const std::string& title, const std::string& text);
+
 // A line of the game's own that the player may need (a settings file replaced, a table missing):
 // written to the engine's log and to standard error, where nothing of the engine's goes.
 void showWarning(const std::string& text);

@@ -1,6 +1,8 @@
 #pragma once
 // Sound tests run OpenAL-soft with its wave writer: everything mixed goes into a WAV file that
 // the tests read back once the sound manager (and so the device) is gone.
+#include "support/WaveFile.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -20,24 +22,9 @@ std::string waveFile();
 // Folder for the test's generated .ogg files (added to the engine's resource groups by the tests).
 std::string mediaDir();
 
-struct Wave {
-    int channels = 0;
-    int rate = 0;
-    std::vector<std::vector<float>> samples;  // per channel, -1..1
-    size_t frames() const { return samples.empty() ? 0 : samples[0].size(); }
-    // Root mean square of one channel (or all, channel -1) between two times in seconds.
-    float rms(double from, double to, int channel = -1) const;
-    double seconds() const { return rate ? double(frames()) / rate : 0.0; }
-    // Sign changes per second of channel 0 between two times, halved: a tone's frequency.
-    double frequencyBetween(double from, double to) const;
-    // The start of the first 10 ms window at or after `from` that is louder (or, for the second,
-    // quieter) than the threshold; -1 when there is none. The writer's clock can lag the test's
-    // under load, so the tests measure from what the file holds.
-    double firstLouder(double from, float threshold) const;
-    double firstQuieter(double from, float threshold) const;
-};
-// False when the file is missing or not a PCM/float WAV.
-bool readWave(const std::string& path, Wave& wave);
+// What the wave writer wrote (support/WaveFile.h).
+using testsupport::readWave;
+using testsupport::Wave;
 
 // A sine tone (mono or stereo) of the given length written as Ogg Vorbis into mediaDir().
 std::string makeTone(const std::string& fileName, float frequency, float seconds, int channels = 1,

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -45,6 +46,7 @@ protected:
         ASSERT_FALSE(makeTone("loop.ogg", 330, 0.25f).empty());
         ASSERT_FALSE(makeTone("once.ogg", 440, 0.4f).empty());
         ASSERT_FALSE(makeTone("long.ogg", 550, 2.6f, 2).empty());
+        ASSERT_FALSE(makeTone("low.ogg", 50, 2.0f, 1, 0.9f).empty());
         std::ofstream(mediaDir() + "/notogg.ogg") << "this is not an Ogg Vorbis file";
         auto& groups = Ogre::ResourceGroupManager::getSingleton();
         groups.addResourceLocation(mediaDir(), "FileSystem", "SoundTest");
@@ -618,3 +620,34 @@ TEST_F(SoundLayerTest, WithoutADeviceEveryOperationReturnsAndNothingPlays)
 }
 
 }  // namespace
+
+// Stopped in mid-swing, a loud low tone falls to silence with no step from one sample to the next
+// larger than the tone's own: no click. (A plain stop cuts the wave wherever it stands.)
+TEST_F(SoundLayerTest, StopSmoothlyEndsWithoutAClickAndFreesTheSource)
+{
+    open();
+    Sound* music = manager_->createSound("music", "low.ogg", true);
+    music->play();
+    run(0.6);
+    music->stopSmoothly();
+    EXPECT_TRUE(music->isStopped());
+    EXPECT_FALSE(music->holdsSource());
+    EXPECT_TRUE(runUntil([&] { return manager_->sourcesInUse() == 0; }));
+    run(0.3);
+
+    const Wave wave = finish();
+    const double on = wave.firstLouder(0.0, kLoud);
+    ASSERT_GE(on, 0.0);
+    const double off = wave.firstQuieter(on, kSilent);
+    ASSERT_GT(off, on + 0.3);
+    auto largestStep = [&](double from, double to) {
+        float largest = 0.0f;
+        for (int c = 0; c < wave.channels; ++c)
+            for (size_t i = static_cast<size_t>(from * wave.rate) + 1; i < static_cast<size_t>(to * wave.rate); ++i)
+                largest = std::max(largest, std::fabs(wave.samples[c][i] - wave.samples[c][i - 1]));
+        return largest;
+    };
+    const float inTone = largestStep(on + 0.05, off - 0.1);
+    EXPECT_GT(inTone, 0.002f);
+    EXPECT_LE(largestStep(off - 0.1, off + 0.05), inTone * 1.5f);
+}

@@ -5,10 +5,19 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+std::string testFileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 std::vector<uint8_t> bytesOf(const std::string& s)
 {
     BinaryWriter w;
@@ -132,5 +141,78 @@ TEST(AtomicWrite, ReplacesWholeFileOrLeavesTheOldOne)
     std::string text;
     std::getline(in, text);
     EXPECT_EQ(text, "keep me");
+    fs::remove_all(dir);
+}
+
+// A temporary that a save is still writing (its writer holds the lock on it) stays; one whose
+// writer is gone goes with the next save.
+TEST(AtomicWrite, OnlyTemporariesWhoseWriterIsGoneAreRemoved)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vt_stale_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "file.bin").string();
+    const std::string live = path + ".tmp.live01", stale = path + ".tmp.stale1";
+    { std::ofstream(live) << "half"; }
+    { std::ofstream(stale) << "half"; }
+    const int writer = ::open(live.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
+    EXPECT_TRUE(writeFileAtomically(path, std::string("whole")));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_FALSE(fs::exists(stale));
+
+    ::close(writer);  // the writer ends
+    EXPECT_TRUE(writeFileAtomically(path, std::string("again")));
+    EXPECT_FALSE(fs::exists(live));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
+}
+
+// Two processes save one file over and over at the same time: no save fails, and whoever reads
+// the file meanwhile finds one of the two versions whole.
+TEST(AtomicWrite, TwoProcessesSavingOneFileAtOnceNeverFail)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vt_race_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "file.bin").string();
+    const std::string versions[2] = {std::string(64 * 1024, 'a'), std::string(48 * 1024, 'b')};
+    constexpr int kSaves = 300;
+
+    pid_t writers[2];
+    for (int i = 0; i < 2; ++i) {
+        writers[i] = fork();
+        if (writers[i] == 0) {
+            int failures = 0;
+            for (int n = 0; n < kSaves; ++n)
+                failures += writeFileAtomically(path, versions[i]) ? 0 : 1;
+            _exit(failures > 255 ? 255 : failures);
+        }
+        ASSERT_GT(writers[i], 0);
+    }
+    int torn = 0;
+    int failures[2] = {-1, -1};
+    for (bool running = true; running;) {
+        std::ifstream in(path, std::ios::binary);
+        if (in) {
+            const std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            torn += (seen == versions[0] || seen == versions[1]) ? 0 : 1;
+        }
+        running = false;
+        for (int i = 0; i < 2; ++i) {
+            int status = 0;
+            if (failures[i] < 0 && ::waitpid(writers[i], &status, WNOHANG) == writers[i])
+                failures[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
+            running = running || failures[i] < 0;
+        }
+    }
+    EXPECT_EQ(failures[0], 0);
+    EXPECT_EQ(failures[1], 0);
+    const std::string last = testFileText(path);
+    EXPECT_TRUE(last == versions[0] || last == versions[1]);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "a temporary was left";
+    EXPECT_EQ(torn, 0);
     fs::remove_all(dir);
 }

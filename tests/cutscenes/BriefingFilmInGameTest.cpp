@@ -1,19 +1,29 @@
 // The briefing film as a player meets it: the first challenge started from the challenge list,
-// the film across the view between black bars (run under Xvfb).
+// the film across the view between black bars, with its sound (run under Xvfb).
+#include "audio/Sound.h"
+#include "core/GameSession.h"
+#include "core/GlobalSounds.h"
+#include "cutscenes/DialogCutScene.h"
 #include "cutscenes/GS_Cutscene.h"
 #include "cutscenes/VideoCutScene.h"
 #include "platform/DirectShowMovieTexture.h"
+#include "play/GS_PlayOnly.h"
 #include "screens/GS_ListChall.h"
 #include "screens/GS_Menu.h"
 #include "screens/Priget_LCH_SelTier.h"
 #include "screens/Priget_Menu_MainMenu.h"
 #include "support/GameHarness.h"
+#include "support/WaveFile.h"
 
 #include <MyGUI.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 
 using testsupport::GameHarness;
@@ -131,4 +141,116 @@ TEST(BriefingFilmInGame, PlaysAcrossTheViewBetweenBlackBars)
         game.tapKey(OIS::KC_RETURN);
         EXPECT_TRUE(game.runUntil([&] { return filmPlayer(game) == nullptr; }, 5));
     }
+}
+
+namespace {
+
+constexpr int kWaveRate = 44100;
+// Frames enough for any wait below on the slowest machine; the waits end on what the game did.
+constexpr int kPatience = 200000;
+
+// The level of the output between two sample frames of the wave file, in dB below full scale.
+double levelDb(const testsupport::Wave& wave, size_t from, size_t to)
+{
+    const float rms = wave.rms(static_cast<double>(from) / kWaveRate, static_cast<double>(to) / kWaveRate);
+    return 20.0 * std::log10(std::max(rms, 1e-9f));
+}
+
+}  // namespace
+
+// Reached by keys alone, the film sounds at about the level of the menus' music; the music stops
+// for it and comes back after it, as after a dialog scene.
+TEST(BriefingFilmInGame, PlaysWithItsSoundAtTheMenuMusicsLevel)
+{
+    testsupport::WaveCapture capture;
+    auto harness = std::make_unique<GameHarness>();
+    GameHarness& game = *harness;
+    ASSERT_TRUE(game.runUntil([&] { return capture.framesWritten() > 0; }, 600))
+        << "no wave output: OpenAL was set up earlier in this process (CTest runs each test alone)";
+    ASSERT_TRUE(game.enterMainMenu());
+    GlobalSounds* sounds = game.state()->globalSounds;
+    auto musicPlays = [&] { return sounds->musicVoice() && sounds->musicVoice()->isPlaying(); };
+    // Some seconds of output from the moment the game has done `ready`: where they lie in the file.
+    auto listen = [&](const std::function<bool()>& ready, double seconds) {
+        EXPECT_TRUE(game.runUntil(ready, kPatience));
+        const size_t from = capture.framesWritten();
+        EXPECT_TRUE(game.runUntil(
+            [&] { return capture.framesWritten() > from + static_cast<size_t>(seconds * kWaveRate); }, kPatience));
+        return std::pair<size_t, size_t>(from, capture.framesWritten());
+    };
+    const auto title = listen(musicPlays, 3.0);
+
+    // "Challenge Mode", then Return on the list starts challenge 1 - 1 and its briefing film.
+    for (int i = 0; i < 9 && game.session()->selectedIndex != 6; ++i)
+        game.tapKey(OIS::KC_DOWN);
+    ASSERT_EQ(game.session()->selectedIndex, 6u);
+    game.tapKey(OIS::KC_RETURN);
+    ASSERT_TRUE(game.runUntil([&] { return game.stateAs<GS_ListChall>() != nullptr; }, 300));
+    const auto list = listen(musicPlays, 3.0);
+    game.tapKey(OIS::KC_RETURN);
+    ASSERT_TRUE(game.runUntil([&] { return filmPlayer(game) != nullptr; }, 300));
+    VideoCutScene* film = filmPlayer(game);
+    ASSERT_NE(film->movie->getSound(), nullptr) << "the film has its sound";
+    EXPECT_FALSE(musicPlays()) << "the music stops for the film";
+
+    // The film, past its fade from black, to just before its end.
+    auto filmAt = [&](double seconds) {
+        return [&, seconds] { return filmPlayer(game) != film || film->movie->getPlaybackTime() >= seconds; };
+    };
+    ASSERT_TRUE(game.runUntil(filmAt(1.5), kPatience));
+    const size_t filmFrom = capture.framesWritten();
+    // At points along it, the picture is the one due at the sound's position, within a frame
+    // (a few frames more let a picture that a slow frame left behind catch up first).
+    const double frame = film->movie->getFrameDuration();
+    double worstAtPoints = 0.0;
+    for (double at = 3.0; at < 19.5; at += 3.0) {
+        ASSERT_TRUE(game.runUntil(filmAt(at), kPatience));
+        game.runFrames(3);
+        ASSERT_EQ(filmPlayer(game), film) << "the film ended early";
+        // The last picture, and the sound's position when it was put on the texture.
+        const auto& last = film->movie->getShownFrames().back();
+        const double apart = std::fabs(static_cast<double>(last.index) * frame - last.soundTime);
+        worstAtPoints = std::max(worstAtPoints, apart);
+        EXPECT_LE(apart, frame) << "at " << at << " s";
+    }
+    ASSERT_TRUE(game.runUntil(filmAt(19.5), kPatience));
+    ASSERT_EQ(filmPlayer(game), film) << "the film ended early";
+    const size_t filmTo = capture.framesWritten();
+    // No picture came before its sound.
+    double worst = 0.0;
+    for (const auto& f : film->movie->getShownFrames()) {
+        EXPECT_LE(static_cast<double>(f.index) * frame, f.soundTime + 1e-9) << "frame " << f.index;
+        worst = std::max(worst, f.soundTime - static_cast<double>(f.index) * frame);
+    }
+
+    // After the film, the dialog scene brings its music in, and after that the play its own.
+    auto dialog = [&] {
+        auto* cutscene = game.stateAs<GS_Cutscene>();
+        return cutscene ? dynamic_cast<DialogCutScene*>(cutscene->getPlayer()) : nullptr;
+    };
+    const auto scene = listen([&] { return dialog() != nullptr; }, 2.0);
+    for (int i = 0; i < 10 && dialog(); ++i) {
+        game.tapKey(OIS::KC_ESCAPE);
+        game.runFrames(2);
+    }
+    ASSERT_TRUE(game.runUntil([&] { return game.stateAs<GS_PlayOnly>() != nullptr; }, 300));
+    const auto play = listen(musicPlays, 2.0);
+    harness.reset();  // closes the wave file
+
+    testsupport::Wave wave;
+    ASSERT_TRUE(testsupport::readWave(capture.path(), wave));
+    ASSERT_EQ(wave.rate, kWaveRate);
+    const double titleDb = levelDb(wave, title.first, title.second);
+    const double listDb = levelDb(wave, list.first, list.second);
+    const double filmDb = levelDb(wave, filmFrom, filmTo);
+    std::cout << "[ MEASURED ] title music " << titleDb << " dBFS, challenge list music " << listDb
+              << " dBFS, briefing film " << filmDb << " dBFS; picture behind its sound at most " << worstAtPoints * 1000.0
+              << " ms at the points, " << worst * 1000.0 << " ms over every frame shown\n";
+    EXPECT_NEAR(filmDb, titleDb, 3.0);
+    EXPECT_NEAR(filmDb, listDb, 3.0);
+    // Never silent while it shows.
+    for (size_t at = filmFrom; at + kWaveRate / 2 <= filmTo; at += kWaveRate / 2)
+        EXPECT_GT(levelDb(wave, at, at + kWaveRate / 2), -40.0) << "at " << static_cast<double>(at - filmFrom) / kWaveRate + 1.5 << " s of the film";
+    EXPECT_GT(levelDb(wave, scene.first, scene.second), -35.0) << "the dialog scene's music";
+    EXPECT_GT(levelDb(wave, play.first, play.second), -35.0) << "the play's music";
 }

@@ -7,6 +7,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cmath>
 #include <iostream>
 #include <vector>
 
@@ -26,6 +27,8 @@ constexpr int kRate = 25;
 constexpr int kSeconds = 3;
 // The centre block, on the codec's 16-pixel grid.
 constexpr int kBlockLeft = 80, kBlockRight = 240, kBlockTop = 48, kBlockBottom = 128;
+constexpr int kSoundRate = 44100;
+constexpr int kSoundPerFrame = kSoundRate / kRate;
 
 struct Encoder {
     AVFormatContext* out = nullptr;
@@ -34,11 +37,14 @@ struct Encoder {
     AVPacket* packet = nullptr;
     SwsContext* toYuv = nullptr;
     AVStream* stream = nullptr;
+    AVStream* soundStream = nullptr;
+    AVPacket* soundPacket = nullptr;
 
     ~Encoder()
     {
         sws_freeContext(toYuv);
         av_packet_free(&packet);
+        av_packet_free(&soundPacket);
         av_frame_free(&frame);
         avcodec_free_context(&codec);
         if (out) {
@@ -69,7 +75,64 @@ struct Encoder {
     }
 };
 
-bool writeVideo(const std::string& path, std::ostream& log)
+// The sound of video frame n, as one packet: the tone as 16-bit PCM, or noise for the damaged.
+bool writeSound(Encoder& e, VideoSound sound, int n)
+{
+    std::vector<uint8_t> bytes(kSoundPerFrame * 2);
+    for (int i = 0; i < kSoundPerFrame; ++i) {
+        const double t = static_cast<double>(n * kSoundPerFrame + i) / kSoundRate;
+        const auto v = static_cast<int16_t>(std::lround(kToneAmplitude * 32767.0 * std::sin(2.0 * M_PI * kToneFrequency * t)));
+        bytes[2 * i] = static_cast<uint8_t>(v & 0xff);
+        bytes[2 * i + 1] = static_cast<uint8_t>((v >> 8) & 0xff);
+    }
+    if (sound == VideoSound::Damaged) {
+        uint32_t noise = 2463534242u + static_cast<uint32_t>(n);
+        for (uint8_t& b : bytes) {
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            b = static_cast<uint8_t>(noise);
+        }
+        bytes.resize(417);
+    }
+    if (av_new_packet(e.soundPacket, static_cast<int>(bytes.size())) < 0)
+        return false;
+    std::copy(bytes.begin(), bytes.end(), e.soundPacket->data);
+    e.soundPacket->stream_index = e.soundStream->index;
+    e.soundPacket->pts = e.soundPacket->dts = static_cast<int64_t>(n) * kSoundPerFrame;
+    e.soundPacket->duration = kSoundPerFrame;
+    e.soundPacket->flags |= AV_PKT_FLAG_KEY;
+    av_packet_rescale_ts(e.soundPacket, AVRational{1, kSoundRate}, e.soundStream->time_base);
+    return av_interleaved_write_frame(e.out, e.soundPacket) >= 0;
+}
+
+bool addSoundStream(Encoder& e, VideoSound sound)
+{
+    e.soundStream = avformat_new_stream(e.out, nullptr);
+    e.soundPacket = av_packet_alloc();
+    if (!e.soundStream || !e.soundPacket)
+        return false;
+    AVCodecParameters* par = e.soundStream->codecpar;
+    par->codec_type = AVMEDIA_TYPE_AUDIO;
+    par->sample_rate = kSoundRate;
+    av_channel_layout_default(&par->ch_layout, 1);
+    if (sound == VideoSound::Tone) {
+        par->codec_id = AV_CODEC_ID_PCM_S16LE;
+        par->format = AV_SAMPLE_FMT_S16;
+        par->bits_per_coded_sample = 16;
+        par->block_align = 2;
+        par->bit_rate = kSoundRate * 16;
+    } else {
+        par->codec_id = AV_CODEC_ID_MP2;
+        par->format = AV_SAMPLE_FMT_S16P;
+        par->frame_size = 1152;
+        par->bit_rate = 128000;
+    }
+    e.soundStream->time_base = AVRational{1, kSoundRate};
+    return true;
+}
+
+bool writeVideo(const std::string& path, VideoSound sound, std::ostream& log)
 {
     Encoder e;
     if (avformat_alloc_output_context2(&e.out, nullptr, "avi", path.c_str()) < 0 || !e.out) {
@@ -105,6 +168,10 @@ bool writeVideo(const std::string& path, std::ostream& log)
     }
     e.stream->time_base = e.codec->time_base;
     e.stream->avg_frame_rate = e.codec->framerate;
+    if (sound != VideoSound::None && !addSoundStream(e, sound)) {
+        log << "video: cannot add the sound stream\n";
+        return false;
+    }
     if (avio_open(&e.out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(e.out, nullptr) < 0) {
         log << "video: cannot write " << path << "\n";
         return false;
@@ -140,7 +207,7 @@ bool writeVideo(const std::string& path, std::ostream& log)
         sws_scale(e.toYuv, src, srcStride, 0, kHeight, e.frame->data, e.frame->linesize);
         e.frame->pts = n;
         e.frame->quality = e.codec->global_quality;
-        if (!e.encode(e.frame)) {
+        if (!e.encode(e.frame) || (sound != VideoSound::None && !writeSound(e, sound, n))) {
             log << "video: encoding failed at frame " << n << "\n";
             return false;
         }
@@ -154,10 +221,10 @@ bool writeVideo(const std::string& path, std::ostream& log)
 
 }  // namespace
 
-bool writeColourVideo(const std::string& path)
+bool writeColourVideo(const std::string& path, VideoSound sound)
 {
     av_log_set_level(AV_LOG_ERROR);
-    return writeVideo(path, std::cerr);
+    return writeVideo(path, sound, std::cerr);
 }
 
 }  // namespace playertest

@@ -87,13 +87,16 @@ void CutsceneEngine::keep(const testsupport::Screenshot& shot, const std::string
     shot.savePng(folder + "/" + name + ".png");
 }
 
-bool CutsceneEngine::logged(const std::string& part) const
+bool CutsceneEngine::logged(const std::string& part) const { return countLogged(part) > 0; }
+
+int CutsceneEngine::countLogged(const std::string& part) const
 {
     std::lock_guard<std::mutex> lock(linesMutex_);
+    int count = 0;
     for (const std::string& line : lines_)
         if (line.find(part) != std::string::npos)
-            return true;
-    return false;
+            ++count;
+    return count;
 }
 
 void CutsceneEngine::capture()

@@ -48,6 +48,8 @@ public:
     static void keep(const testsupport::Screenshot& shot, const std::string& name);
     // Whether some log line of the engine so far holds `part`.
     bool logged(const std::string& part) const;
+    // How many log lines so far hold `part`.
+    int countLogged(const std::string& part) const;
 
     testsupport::ScriptedKeyboard keyboard;
     testsupport::ScriptedMouse mouse;

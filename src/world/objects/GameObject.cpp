@@ -219,6 +219,14 @@ bool GameObject::checkDeath()
     return true;
 }
 
+float GameObject::takeNewDamage()
+{
+    const float taken = damageTaken();
+    const float fresh = taken - damageReported_;
+    damageReported_ = taken;
+    return fresh > 0.0f ? fresh : 0.0f;
+}
+
 void GameObject::updateHitMarker()
 {
     const float d = damageTaken() - static_cast<float>(hitMarker_);

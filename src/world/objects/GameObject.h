@@ -214,6 +214,10 @@ protected:
     bool checkDeath();
     // Marker = damage - marker while positive, else 0 (alternates while damage stays constant).
     void updateHitMarker();
+    // The damage taken since the last call, 0 when none. Measured against the damage already
+    // reported, not the whole-number hit marker: a total with a fraction (area damage falls off
+    // with distance) would otherwise read as a new hit in every update. A repair lowers the mark.
+    float takeNewDamage();
 
     // The aim-node operations every subclass shares: local -Z toward a world point, and the yaw
     // (degrees) and z axis of the aim node's own and world orientations.
@@ -260,6 +264,7 @@ protected:
     uint32_t moneyGain_ = 0;
     uint32_t experienceGain_ = 0;
     uint32_t hitMarker_ = 0;
+    float damageReported_ = 0.0f;
     Ogre::Vector3 positionCache_ = Ogre::Vector3::ZERO;
     uint32_t targetSlot_ = 0;
     uint8_t hasTarget_ = 0;

@@ -130,7 +130,7 @@ bool GroundVehicle::update(float dt)
     updateTreadScroll(dt);
 
     // 13: the damage not reported yet.
-    const float fresh = damageTaken() - static_cast<float>(hitMarker_);
+    const float fresh = takeNewDamage();
     if (fresh > 0.0f) {
         if (playData_) {
             playData_->onPlayerHit();

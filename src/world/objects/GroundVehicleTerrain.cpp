@@ -271,6 +271,7 @@ void GroundVehicle::respawn(uint8_t playSpawnEffect)
 {
     spawnEffectPending_ = playSpawnEffect != 0 ? 1 : 0;
     hitMarker_ = 0;
+    damageReported_ = 0.0f;
     setTargetActive(true);
     setBodyVisible(true);
     if (DamageEntry* entry = damage_ ? damage_->getEntry(damageSlot_) : nullptr)

@@ -194,7 +194,7 @@ void Ovni::placeOnFloor()
 void Ovni::reactToHits()
 {
     const float taken = damageTaken();
-    const float d = taken - static_cast<float>(hitMarker_);
+    const float d = takeNewDamage();
     if (!(d > 0.0f))
         return;
     const uint32_t row = ovniParams_->mechanicsRow;

@@ -892,6 +892,19 @@ TEST_F(GroundVehicleLife, DamageIsReportedOnceAndHitPointsFollowTheUpgrades)
     v.addDamage(10.0f);
     ASSERT_TRUE(v.update(kDt));
     EXPECT_FLOAT_EQ(playData.mechaVars[0].value, 42.0f);
+    // A hit that leaves the total with a fraction (splash damage) is one hit, not one per update;
+    // after a repair the next hit is reported again.
+    struct Step {
+        float damage;
+        float value;
+    };
+    for (const Step step : {Step{2.5f, 45.5f}, Step{-20.0f, 45.5f}, Step{5.0f, 51.5f}}) {
+        SCOPED_TRACE(step.damage);
+        v.addDamage(step.damage);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(v.update(kDt));
+        EXPECT_FLOAT_EQ(playData.mechaVars[0].value, step.value);
+    }
 
     // HP: the multipliers of 0 read as 1; 1.5 rescales at once and scales later setHP.
     v.setUpgradeMultipliers(0, 0, 0, 0, 0, 0);
@@ -905,13 +918,12 @@ TEST_F(GroundVehicleLife, DamageIsReportedOnceAndHitPointsFollowTheUpgrades)
     v.setHP(100.0f);
     EXPECT_EQ(v.getData()->hitPoints, 150u);
     // Dead when the damage equals the HP.
-    v.addDamage(150.0f - 40.0f);
+    v.addDamage(150.0f - 27.5f);
     EXPECT_EQ(v.getHP(), 0.0f);
     EXPECT_FALSE(v.update(kDt));
 }
 
-// The vehicle keeps the whole damage it reported as its hit marker, so a hit after healing may
-// report nothing; the smoke still follows the health: out at 30 %, on again below it.
+// The smoke follows the health through healing and new hits: out at 30 %, on again below it.
 TEST_F(GroundVehicleLife, TheDamageSmokeFollowsHealthThroughHealingAndNewHits)
 {
     GroundVehicle& v = spawnOnGround(&abrams, {0, 0, 60});

@@ -202,8 +202,9 @@ TEST_F(OvniTest, HitsShakeItRestartTheHitAnimationAndReportOncePerNewDamage)
         float shakeAfter;  // after the tick's own fall of dt
         float valueAdded;  // Hit + Damage x amount of the second type
     };
+    // The last leaves the total with a fraction: still one hit, reported once.
     for (const Hit h : {Hit{10.0f, 0.5f - kDt, 1.0f + 5.0f}, Hit{4.0f, 1.0f - 3 * kDt, 1.0f + 2.0f},
-                        Hit{2.0f, 1.0f - kDt, 1.0f + 1.0f}}) {
+                        Hit{2.0f, 1.0f - kDt, 1.0f + 1.0f}, Hit{2.5f, 1.0f - kDt, 1.0f + 1.25f}}) {
         SCOPED_TRACE(h.damage);
         const float before = playData.mechaVars[0].value;
         o->getHitAnimation()->setTimePosition(0.3f);
@@ -217,8 +218,8 @@ TEST_F(OvniTest, HitsShakeItRestartTheHitAnimationAndReportOncePerNewDamage)
         EXPECT_TRUE(o->update(kDt));
         EXPECT_FLOAT_EQ(playData.mechaVars[0].value, before + h.valueAdded);
     }
-    EXPECT_FLOAT_EQ(playData.mechaVars[0].value, valueBefore + 11.0f);
-    EXPECT_FLOAT_EQ(playData.hpAccumulator, -6.0f);
+    EXPECT_FLOAT_EQ(playData.mechaVars[0].value, valueBefore + 13.25f);
+    EXPECT_FLOAT_EQ(playData.hpAccumulator, -8.0f);
 
     // Mechanics row 0: the type reports nothing.
     OvniParams* unbooked = quiet("wisp");
@@ -237,9 +238,11 @@ TEST_F(OvniTest, AKilledOvniExplodesBetweenATenthAndSixTenthsOfASecondAfterItsLa
     const float dt = 0.015f;
     struct Case {
         bool settledFirst;
+        float damage;    // its whole HP and more; a fraction (splash damage) must not hold it up
         int aliveTicks;  // updates that still return true after the killing hit
     };
-    for (const Case c : {Case{true, 6}, Case{false, 40}}) {
+    for (const Case c : {Case{true, 60.0f, 6}, Case{false, 60.0f, 40}, Case{true, 63.37f, 6}}) {
+        SCOPED_TRACE(c.damage);
         SCOPED_TRACE(c.settledFirst);
         OvniParams* def = quiet("wisp");
         def->Death_Effect = "exp_ovni_small";
@@ -247,7 +250,7 @@ TEST_F(OvniTest, AKilledOvniExplodesBetweenATenthAndSixTenthsOfASecondAfterItsLa
         if (c.settledFirst)
             settleShake(*o);
         const size_t effects = liveEffects();
-        o->addDamage(60.0f);  // its whole HP
+        o->addDamage(c.damage);
         int alive = 0;
         while (o->update(dt) && alive < 100)
             ++alive;
