@@ -186,8 +186,9 @@ def write(m):
 
     interval = m["interval"] if m["interval"] is not None else INTERVAL_STANDARD
     time = m["time"] if m["time"] is not None else TIME_STANDARD
-    # Every pickup taken is worth 50 points.
-    bonus = {name: {1: {"Pick": 50}} for name, _, _ in interval + time}
+    # Every pickup taken is worth 50 points, where variable 1 is a score (in a time challenge it is the
+    # clock, which a pickup must not move).
+    bonus = {name: {1: {"Pick": 50}} for name, _, _ in interval + time} if m.get("pickup_points", True) else {}
     pickups("INTERVAL_PICKUPS", [("KillsInterval", 8), ("ChangeVar", 0.5)], interval, bonus)
     pickups("TIME_PICKUPS", [("TimeInterval", 25), ("ChangeVar", 0.2)], time, bonus)
 
@@ -213,40 +214,68 @@ def free_endless(name, table, comment, **kw):
     return mode(name, comment, record=dict(TableIdx=table, MechIndx=1), **kw)
 
 
-def score_challenge(name, comment, seconds, *, bronze=None, extra_vars=(), **kw):
+def campaign_bronze():
+    """Each challenge's bronze target, from the campaign table: the rules of a challenge end or clear on
+    the target its last medal needs, so the two must not drift apart."""
+    import configparser
+    table = configparser.ConfigParser(interpolation=None)
+    table.optionxform = str
+    with open("data/tables/GCampA.ini", encoding="utf-8") as f:
+        table.read_file(f)
+    return {table[s]["Name"].strip('"'): float(table[s]["BronzeThreshold"])
+            for s in table.sections() if s.startswith("Challenge_")}
+
+
+BRONZE = campaign_bronze()
+
+
+def challenge(kw):
+    """What every challenge shares: the tank starts facing north, toward the square; the HUD shows no
+    Best row (a challenge's best shows there once it has one; before that the row would read 0)."""
+    kw.setdefault("spawn_yaw", 0)
+    kw["hud"] = dict(BestSHud=False, **kw.get("hud", {}))
+    return kw
+
+
+def score_challenge(name, comment, seconds, *, latch=False, extra_vars=(), **kw):
     """A score challenge on a countdown (variable 2), lost on destruction.
 
-    With `bronze` (the challenge's bronze target) the play is cleared only when the countdown has run
-    out and the score reached that target, so waiting out the clock clears nothing. The rules hold one
-    mecha test per condition, so a single wave works as a latch: it is cleared once the score reaches
-    the target (CC_WaveClear then holds), and its ClearWave lifts variable 3, the deadline, far above 0.
+    With `latch` the play is cleared only when the countdown has run out and the score reached the
+    bronze target of the campaign, so waiting out the clock clears nothing. The rules hold one mecha
+    test per condition, so a single wave works as a latch: it is cleared once the score reaches the
+    target (CC_WaveClear then holds), and its ClearWave lifts variable 3, the deadline, far above 0.
     The deadline runs down with the countdown: reaching 0 without the latch loses the play."""
     lives = kw.pop("lives", 2)
     variables = [SCORE, countdown(seconds)]
     clear = dict(CC_RT_Challange=True, CC_MechCond=True, CC_MechIndx=2, CC_Condition=3, CC_Val=0)
     lose = dict(HasLoseCondition=True, LC_PDestroyed=True, LC_RT_Challange=True)
-    if bronze is not None:
+    if latch:
         assert not extra_vars and "wave" not in kw
         variables.append(var(start=seconds, def_a=seconds, time_aff=-1, clear_wave=1000000))
         clear["CC_WaveClear"] = True
         lose.update(LC_PrintName="Failed", LC_MechCond=True, LC_MechIndx=3, LC_Condition=3, LC_Val=0)
         kw["wave"] = dict(UseWaveSystem=True, NumWaves=1, WaveClear_MechIdx=1, WaveClear_Condition=4,
-                          WaveClear_Val=bronze)
+                          WaveClear_Val=BRONZE[name])
     clear.update(kw.pop("clear", {}))
     lose.update(kw.pop("lose", {}))
     kw["hud"] = dict(TimeHud=True, TimeMechIndx=2, **kw.get("hud", {}))
-    return mode(name, comment, lives=lives, variables=variables + list(extra_vars), clear=clear, lose=lose, **kw)
+    return mode(name, comment, lives=lives, variables=variables + list(extra_vars), clear=clear, lose=lose,
+                **challenge(kw))
 
 
 def time_challenge(name, comment, goal, goal_value, *, extra_vars=(), **kw):
-    """A time challenge: variable 1 is a clock counting up; cleared when variable 2 reaches its goal."""
+    """A time challenge: variable 1 is a clock counting up; cleared when variable 2 reaches its goal,
+    lost on destruction or once the clock has passed the campaign's bronze time (the last medal)."""
     kw["clear"] = dict(CC_RT_Challange=True, CC_MechCond=True, CC_MechIndx=2, CC_Condition=4, CC_Val=goal_value,
                        **kw.get("clear", {}))
-    kw["lose"] = dict(HasLoseCondition=True, LC_PDestroyed=True, LC_RT_Challange=True)
+    kw["lose"] = dict(HasLoseCondition=True, LC_PDestroyed=True, LC_RT_Challange=True, LC_PrintName="Too Slow",
+                      LC_MechCond=True, LC_MechIndx=1, LC_Condition=2, LC_Val=BRONZE[name])
     kw["hud"] = dict(ScoreHud=False, ScoreMechIndx=0, ChronoHud=True, ChronoMechIndx=1, **kw.get("hud", {}))
     kw.setdefault("lives", 1)
-    return mode(name, comment, variables=[CLOCK, goal] + list(extra_vars), record=dict(Table_ValIsTime=True),
-                **kw)
+    m = mode(name, comment, variables=[CLOCK, goal] + list(extra_vars), record=dict(Table_ValIsTime=True),
+             **challenge(kw))
+    m["pickup_points"] = False
+    return m
 
 
 # Spawning held back for good: the clock (variable 1) is always >= 0.
@@ -298,24 +327,27 @@ MODES = [
                  border=0.5, cam=(1, 0.4), spawn_pos=(0, 0, 30), spawn=dict(SpawnTime=2.5, SGlobalCap=6),
                  ovni=[ovni("wisp", 1, wisp_rows(2, 150))]),
     score_challenge("Ch1_FirstContact", ["First contact: a score challenge on a 120 s countdown; cleared when the",
-                                         "clock runs out with the bronze score (1000) reached. The tank starts",
-                                         "facing the square."], 120, bronze=1000, spawn_yaw=0,
+                                         "clock runs out with the bronze score reached."], 120, latch=True,
                     ovni=[ovni("wisp", 1, wisp_rows(4))]),
-    time_challenge("Ch1_ScrapRun", ["Scrap run: a fixed population of twelve drones; the clock stops when",
-                                    "all twelve are wrecks and the yard is clear. The bar shows the wrecks."],
-                   var(def_a=12), 12, spawn=dict(StartSpawn=12, **FIXED_POPULATION),
+    # The yard is the middle of the square (BorderScale), about one view across: the drones wander
+    # inside it, so a player in the middle sees nearly all of them.
+    time_challenge("Ch1_ScrapRun", ["Scrap run: a fixed population of twelve drones in the yard, the middle of",
+                                    "the square; the clock stops when all twelve are wrecks and the yard is",
+                                    "clear. The bar shows the wrecks."],
+                   var(def_a=12), 12, border=0.6, spawn_pos=(0, 0, 30), lives=2,
+                   spawn=dict(StartSpawn=12, **FIXED_POPULATION),
                    clear=dict(CC_AreaClear=True), ovni=[ovni("wisp", 1, {2: {"pKill": 1}})],
                    hud=dict(WaveBarHud=True, WaveBarMechIndx=2)),
     score_challenge("Ch1_HoldTheLine", ["Hold the line: beat three waves (wave kills are variable 3) before the",
                                         "150 s countdown runs out."], 150,
-                    extra_vars=[var(start=6, def_a=6, def_b=0)], wave=waves(3, 3), hud=dict(WaveBarHud=True,
+                    extra_vars=[var(start=4, def_a=4, def_b=0)], wave=waves(3, 3), hud=dict(WaveBarHud=True,
                                                                                          WaveBarMechIndx=3),
                     clear=dict(CC_MechCond=False, CC_MechIndx=0, CC_WaveClear=True),
                     lose=dict(LC_PrintName="Failed", LC_MechCond=True, LC_MechIndx=2, LC_Condition=3, LC_Val=0),
                     ovni=[ovni("wisp", 1, wisp_rows(4, extra={3: {"pKill": -1}}))]),
     score_challenge("Ch2_HotMetal", ["Hot metal: a score challenge among the furnaces on a 150 s countdown;",
                                      "the spawn interval shortens as the clock runs. Cleared with the bronze",
-                                     "score (3000) when the clock runs out."], 150, bronze=3000,
+                                     "score (3000) when the clock runs out."], 150, latch=True,
                     spawn=dict(VariableSpawnRate=True, keys=[(0, 3), (150, 1.2)], SGlobalCap=12),
                     ovni=[ovni("wisp", 3, wisp_rows(4)), ovni("monolith", 1, wisp_rows(4, 500), sim_cap=1)]),
     time_challenge("Ch2_ConveyorChase", ["Conveyor chase: one saucer; the clock stops when it is a wreck."],
@@ -323,7 +355,7 @@ MODES = [
                    ovni=[ovni("wisp", 1, {2: {"pKill": 1}, 3: {"Hit": 0}})], multiplier=False),
     score_challenge("Ch2_ColourFurnace", ["Colour furnace: chain wisps of one colour on a 150 s countdown;",
                                           "cleared with the bronze score (4000) when the clock runs out."],
-                    150, bronze=4000, colour=dict(balls=5, red_line=0), ovni=COLOUR_WISPS(4)),
+                    150, latch=True, colour=dict(balls=5, red_line=0), ovni=COLOUR_WISPS(4)),
     score_challenge("Ch2_Meltdown", ["Meltdown: the heavy Ovni lands with an escort; bring it down (variable 3)",
                                      "before the 180 s countdown ends. Its wreck is worth 5000."], 180, lives=3,
                     extra_vars=[var()], spawn=dict(StartSpawn=2, SGlobalCap=6),
@@ -333,7 +365,7 @@ MODES = [
                           ovni("wisp", 4, wisp_rows(4), max_spawn=300)]),
     time_challenge("Ch3_RooftopRally", ["Rooftop rally: reach the beacon's ring (a player area) in the north-east",
                                         "corner; the clock stops on arrival."], var(), 1, spawn_pos=(-100, 0, 100),
-                   spawn_yaw=45, areas=[dict(type=1, pos=(95, 0, -95), scale=1.5, rows={2: {"Enter": 1}})],
+                   spawn_yaw=-45, areas=[dict(type=1, pos=(95, 0, -95), scale=1.5, rows={2: {"Enter": 1}})],
                    ovni=[ovni("wisp", 1, {})], spawn=dict(SpawnTime=4, SGlobalCap=5)),
     score_challenge("Ch3_SwarmTide", ["Swarm tide: every saucer at once, in waves; survive the 180 s countdown."],
                     180, lives=3, extra_vars=[WAVE_KILLS], wave=waves(3, 10),

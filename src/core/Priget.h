@@ -23,8 +23,13 @@ public:
     {
         visible = show ? 1 : 0;
         created = 1;
+        layout.clear();
     }
-    virtual void destroy() { created = 0; }
+    virtual void destroy()
+    {
+        created = 0;
+        layout.clear();
+    }
     // Spare per-panel hook; the base does nothing.
     virtual void hook() {}
 

@@ -86,6 +86,9 @@ void GS_Credits::createPage()
     page = gui->createWidget<MyGUI::Widget>("PanelSkin", (view.width - 800) / 2, 0, 800, 3000, MyGUI::Align::Default,
                                             "OverPause");
     page->setAlpha(0.0f);
+    // The page's top is its scroll, set every frame.
+    viewLayout.follow(backdrop, ViewLayout::Anchor::Stretch, ViewLayout::Anchor::Stretch);
+    viewLayout.follow(page, ViewLayout::Anchor::Centre, ViewLayout::Anchor::Start);
 
     const auto image = [this](int left, int top, int width, int height, const std::string& file) {
         auto* box = page->createWidget<MyGUI::ImageBox>("ImageBox", left, top, width, height, MyGUI::Align::Default);
@@ -133,6 +136,7 @@ void GS_Credits::createPage()
 
 bool GS_Credits::update(float dt, OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse)
 {
+    viewLayout.fit();
     if (firstFrame) {
         if (fadeOverlay)
             fadeOverlay->startFadeIn(kFadeTime);

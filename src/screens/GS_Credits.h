@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ViewLayout.h"
 #include "core/ZV_GameState.h"
 
 #include <cstdint>
@@ -44,6 +45,7 @@ public:
     uint8_t fastScroll = 1;
     MyGUI::Widget* backdrop = nullptr;
     MyGUI::Widget* page = nullptr;
+    ViewLayout viewLayout;  // the backdrop fills the view, the page keeps to its middle
     float scrollPos = 0.0f;
     float speed = 0.0f;
     float fadeTimer = 0.0f;

@@ -59,6 +59,7 @@ GS_ListChall::GS_ListChall(Ogre::RenderWindow* window_, Ogre::SceneManager* scen
     captionWidget->setCaption("Text Text Text Text Text Text Text Text Text Text Text ");
     captionWidget->setTextColour(MyGUI::Colour(1.0f, 0.5f, 0.0f, 1.0f));
     captionWidget->setVisible(false);
+    viewLayout.follow(captionWidget, ViewLayout::Anchor::Start, ViewLayout::Anchor::End);
     MyGUI::ControllerItem* item =
         MyGUI::ControllerManager::getInstance().createItem(ControllerSmoothCaption::getClassTypeName());
     captionController = item ? item->castType<ControllerSmoothCaption>(false) : nullptr;
@@ -105,6 +106,7 @@ GS_ListChall::~GS_ListChall()
 
 bool GS_ListChall::update(float dt, OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse)
 {
+    viewLayout.fit();
     if (captionController)
         captionController->addTime(captionWidget, 2.0f * dt);
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ViewLayout.h"
 #include "core/ZV_GameState.h"
 
 #include <MyGUI_MouseButton.h>
@@ -55,6 +56,7 @@ public:
     void onMenuButtonPressed(MyGUI::Widget* sender, int left, int top, MyGUI::MouseButton button);
 
     MyGUI::TextBox* captionWidget = nullptr;
+    ViewLayout viewLayout;  // the caption keeps to the bottom of the view
     ControllerSmoothCaption* captionController = nullptr;
     Priget_LCH_SelTier* tierPanel = nullptr;
     Priget_LCH_Garage* garagePanel = nullptr;

@@ -93,6 +93,10 @@ void GS_Options::leave()
 
 bool GS_Options::update(float, OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OIS::Mouse* mouse)
 {
+    for (Priget* page : {static_cast<Priget*>(optionsMenu), static_cast<Priget*>(displayPage),
+                         static_cast<Priget*>(soundPage), static_cast<Priget*>(controlPage)})
+        if (page)
+            page->fitToView();
     // Tested first: it leaves also while a key capture runs.
     const bool padEnabled = session->gamepadEnabled;
     const bool back = panelinput::keyDown(keyboard, OIS::KC_ESCAPE) || panelinput::padButtonDown(joystick, padEnabled, 1);

@@ -109,6 +109,17 @@ GarageItemWidgets* Priget_LCH_Garage::item(uint32_t group, uint32_t index)
     }
 }
 
+// The parts box and the weapons box under it, about the middle of the view; the 800-wide view puts
+// them a little further right.
+void Priget_LCH_Garage::placeBoxes()
+{
+    const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
+    const int shift = view.width == 800 ? 50 : 0;
+    const int partsX = (view.width - 870) / 2 + 200 + shift, partsY = (view.height - 270) / 2 - 80;
+    partsBox->setPosition(partsX, partsY);
+    weaponsBox->setPosition(partsX, partsY + 270 + 16);
+}
+
 void Priget_LCH_Garage::create(bool shown)
 {
     if (created)
@@ -124,10 +135,7 @@ void Priget_LCH_Garage::create(bool shown)
     titleText->setCaption("GARAGE:");
     titleText->setNeedMouseFocus(false);
 
-    // The 800-wide view puts the boxes a little further right.
-    const int shift = W == 800 ? 50 : 0;
-    const int partsX = (W - 870) / 2 + 200 + shift, partsY = (H - 270) / 2 - 80;
-    partsBox = gui->createWidget<MyGUI::Widget>("WhiteSkin", partsX, partsY, 290, 270, MyGUI::Align::Default, "Main",
+    partsBox = gui->createWidget<MyGUI::Widget>("WhiteSkin", 0, 0, 290, 270, MyGUI::Align::Default, "Main",
                                                 "pM_mMenu");
     partsBox->setAlpha(0.5f);
     partsBox->setColour(MyGUI::Colour::Black);
@@ -162,8 +170,8 @@ void Priget_LCH_Garage::create(bool shown)
     partsSelectionBox->setInheritsAlpha(false);
     partsSelectionBox->setNeedMouseFocus(false);
 
-    weaponsBox = gui->createWidget<MyGUI::Widget>("WhiteSkin", partsX, partsY + 270 + 16, 445, 115,
-                                                  MyGUI::Align::Default, "Main");
+    weaponsBox = gui->createWidget<MyGUI::Widget>("WhiteSkin", 0, 0, 445, 115, MyGUI::Align::Default, "Main");
+    placeBoxes();
     weaponsBox->setAlpha(0.5f);
     weaponsBox->setColour(MyGUI::Colour::Black);
     weaponsLabel = makeText(weaponsBox, 15, 8, 150, 40, "ArialBold.10", "WEAPONS:");
@@ -209,6 +217,11 @@ void Priget_LCH_Garage::create(bool shown)
     captionWidget->setFontName("ArialBold.14");
     captionWidget->setTextColour(MyGUI::Colour::White);
     captionWidget->setNeedMouseFocus(false);
+
+    // Placed again for a new window size.
+    using A = ViewLayout::Anchor;
+    layout.follow(pointsBox, A::End, A::Start);
+    layout.follow(captionWidget, A::Start, A::End);
     // Driven by this panel, not by the controller manager (null when the type is not registered).
     MyGUI::ControllerItem* controller =
         MyGUI::ControllerManager::getInstance().createItem(ControllerSmoothCaption::getClassTypeName());
@@ -246,6 +259,8 @@ void Priget_LCH_Garage::show(bool shown)
 
 void Priget_LCH_Garage::update(float dt)
 {
+    if (layout.fit())
+        placeBoxes();
     if (captionController)
         captionController->addTime(captionWidget, 2.0f * dt);
     pulseSelection(dt);

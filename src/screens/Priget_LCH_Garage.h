@@ -90,6 +90,7 @@ public:
     std::array<GarageItemWidgets, 5> weaponItems{};
 
 private:
+    void placeBoxes();
     CampaignData* campaign() const;
     uint32_t language() const;
 };

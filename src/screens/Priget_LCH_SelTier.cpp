@@ -130,6 +130,21 @@ ChallengeRow* Priget_LCH_SelTier::selectedRow()
     return &rows[selectedChallenge - 1];
 }
 
+// The picture covers the view: at its own size, centred, up to 1500 x 900; a larger view has it
+// grown evenly (cut at two edges), never stretched out of shape: its round shapes stay round.
+void Priget_LCH_SelTier::placeBackground()
+{
+    const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
+    const int W = view.width, H = view.height;
+    int w = 1500, h = 900;
+    if (W > 1500 || H > 900) {
+        const float scale = std::max(static_cast<float>(W) / 1500.0f, static_cast<float>(H) / 900.0f);
+        w = static_cast<int>(std::ceil(1500.0f * scale));
+        h = static_cast<int>(std::ceil(900.0f * scale));
+    }
+    backgroundImage->setCoord((W - w) / 2, (H - h) / 2, w, h);
+}
+
 void Priget_LCH_SelTier::create(bool show)
 {
     if (created)
@@ -141,17 +156,9 @@ void Priget_LCH_SelTier::create(bool show)
     // 1, 2: backdrop and picture.
     backdrop = makeBox(gui, "WhiteSkin", 0, 0, W, H, "Backgound", 1.0f, MyGUI::Colour::Black);
     backdrop->setNeedMouseFocus(false);
-    if (W <= 1500 && H <= 900) {
-        backgroundImage = gui->createWidget<MyGUI::ImageBox>("ImageBox", (W - 1500) / 2, (H - 900) / 2, 1500, 900,
-                                                             MyGUI::Align::Default, "Backgound");
-    } else {
-        // A larger view is covered by the picture grown evenly (cut at two edges), never
-        // stretched out of shape: its round shapes stay round.
-        const float scale = std::max(static_cast<float>(W) / 1500.0f, static_cast<float>(H) / 900.0f);
-        const int w = static_cast<int>(std::ceil(1500.0f * scale)), h = static_cast<int>(std::ceil(900.0f * scale));
-        backgroundImage = gui->createWidget<MyGUI::ImageBox>("ImageBox", (W - w) / 2, (H - h) / 2, w, h,
-                                                             MyGUI::Align::Default, "Backgound");
-    }
+    backgroundImage = gui->createWidget<MyGUI::ImageBox>("ImageBox", 0, 0, 1500, 900, MyGUI::Align::Default,
+                                                         "Backgound");
+    placeBackground();
     backgroundImage->setImageTexture("OCP_IntroBrie.jpg");
     backgroundImage->setNeedMouseFocus(false);
 
@@ -262,6 +269,16 @@ void Priget_LCH_SelTier::create(bool show)
     };
     cogImage1 = makeCog(W - 96, H - 96, 64, "hudCogW1.png", cog1);
     cogImage2 = makeCog(W - 52, H - 60, 40, "hudCogW2.png", cog2);
+
+    // Placed again for a new window size; the strip and the boxes below it keep to the top left.
+    using A = ViewLayout::Anchor;
+    layout.follow(backdrop, A::Stretch, A::Stretch);
+    layout.follow(tierBackPanel, A::Start, A::Stretch);
+    layout.follow(tierView, A::Start, A::Stretch);
+    layout.follow(tierCanvas, A::Start, A::End);
+    layout.follow(kudosHolder, A::End, A::Start);
+    for (MyGUI::Widget* w : {cogBackdrop, static_cast<MyGUI::Widget*>(cogImage1), static_cast<MyGUI::Widget*>(cogImage2)})
+        layout.follow(w, A::End, A::End);
 
     // 11: the menu box.
     menuBox = makeBox(gui, "WhiteSkin", 16, 15, 168, 138, "Main", 0.0f, MyGUI::Colour::Black, "pM_mMenu");
@@ -596,6 +613,8 @@ void Priget_LCH_SelTier::update(float dt, OIS::Keyboard* keyboard, OIS::JoyStick
 {
     if (!created)
         return;
+    if (layout.fit())
+        placeBackground();
     if (visible) {
         animate(dt);
         if (cog1)

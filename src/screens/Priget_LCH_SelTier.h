@@ -185,6 +185,7 @@ public:
     float pulsePhase = 0.0f;
 
 private:
+    void placeBackground();
     CampaignData* campaign() const;
     uint32_t tierCount() const;
     uint32_t challengeCount(uint32_t tier) const;

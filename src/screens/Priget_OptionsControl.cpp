@@ -100,6 +100,7 @@ void Priget_OptionsControl::create(bool visible_)
     panel = gui->createWidget<MyGUI::Widget>("RimPanel", view.width - 394, 80, 346, 416, MyGUI::Align::Default, "Main",
                                              "p_Opt_OC");
     panel->setAlpha(0.5f);
+    layout.follow(panel, ViewLayout::Anchor::End, ViewLayout::Anchor::Start);
     auto* title = panel->createWidget<MyGUI::TextBox>("TextBox", 8, 8, 280, 24, MyGUI::Align::Default,
                                                       "p_Opt_OC_stTitle");
     title->setTextAlign(MyGUI::Align::Center);

@@ -245,6 +245,9 @@ void Priget_OptionsDisplay::create(bool visible_)
     advancedPanel = gui->createWidget<MyGUI::Widget>("RimPanel", view.width - 304, 288, 256, 216,
                                                      MyGUI::Align::Default, "Main", "p_Opt_AM");
     advancedPanel->setAlpha(0.5f);
+    layout.follow(modalBlocker, ViewLayout::Anchor::Stretch, ViewLayout::Anchor::Stretch);
+    layout.follow(mainPanel, ViewLayout::Anchor::End, ViewLayout::Anchor::Start);
+    layout.follow(advancedPanel, ViewLayout::Anchor::End, ViewLayout::Anchor::Start);
     advancedTitleText = makeText(advancedPanel, 8, 8, 240, "p_Opt_AM_stTitle", "Advanced Options");
     antialiasingText = makeText(advancedPanel, 8, 48, 136, "p_Opt_AM_stAnti", "[Anti-aliasing]");
     antialiasingCombo = makeCombo(advancedPanel, 144, 48, 104, "p_Opt_AM_cbAnti");

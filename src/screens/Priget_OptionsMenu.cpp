@@ -52,6 +52,7 @@ void Priget_OptionsMenu::create(bool visible_)
     background->setImageTexture("");
     panel = gui->createWidget<MyGUI::Widget>("RimPanel", 48, 48, 168, 208, MyGUI::Align::Default, "Main", "p_Opt_MM");
     panel->setAlpha(0.5f);
+    layout.follow(background, ViewLayout::Anchor::Stretch, ViewLayout::Anchor::Stretch);
 
     struct ButtonInfo {
         MyGUI::Button** field;

@@ -66,6 +66,7 @@ void Priget_OptionsSound::create(bool visible_)
     panel = gui->createWidget<MyGUI::Widget>("RimPanel", view.width - 344, 80, 296, 216, MyGUI::Align::Default, "Main",
                                              "p_Opt_OS");
     panel->setAlpha(0.5f);
+    layout.follow(panel, ViewLayout::Anchor::End, ViewLayout::Anchor::Start);
     const auto slider = [this](int top, const std::string& name) {
         auto* s = panel->createWidget<MyGUI::ScrollBar>("SliderH", 8, top, 280, 8, MyGUI::Align::Default, name);
         s->setVerticalAlignment(false);

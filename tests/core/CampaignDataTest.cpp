@@ -250,6 +250,44 @@ TEST(CampaignCatalogue, BuiltCatalogueMatchesItsSource)
     }
 }
 
+// The shipped campaign as a newcomer meets it: bronze in every challenge of tier 1, taken in
+// order with results just at the bronze targets, opens every challenge of tier 2 that needs no
+// more than tier 1's kudos and pays for the first weapon; the first level of every upgrade is big
+// enough to feel (a quarter more fire rate and armour, a seventh more speed).
+TEST(CampaignCatalogue, BronzeInTierOneOpensTierTwoAndPaysForTheFirstWeapon)
+{
+    TempGameTree tree({"Data/System/GCampA.TCD"});
+    ScopedWorkDir dir(tree.workDir());
+    CampaignData c("TcData", "Newcomer", 2);
+    ASSERT_TRUE(c.catalogueLoaded());
+    ASSERT_GE(c.getTierCount(), 2u);
+    for (uint32_t i = 0; i < c.getChallengeCount(0); ++i) {
+        SCOPED_TRACE(i);
+        const ChallengeDef& d = *c.getChallenge(0, i);
+        ASSERT_EQ(c.getChallengeStatus(0, i), ChallengeStatus::Open) << "open once the challenges before it have bronze";
+        EXPECT_TRUE(c.recordChallengeResult(0, i, d.bronzeThreshold));
+        EXPECT_EQ(c.getChallengeStatus(0, i), ChallengeStatus::Bronze);
+    }
+    EXPECT_EQ(c.getChallengeStatus(1, 0), ChallengeStatus::Open) << c.pointsEarned << " kudos";
+    EXPECT_EQ(c.getChallengeStatus(1, 1), ChallengeStatus::Open) << c.pointsEarned << " kudos";
+    EXPECT_TRUE(c.canBuyAtCurrentStep());
+    EXPECT_TRUE(c.buyWeapon(0));
+    EXPECT_TRUE(c.weaponUnlocked[0]);
+
+    const float felt[3][2] = {{1.25f, 1.1f}, {1.25f, 1.15f}, {1.15f, 1.25f}};  // turret, core, tracks: A, B
+    for (uint32_t g = 0; g < 3; ++g) {
+        SCOPED_TRACE(g);
+        EXPECT_GE(c.getUpgrade(g, 0)->valueA, felt[g][0]);
+        EXPECT_GE(c.getUpgrade(g, 0)->valueB, felt[g][1]);
+        // Each further level adds to the one before.
+        for (uint32_t l = 1; l < 3; ++l) {
+            EXPECT_GT(c.getUpgrade(g, l)->valueA, c.getUpgrade(g, l - 1)->valueA);
+            EXPECT_GT(c.getUpgrade(g, l)->valueB, c.getUpgrade(g, l - 1)->valueB);
+            EXPECT_GT(c.getUpgrade(g, l)->price, c.getUpgrade(g, l - 1)->price);
+        }
+    }
+}
+
 TEST(CampaignData, MedalsAndKudosFromResults)
 {
     struct Step {

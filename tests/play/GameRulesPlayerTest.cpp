@@ -135,7 +135,7 @@ TEST_F(PlayerRules, ChallengePlayCarriesTheGarageIntoTheVehicle)
     CampaignData& c = *session.campaign;
     c.pointsEarned = 1000;
     c.stepReached = 40;
-    ASSERT_TRUE(c.buyUpgrade(1, 1));  // core II: armour x1.3, dash x1.2
+    ASSERT_TRUE(c.buyUpgrade(1, 1));  // core II
     ASSERT_TRUE(c.buyUpgrade(2, 0));  // track I
     session.challengeMode = 1;
     session.selectedWeapon = 2;
@@ -147,7 +147,8 @@ TEST_F(PlayerRules, ChallengePlayCarriesTheGarageIntoTheVehicle)
     EXPECT_FLOAT_EQ(v.getSpeedMultiplier(), c.getUpgradeFactor(2, false));
     EXPECT_FLOAT_EQ(v.getAccelerationMultiplier(), c.getUpgradeFactor(2, true));
     // Hit points: MaxHP, then the garage's armour, as the HUD's maximum shows them.
-    EXPECT_EQ(v.getData()->hitPoints, static_cast<uint32_t>(200.0f * 1.3f));
+    EXPECT_EQ(v.getData()->hitPoints, static_cast<uint32_t>(200.0f * c.getUpgradeFactor(1, false)));
+    EXPECT_GT(c.getUpgradeFactor(1, false), 1.0f);
     ASSERT_NE(v.getPickUpWeapon(), nullptr);
     EXPECT_EQ(v.getPickUpWeapon()->getAmmo(), 2 * v.getPickUpWeapon()->getMaxAmmo());
     EXPECT_GT(v.getPickUpWeapon()->getAmmo(), 0u);

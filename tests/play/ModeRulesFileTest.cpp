@@ -916,7 +916,8 @@ float bronzeOf(const std::string& level)
 
 // Each challenge's clear and lose conditions ask for what its objective says: a challenge to
 // destroy or to score is not cleared by waiting, and is cleared by doing what it asks; a score
-// challenge cleared with its bronze target reached, and lost short of it when the clock runs out.
+// challenge cleared with its bronze target reached, and lost short of it when the clock runs out;
+// a time challenge lost once its clock has passed the bronze time, when no medal can be won.
 TEST(ModeRulesFile, ChallengesAreClearedByTheirObjectivesNotByWaiting)
 {
     TempGameTree tree{"Data/System"};
@@ -929,23 +930,22 @@ TEST(ModeRulesFile, ChallengesAreClearedByTheirObjectivesNotByWaiting)
     };
     struct Case {
         const char* level;
-        uint32_t waited;  // the phase after waiting: a time challenge's clock runs on (1), a
-                          // challenge on a countdown is lost (3), or cleared (2) where holding out
-                          // is the objective
+        uint32_t waited;  // the phase after waiting: lost (3), or cleared (2) where holding out is
+                          // the objective
         std::function<void(RulesPlay&)> objective;
     };
     const std::vector<Case> cases = {
         {"Ch1_FirstContact", 3, killEverySecond(0)},
-        {"Ch1_ScrapRun", 1, killEverySecond(0)},
+        {"Ch1_ScrapRun", 3, killEverySecond(0)},
         {"Ch1_HoldTheLine", 3, killEverySecond(0)},
         {"Ch2_HotMetal", 3, killEverySecond(0)},
-        {"Ch2_ConveyorChase", 1, killEverySecond(0)},
+        {"Ch2_ConveyorChase", 3, killEverySecond(0)},
         {"Ch2_ColourFurnace", 3, killEverySecond(1)},
         {"Ch2_Meltdown", 3, [](RulesPlay& p) {
              if (p.time == 30.0f)
                  p.kill(0);  // the mothership
          }},
-        {"Ch3_RooftopRally", 1, [](RulesPlay& p) {
+        {"Ch3_RooftopRally", 3, [](RulesPlay& p) {
              if (p.time == 40.0f)
                  p.data().onAreaEnter(0, 1);
          }},
@@ -957,7 +957,13 @@ TEST(ModeRulesFile, ChallengesAreClearedByTheirObjectivesNotByWaiting)
         {
             RulesPlay idle(c.level);
             EXPECT_EQ(idle.run(600.0f), c.waited) << "waiting, at " << idle.time << " s";
-            if (c.waited == 3) {
+            if (c.waited == 3 && idle.e->ChronoHud) {
+                // A time challenge: ended in the test second after its clock passed the bronze time.
+                const float bronze = bronzeOf(c.level);
+                EXPECT_EQ(idle.data().resultCaption, "Too Slow");
+                EXPECT_GT(idle.time, bronze);
+                EXPECT_LE(idle.time, bronze + 1.25f);
+            } else if (c.waited == 3) {
                 EXPECT_EQ(idle.data().resultCaption, "Failed");
             }
         }

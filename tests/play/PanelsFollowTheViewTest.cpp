@@ -10,6 +10,7 @@
 #include "play/RecordListManager.h"
 #include "play/RecordTable.h"
 #include "support/PanelTestBed.h"
+#include "support/SameLayout.h"
 
 #include <MyGUI.h>
 #include <gtest/gtest.h>
@@ -17,51 +18,10 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<MyGUI::Widget*> rootWidgets(MyGUI::Gui* gui)
-{
-    std::vector<MyGUI::Widget*> out;
-    for (auto e = gui->getEnumerator(); e.next();)
-        out.push_back(e.current());
-    return out;
-}
-
-std::vector<MyGUI::Widget*> newRoots(MyGUI::Gui* gui, const std::vector<MyGUI::Widget*>& before)
-{
-    const std::set<MyGUI::Widget*> old(before.begin(), before.end());
-    std::vector<MyGUI::Widget*> out;
-    for (MyGUI::Widget* w : rootWidgets(gui))
-        if (!old.count(w))
-            out.push_back(w);
-    return out;
-}
-
-std::string path(const std::string& parent, const MyGUI::Widget* w, size_t index)
-{
-    return parent + "/" + (w->getName().empty() ? "#" + std::to_string(index) : w->getName());
-}
-
-// The two trees, widget by widget in the order they were made: the same places and sizes on
-// the screen. `slack`: pixels a place may differ by where the panel's own sums round otherwise.
-void expectSameLayout(const MyGUI::Widget* moved, const MyGUI::Widget* fresh, const std::string& where, int slack,
-                      int& compared)
-{
-    const MyGUI::IntCoord a = moved->getAbsoluteCoord(), b = fresh->getAbsoluteCoord();
-    EXPECT_NEAR(a.left, b.left, slack) << where;
-    EXPECT_NEAR(a.top, b.top, slack) << where;
-    EXPECT_EQ(a.width, b.width) << where;
-    EXPECT_EQ(a.height, b.height) << where;
-    ++compared;
-    ASSERT_EQ(moved->getChildCount(), fresh->getChildCount()) << where;
-    for (size_t i = 0; i < moved->getChildCount(); ++i)
-        expectSameLayout(moved->getChildAt(i), fresh->getChildAt(i), path(where, moved->getChildAt(i), i), slack,
-                         compared);
-}
 
 struct PanelCase {
     const char* name;
@@ -130,9 +90,9 @@ TEST(PanelsFollowTheView, APanelBuiltAt320x240AndShownAt800x600IsLaidOutForTheNe
     for (const PanelCase& c : cases) {
         SCOPED_TRACE(c.name);
         render.setViewSize(320, 240);
-        const std::vector<MyGUI::Widget*> before = rootWidgets(bed.gui());
+        const std::vector<MyGUI::Widget*> before = testsupport::rootWidgets(bed.gui());
         std::shared_ptr<void> built = c.build(bed);
-        const std::vector<MyGUI::Widget*> small = newRoots(bed.gui(), before);
+        const std::vector<MyGUI::Widget*> small = testsupport::rootWidgetsSince(bed.gui(), before);
         ASSERT_FALSE(small.empty());
         std::vector<MyGUI::IntCoord> at320;
         for (const MyGUI::Widget* w : small)
@@ -142,15 +102,12 @@ TEST(PanelsFollowTheView, APanelBuiltAt320x240AndShownAt800x600IsLaidOutForTheNe
         render.setViewSize(800, 600);
         c.show(built.get(), bed);
 
-        const std::vector<MyGUI::Widget*> withSmall = rootWidgets(bed.gui());
+        const std::vector<MyGUI::Widget*> withSmall = testsupport::rootWidgets(bed.gui());
         std::shared_ptr<void> fresh = c.build(bed);
-        const std::vector<MyGUI::Widget*> large = newRoots(bed.gui(), withSmall);
+        const std::vector<MyGUI::Widget*> large = testsupport::rootWidgetsSince(bed.gui(), withSmall);
         c.show(fresh.get(), bed);
         ASSERT_EQ(small.size(), large.size());
-        int compared = 0;
-        for (size_t i = 0; i < small.size(); ++i)
-            expectSameLayout(small[i], large[i], path(c.name, small[i], i), c.slack, compared);
-        EXPECT_GT(compared, 5);
+        EXPECT_GT(testsupport::expectSameLayout(small, large, c.name, c.slack), 5);
         // The sizes lay the panel out differently: the comparison is no foregone conclusion.
         int placedOtherwise = 0;
         for (size_t i = 0; i < large.size(); ++i)
