@@ -388,8 +388,14 @@ void Sound::refillStream()
 
 int64_t Sound::getPlayedFrames() const
 {
-    if (!hasSource_ || !stream_)
+    if (!hasSource_)
         return unqueuedFrames_;
+    if (!stream_) {
+        // A loaded sound: where the device stands in its one buffer.
+        ALint offset = 0;
+        alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+        return offset;
+    }
     const int state = sourceState();
     // A source that ran dry has played its whole queue (its offset is back at 0).
     if (state == AL_STOPPED)

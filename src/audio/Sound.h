@@ -54,7 +54,8 @@ public:
     const std::string& getFileName() const { return fileName_; }
     bool isStreamed() const { return stream_; }
     // A fed sound (SoundManager::createFedSound): sample frames of its feed played so far since
-    // it started, as the device reports them (held while paused).
+    // it started, as the device reports them (held while paused). A loaded sound that holds a
+    // source: the device's place in its sample frames (back to 0 as a loop comes round).
     int64_t getPlayedFrames() const;
     // Whether the device is sounding it right now (not waiting for its feed, not paused).
     bool isSounding() const;

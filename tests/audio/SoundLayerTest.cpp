@@ -113,6 +113,7 @@ protected:
 
 const float kSilent = 0.003f;
 const float kLoud = 0.03f;
+const long kToneRate = 44100;  // the rate makeTone writes
 
 TEST_F(SoundLayerTest, LoadedSoundIsHeardOnlyWhileItPlaysAndThenGivesItsSourceBack)
 {
@@ -628,7 +629,8 @@ TEST_F(SoundLayerTest, StopSmoothlyEndsWithoutAClickAndFreesTheSource)
     open();
     Sound* music = manager_->createSound("music", "low.ogg", true);
     music->play();
-    run(0.6);
+    // Stopped once the device has really played 0.6 s of it: a busy machine's mixer lags the clock.
+    ASSERT_TRUE(runUntil([&] { return music->getPlayedFrames() >= kToneRate * 6 / 10; }));
     music->stopSmoothly();
     EXPECT_TRUE(music->isStopped());
     EXPECT_FALSE(music->holdsSource());
