@@ -1,11 +1,16 @@
 #include "core/GamePlayData.h"
 
 #include "core/BinaryIO.h"
+#include "core/ShippedDefaults.h"
 #include "platform/Platform.h"
 
+#include <OgreConfigFile.h>
+#include <OgreDataStream.h>
 #include <OgreSceneNode.h>
+#include <OgreStringConverter.h>
 
 #include <cmath>
+#include <cstring>
 
 const char* const GamePlayData::kSettingsPath = "../../Data/System/GPset.Dat";
 
@@ -18,7 +23,11 @@ bool SlowTimeBubble::covers(const Ogre::Vector3& worldPoint) const
     return centre->_getDerivedPosition().squaredDistance(worldPoint) <= r * r;
 }
 
-GamePlayData::GamePlayData() { loadSettings(); }
+GamePlayData::GamePlayData()
+{
+    useShippedSettings();
+    loadSettings();
+}
 
 GamePlayData::~GamePlayData() { clearArrays(); }
 
@@ -41,25 +50,51 @@ constexpr PlayRange kBubbleRadiusRange{0.0f, 10000.0f};
 // Not a number fails both tests.
 bool inPlayRange(float v, const PlayRange& range) { return v >= range.low && v <= range.high; }
 
-// Default tuning must not pass unnoticed: the one line says which file is at fault.
+// The shipped tuning standing in must not pass unnoticed: the one line says which file is at fault.
 bool reportUnusable(const std::string& what, const std::string& path)
 {
-    platform::showWarning("Play settings " + what + ": " + path + "; default tuning in use");
+    platform::showWarning("Play settings " + what + ": " + path + "; shipped tuning in use");
     return false;
 }
+
+const char* const kPlaySettingKeys[GamePlayData::PlaySettingCount] = {
+    "DoubleTapWindow", "ProjFloatPitchRate", "ProjFloatHeight",
+    "TurboTimeFactor", "OvniHoverHeight",    "VerticalFloatSpeed"};
 }  // namespace
+
+void GamePlayData::useShippedSettings()
+{
+    const char* text = shippedPlaySettingsIni();
+    // The stream only borrows the built-in text.
+    Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(const_cast<char*>(text), std::strlen(text), false, true));
+    Ogre::ConfigFile ini;
+    ini.load(stream, "=", true);
+    auto number = [&](const char* key, const char* section, float fallback) {
+        return Ogre::StringConverter::parseReal(ini.getSetting(key, section), fallback);
+    };
+    for (int i = 0; i < PlaySettingCount; ++i)
+        playSettings[i] = number(kPlaySettingKeys[i], "PlaySettings", playSettings[i]);
+    bubbleMeshName = ini.getSetting("Mesh", "SlowTimeBubble");
+    bubble.timeFactor = number("TimeFactor", "SlowTimeBubble", 1.0f);
+    bubble.radius = number("Radius", "SlowTimeBubble", 1.0f);
+    playReactorName = ini.getSetting("PlayReactor", "SlowTimeBubble");
+}
 
 bool GamePlayData::loadSettings(const std::string& path)
 {
+    auto unusable = [&](const std::string& what) {
+        useShippedSettings();
+        return reportUnusable(what, path);
+    };
     BinaryReader in;
     if (!in.open(path))
-        return reportUnusable("missing or unreadable", path);
+        return unusable("missing or unreadable");
     uint32_t magic = 0;
     uint32_t reserved = 0;
     if (!in.readU32(magic) || magic != kSettingsMagic || !in.readU32(reserved))
-        return reportUnusable("damaged", path);
+        return unusable("damaged");
 
-    // Read everything into temporaries: a short or damaged file changes nothing.
+    // Read everything into temporaries: nothing of a short or damaged file is used.
     std::array<float, PlaySettingCount> values{};
     for (float& v : values)
         in.readF32(v);
@@ -70,14 +105,14 @@ bool GamePlayData::loadSettings(const std::string& path)
     in.readF32(radius);
     std::string reactorName = readBinString(in);
     if (!in.ok())
-        return reportUnusable("damaged", path);
+        return unusable("damaged");
     // Every value moves, turns or times something in the world each tick; one far outside what
     // a play can use (a climb rate of -3e38 drives an Ovni to an infinite height) is damage.
     bool usable = inPlayRange(timeFactor, kBubbleTimeFactorRange) && inPlayRange(radius, kBubbleRadiusRange);
     for (int i = 0; i < PlaySettingCount; ++i)
         usable = usable && inPlayRange(values[i], kPlaySettingRanges[i]);
     if (!usable)
-        return reportUnusable("damaged", path);
+        return unusable("damaged");
 
     playSettings = values;
     bubbleMeshName = std::move(meshName);

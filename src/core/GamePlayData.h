@@ -123,8 +123,11 @@ public:
     GamePlayData(const GamePlayData&) = delete;
     GamePlayData& operator=(const GamePlayData&) = delete;
 
-    // Reads GPset.Dat. A missing, short or damaged file leaves every value as it was; false then.
+    // Reads GPset.Dat. A missing, short or damaged file (a value far outside what a play can use
+    // is damage) gives the shipped tuning, built into the game, and one log line; false then.
     bool loadSettings(const std::string& path = kSettingsPath);
+    // Sets the shipped tuning (data/tables/GPset.ini, built in).
+    void useShippedSettings();
 
     // Frees the mode tables (spawn types with their rows, mecha variables, area rows).
     void clearArrays();
@@ -261,8 +264,7 @@ public:
     uint32_t numTimePickupTypes() const { return static_cast<uint32_t>(timePickupTypes.size()); }
     uint32_t numAreas() const { return static_cast<uint32_t>(areaRows.size()); }
 
-    // Global play values of GPset.Dat. The turbo factor defaults to 1 so that a missing file
-    // cannot freeze a vehicle in turbo; the others are 0 until read.
+    // Global play values of GPset.Dat; the shipped tuning until a file is read.
     std::array<float, PlaySettingCount> playSettings{0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
 
     // Mode settings, player and HP deltas (read per play by the rules).

@@ -3,3 +3,6 @@
 // replaced by these, and an unusable one is read from them in memory.
 const char* shippedConfigIni();
 const char* shippedCtrlConfigIni();
+// The play tuning as shipped (data/tables/GPset.ini): what a play uses when its binary
+// play-settings file is missing or damaged.
+const char* shippedPlaySettingsIni();

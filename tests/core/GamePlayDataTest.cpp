@@ -46,30 +46,37 @@ std::string writeFile(const TempGameTree& tree, const std::vector<uint8_t>& byte
     return path;
 }
 
-void expectDefaults(const GamePlayData& d)
+// The tuning the game ships, read from its source table.
+void expectShipped(const GamePlayData& d)
 {
-    EXPECT_EQ(d.doubleTapWindow(), 0.0f);
-    EXPECT_EQ(d.projFloatPitchRate(), 0.0f);
-    EXPECT_EQ(d.projFloatHeight(), 0.0f);
-    EXPECT_EQ(d.turboTimeFactor(), 1.0f);  // never 0: a vehicle in turbo would freeze
-    EXPECT_EQ(d.ovniHoverHeight(), 0.0f);
-    EXPECT_EQ(d.ovniHoverSpeed(), 0.0f);
-    EXPECT_EQ(d.getBubbleMeshName(), "");
-    EXPECT_EQ(d.getPlayReactorName(), "");
-    EXPECT_EQ(d.bubble.timeFactor, 1.0f);
-    EXPECT_EQ(d.bubble.radius, 1.0f);
+    Ogre::ConfigFile source;
+    source.loadDirect(testsupport::repoDataDir() + "/tables/GPset.ini", "\t:=", true);
+    auto number = [&](const char* section, const char* key) {
+        return Ogre::StringConverter::parseReal(source.getSetting(key, section, "nan"));
+    };
+    EXPECT_EQ(d.doubleTapWindow(), number("PlaySettings", "DoubleTapWindow"));
+    EXPECT_EQ(d.projFloatPitchRate(), number("PlaySettings", "ProjFloatPitchRate"));
+    EXPECT_EQ(d.projFloatHeight(), number("PlaySettings", "ProjFloatHeight"));
+    EXPECT_EQ(d.turboTimeFactor(), number("PlaySettings", "TurboTimeFactor"));
+    EXPECT_EQ(d.ovniHoverHeight(), number("PlaySettings", "OvniHoverHeight"));
+    EXPECT_EQ(d.ovniHoverSpeed(), number("PlaySettings", "VerticalFloatSpeed"));
+    EXPECT_EQ(d.bubble.timeFactor, number("SlowTimeBubble", "TimeFactor"));
+    EXPECT_EQ(d.bubble.radius, number("SlowTimeBubble", "Radius"));
     EXPECT_EQ(d.bubble.scale, 1.0f);
+    EXPECT_EQ(d.getBubbleMeshName(), source.getSetting("Mesh", "SlowTimeBubble"));
+    EXPECT_EQ(d.getPlayReactorName(), source.getSetting("PlayReactor", "SlowTimeBubble"));
+    EXPECT_GT(d.turboTimeFactor(), 0.0f);  // a vehicle in turbo would freeze
 }
 }  // namespace
 
-TEST(GamePlayData, WithoutTheFileEverythingKeepsItsDefaults)
+TEST(GamePlayData, WithoutTheFilePlaysUseTheShippedTuning)
 {
     TempGameTree tree{{"Bin/Game/config.ini"}};
     ScopedWorkDir cwd(tree.workDir());
     testsupport::LogCapture log;
     GamePlayData d;
-    expectDefaults(d);
-    // Default tuning is never silent: one line names the file.
+    expectShipped(d);
+    // The stand-in is never silent: one line names the file.
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.count(GamePlayData::kSettingsPath), 1u);
     EXPECT_EQ(d.killMultiplier, 1.0f);
@@ -104,7 +111,7 @@ TEST(GamePlayData, ReadsTheFileAndSkipsTheReservedWord)
     EXPECT_EQ(d.getPlayReactorName(), "BubbleGlow");
 }
 
-TEST(GamePlayData, DamagedFilesKeepTheDefaults)
+TEST(GamePlayData, DamagedFilesGiveTheShippedTuning)
 {
     TempGameTree tree{{"Bin/Game/config.ini"}};
     const std::vector<uint8_t> good = SettingsFile{}.bytes();
@@ -151,13 +158,17 @@ TEST(GamePlayData, DamagedFilesKeepTheDefaults)
 
     testsupport::LogCapture log;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GamePlayData d;
+        // A good file read first: nothing of it, nor of the damaged one, may remain.
+        ASSERT_TRUE(d.loadSettings(writeFile(tree, good)));
+        ASSERT_EQ(d.turboTimeFactor(), SettingsFile{}.values[3]);
         const std::string path = writeFile(tree, c.bytes);
-        GamePlayData d;  // no file in the test's own folder: defaults
         log.clear();
-        EXPECT_FALSE(d.loadSettings(path)) << c.what;
-        expectDefaults(d);
-        EXPECT_EQ(log.lines().size(), 1u) << c.what;
-        EXPECT_EQ(log.count(path + "; default tuning in use"), 1u) << c.what;
+        EXPECT_FALSE(d.loadSettings(path));
+        expectShipped(d);
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.count(path + "; shipped tuning in use"), 1u);
     }
 }
 
@@ -183,25 +194,12 @@ TEST(GamePlayData, UnusualTuningWithinReachIsRead)
 
 TEST(GamePlayData, BuiltFileHoldsTheValuesOfItsSource)
 {
-    Ogre::ConfigFile source;
-    source.loadDirect(testsupport::repoDataDir() + "/tables/GPset.ini", "\t:=", true);
-    auto number = [&](const char* section, const char* key) {
-        return Ogre::StringConverter::parseReal(source.getSetting(key, section, "nan"));
-    };
-
     ScopedWorkDir cwd(testsupport::gameTreeDir() + "/Bin/Game");
+    testsupport::LogCapture log;
     GamePlayData d;
-    EXPECT_EQ(d.doubleTapWindow(), number("PlaySettings", "DoubleTapWindow"));
-    EXPECT_EQ(d.projFloatPitchRate(), number("PlaySettings", "ProjFloatPitchRate"));
-    EXPECT_EQ(d.projFloatHeight(), number("PlaySettings", "ProjFloatHeight"));
-    EXPECT_EQ(d.turboTimeFactor(), number("PlaySettings", "TurboTimeFactor"));
-    EXPECT_EQ(d.ovniHoverHeight(), number("PlaySettings", "OvniHoverHeight"));
-    EXPECT_EQ(d.ovniHoverSpeed(), number("PlaySettings", "VerticalFloatSpeed"));
-    EXPECT_EQ(d.bubble.timeFactor, number("SlowTimeBubble", "TimeFactor"));
-    EXPECT_EQ(d.bubble.radius, number("SlowTimeBubble", "Radius"));
-    EXPECT_EQ(d.getBubbleMeshName(), source.getSetting("Mesh", "SlowTimeBubble"));
-    EXPECT_EQ(d.getPlayReactorName(), source.getSetting("PlayReactor", "SlowTimeBubble"));
-    EXPECT_GT(d.turboTimeFactor(), 0.0f);
+    ASSERT_TRUE(d.loadSettings());
+    expectShipped(d);
+    EXPECT_EQ(log.count(GamePlayData::kSettingsPath), 0u);
 }
 
 TEST(GamePlayData, ClearArraysEmptiesEveryTableAndMayRunTwice)
