@@ -31,7 +31,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -591,4 +594,108 @@ TEST(RulesInTown, TheEndPoseStandsOnOpenFloor)
         }
     }
     EXPECT_GE(lamps, 6);
+}
+
+// Every mode and challenge keeps its Ovni where the player finds them. The game's own rules files,
+// each over live Town: the rectangle the Ovni spawn and fly in (the scaled play area less the edge
+// they are held off) lies inside the border wall the tank drives within, and over open floor: no
+// prop wider than a tree trunk stands under it or within a body's width of it, so the tank can
+// drive under every Ovni and no fountain or house takes the shots aimed at one. The player starts
+// inside the wall too.
+TEST(RulesInTown, EveryModesOvniFlyOverOpenFloorInsideTheWall)
+{
+    const std::string dir = std::string(REPO_DATA_DIR) + "/game/Data/GamePlay/";
+    std::vector<std::string> levels;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".ini" &&
+            testsupport::readTextFile(entry.path().string()).find("[OVNI_SPAWN]") != std::string::npos)
+            levels.push_back(entry.path().stem().string());
+    std::sort(levels.begin(), levels.end());
+    ASSERT_GE(levels.size(), 16u) << "six modes and ten challenges in " << dir;
+    constexpr float kHeldOff = 4.0f;  // an Ovni flies no nearer the play area's edge
+    constexpr float kBody = 1.5f;     // an Ovni's half width
+    constexpr float kTank = 3.0f;     // the tank's half length
+    std::map<std::pair<float, float>, std::string> checkedFloors;  // by the rectangle's size
+    for (const std::string& level : levels) {
+        SCOPED_TRACE(level);
+        const std::string text = testsupport::readTextFile(dir + level + ".ini");
+        ASSERT_NE(text.find("Scene = \"Town\""), std::string::npos) << "a map other than Town";
+        TownRules play(text);
+        DamageRegistry* damage = &play.world->damage();
+        const Ogre::Vector4 border = play.context.getScaledBorder();
+        const float minX = border.x + kHeldOff, minZ = border.y + kHeldOff;
+        const float maxX = border.z - kHeldOff, maxZ = border.w - kHeldOff;
+        ASSERT_LT(minX, maxX);
+        ASSERT_LT(minZ, maxZ);
+
+        // The wall lies beyond the rectangle's edge and the player's start, seen from the middle.
+        std::vector<Ogre::Vector3> reach;
+        for (float t = 0.0f; t <= 1.0f; t += 0.125f) {
+            reach.emplace_back(minX + t * (maxX - minX), 1.0f, minZ);
+            reach.emplace_back(minX + t * (maxX - minX), 1.0f, maxZ);
+            reach.emplace_back(minX, 1.0f, minZ + t * (maxZ - minZ));
+            reach.emplace_back(maxX, 1.0f, minZ + t * (maxZ - minZ));
+        }
+        reach.emplace_back(play.playData.SpawnPos.x, 1.0f, play.playData.SpawnPos.z);
+        for (const Ogre::Vector3& p : reach) {
+            const Ogre::Vector3 from(0.0f, 1.0f, 0.0f);
+            const float distance = from.distance(p);
+            if (distance < 1.0f)
+                continue;
+            float closest = 1.0e9f;
+            Ogre::Vector3 wall;
+            ASSERT_TRUE(raycastBorder(damage, from, (p - from) / distance, closest, wall)) << "no wall toward " << p;
+            EXPECT_GT(closest, distance + kTank) << p << " lies at or beyond the wall, met at " << wall;
+        }
+
+        // Open floor under the rectangle grown by a body: blocked points of a grid, gathered into
+        // props; a prop more than 3 units across is one an Ovni could hover over or behind.
+        const std::pair<float, float> size(maxX - minX, maxZ - minZ);
+        if (!checkedFloors.count(size)) {
+            const int x0 = static_cast<int>(std::floor(minX - kBody)), x1 = static_cast<int>(std::ceil(maxX + kBody));
+            const int z0 = static_cast<int>(std::floor(minZ - kBody)), z1 = static_cast<int>(std::ceil(maxZ + kBody));
+            const int w = x1 - x0 + 1, h = z1 - z0 + 1;
+            std::vector<char> blocked(static_cast<size_t>(w * h), 0);
+            for (int i = 0; i < w; ++i)
+                for (int j = 0; j < h; ++j) {
+                    const Ogre::Vector3 top(static_cast<float>(x0 + i), 100.0f, static_cast<float>(z0 + j));
+                    float closest = 1.0e9f;
+                    Ogre::Vector3 hit;
+                    bool any = raycastProjBlock(damage, top, Ogre::Vector3::NEGATIVE_UNIT_Y, closest, hit);
+                    closest = 1.0e9f;
+                    any = raycastMoveBlock(damage, top, Ogre::Vector3::NEGATIVE_UNIT_Y, closest, hit) || any;
+                    blocked[static_cast<size_t>(i * h + j)] = any ? 1 : 0;
+                }
+            std::string wide;
+            std::vector<char> seen(blocked.size(), 0);
+            for (size_t start = 0; start < blocked.size(); ++start) {
+                if (!blocked[start] || seen[start])
+                    continue;
+                int lowI = w, highI = -1, lowJ = h, highJ = -1;
+                std::vector<size_t> stack{start};
+                seen[start] = 1;
+                while (!stack.empty()) {
+                    const size_t c = stack.back();
+                    stack.pop_back();
+                    const int i = static_cast<int>(c) / h, j = static_cast<int>(c) % h;
+                    lowI = std::min(lowI, i), highI = std::max(highI, i);
+                    lowJ = std::min(lowJ, j), highJ = std::max(highJ, j);
+                    for (const auto& [di, dj] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                        const int ni = i + di, nj = j + dj;
+                        const size_t n = static_cast<size_t>(ni * h + nj);
+                        if (ni >= 0 && ni < w && nj >= 0 && nj < h && blocked[n] && !seen[n]) {
+                            seen[n] = 1;
+                            stack.push_back(n);
+                        }
+                    }
+                }
+                if (highI - lowI > 3 || highJ - lowJ > 3)
+                    wide += " a prop from (" + std::to_string(x0 + lowI) + ", " + std::to_string(z0 + lowJ) + ") to (" +
+                            std::to_string(x0 + highI) + ", " + std::to_string(z0 + highJ) + ");";
+            }
+            checkedFloors[size] = wide;
+        }
+        EXPECT_EQ(checkedFloors[size], "") << "the Ovni fly over x " << minX << " to " << maxX << ", z " << minZ
+                                           << " to " << maxZ << ", where stands";
+    }
 }
