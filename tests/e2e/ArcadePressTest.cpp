@@ -35,6 +35,8 @@ HarnessOptions smallWindow(float frameTime)
     options.width = 320;
     options.height = 240;
     options.adjustSettings = [](GameSettings& settings) { settings.WorldQuality = 3; };
+    // Minutes of play: the player reads the world through the camera, so most frames go undrawn.
+    options.drawEvery = 4;
     return options;
 }
 

@@ -263,9 +263,31 @@ bool GameHarness::frame()
     if (loopEnded_)
         return false;
     OgreBites::WindowEventUtilities::messagePump();
+    if (options_.drawEvery > 1 && ++undrawn_ < options_.drawEvery) {
+        if (!frameWithoutDrawing())
+            loopEnded_ = true;
+        return !loopEnded_;
+    }
+    undrawn_ = 0;
     if (!root_->renderOneFrame(options_.frameTime))
         loopEnded_ = true;
     return !loopEnded_;
+}
+
+// The engine's frame as renderOneFrame runs it, with what drawing does for the game kept (every
+// node's place, the controllers that age particles and fades) and the drawing left out.
+bool GameHarness::frameWithoutDrawing()
+{
+    Ogre::FrameEvent event;
+    event.timeSinceLastFrame = event.timeSinceLastEvent = options_.frameTime;
+    if (!root_->_fireFrameStarted(event))
+        return false;
+    Ogre::ControllerManager::getSingleton().updateAllControllers();
+    for (const auto& entry : root_->getSceneManagers())
+        entry.second->getRootSceneNode()->_update(true, false);
+    if (!root_->_fireFrameRenderingQueued(event))
+        return false;
+    return root_->_fireFrameEnded(event);
 }
 
 int GameHarness::runFrames(int count)

@@ -111,6 +111,11 @@ struct HarnessOptions {
     std::function<void(const std::string& workDir)> prepareTree;
     // Runs after config.ini was read and before the window and the game core are made.
     std::function<void(GameSettings&)> adjustSettings;
+    // Draws one frame in this many; the others run the game's whole frame (input, the game core,
+    // the scene's nodes and the engine's controllers) without drawing it. For long plays whose
+    // player reads the world through the camera rather than the pixels (a screenshot shows the
+    // last frame drawn).
+    int drawEvery = 1;
 };
 
 class GameHarness {
@@ -181,6 +186,7 @@ private:
 
     void start();
     void release();
+    bool frameWithoutDrawing();
 
     HarnessOptions options_;
     TempGameTree tree_;
@@ -198,6 +204,7 @@ private:
     Ogre::Camera* camera_ = nullptr;
     Listener* listener_ = nullptr;
     bool loopEnded_ = false;
+    int undrawn_ = 0;  // frames run without drawing since the last drawn one
 };
 
 }  // namespace testsupport
