@@ -1,11 +1,13 @@
-// The first challenge as a newcomer plays it: each frame the player looks at the screen, picks the
-// nearest Ovni that shows in it, puts the pointer on it, holds fire and drives toward it; with
-// none in view it drives toward the middle of the square. Nothing is placed, damaged or booked by
-// the test: keys and the mouse are all it uses. A try is retried by clicking Retry on the end
-// panel, and must lead to a new try of the same challenge.
+// The first tier of challenges as a newcomer plays it: each frame the player looks at the screen,
+// picks the nearest Ovni that shows in it, puts the pointer on it, holds fire and drives toward
+// it; with none in view it drives toward the middle of the square. Nothing is placed, damaged or
+// booked by the test: keys and the mouse are all it uses. A try is retried by clicking Retry on
+// the end panel and must lead to a new try of the same challenge; a challenge done with, the
+// player clicks Continue and plays the next one from its mission info.
 //
-// Such a player wins bronze most times: at least two tries of three at 60 frames a second, and at
-// least one of three at 15. Every Ovni shot fired during the tries leaves from a place in the view.
+// Such a player wins a medal (bronze or better) in each challenge of the tier most times: in at
+// least two tries of three at 60 frames a second, and at least one of three at 15. Every Ovni shot
+// fired during the tries leaves from a place in the view.
 #include "core/CampaignData.h"
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
@@ -175,21 +177,33 @@ private:
 
 struct Try {
     bool cleared = false;
-    float score = 0.0f;
+    bool medal = false;  // bronze or better, as the campaign booked it
+    float result = 0.0f;  // the result the play booked at its end: a score, or a time in seconds
     float seconds = 0.0f;
     uint32_t kills = 0;
     int enemyShots = 0;
     std::vector<Ogre::Vector3> shotsOutOfView;  // where they left from
 };
 
-// One try, from the Playing phase to the end panel.
-Try playOnce(GameHarness& game, GS_PlayOnly* play, float frameTime, const std::string& name)
+struct ChallengeTries {
+    std::string level;
+    std::vector<Try> tries;
+    int medals() const
+    {
+        return static_cast<int>(std::count_if(tries.begin(), tries.end(), [](const Try& t) { return t.medal; }));
+    }
+};
+
+// One try, from the Playing phase to the end panel shown and faded in; false in `ended` when the
+// panel did not come.
+Try playOnce(GameHarness& game, GS_PlayOnly* play, float frameTime, const std::string& name, bool& ended)
 {
     Try t;
     Newcomer player(game, play, frameTime);
     std::set<std::pair<const Projectile*, uint32_t>> known;
     bool shotKept = false;
-    while (play->playData->playPhase == PLAYPHASE_PLAYING && t.seconds < 200.0f) {
+    testsupport::keepShot(game.screenshot(), name + "_start");
+    while (play->playData->playPhase == PLAYPHASE_PLAYING && t.seconds < 240.0f) {
         player.decide();
         if (!game.frame())
             break;
@@ -218,35 +232,40 @@ Try playOnce(GameHarness& game, GS_PlayOnly* play, float frameTime, const std::s
     }
     player.letGo();
     t.cleared = play->playData->playPhase == PLAYPHASE_CLEARED;
-    t.score = play->playData->getMechaValue(0);
     t.kills = play->playData->totalKills();
+    ended = game.runUntil([&] { return play->endStage == 3; }, static_cast<int>(30.0f / frameTime)) &&
+            game.runUntil([&] { return play->endMenu->fadeTime == 0.0f; }, static_cast<int>(3.0f / frameTime));
+    // Booked in the end's first frame: the result and whether the campaign gave a medal for it.
+    t.result = play->playData->resultValue;
+    t.medal = play->medalWon != 0;
     return t;
 }
 
-std::string describe(const std::vector<Try>& tries)
+std::string describe(const std::vector<ChallengeTries>& challenges)
 {
     std::ostringstream out;
-    for (const Try& t : tries)
-        out << (t.cleared ? "cleared " : "failed ") << t.score << " (" << t.kills << " kills, " << t.seconds
-            << " s); ";
+    for (const ChallengeTries& c : challenges) {
+        out << c.level << ":";
+        for (const Try& t : c.tries)
+            out << " " << (t.medal ? "medal " : t.cleared ? "cleared " : "failed ") << t.result << " (" << t.kills
+                << " kills, " << t.seconds << " s);";
+        out << " ";
+    }
     return out.str();
 }
 
-// From the end of a try: the end panel up and faded in, Retry clicked where it shows, and the
-// next play of the same challenge in its Playing phase. False when any step did not come.
-bool retryFromEndPanel(GameHarness& game, GS_PlayOnly* play, float frameTime)
+// Clicks the end panel's button where it shows (at 320 pixels the panel is wider than the view)
+// and waits for the next play to reach its Playing phase. Null when any step did not come.
+GS_PlayOnly* nextPlayFromEndPanel(GameHarness& game, MyGUI::Button* button, float frameTime)
 {
-    if (!game.runUntil([&] { return play->endStage == 3; }, static_cast<int>(30.0f / frameTime)))
-        return false;
-    if (!game.runUntil([&] { return play->endMenu->fadeTime == 0.0f; }, static_cast<int>(3.0f / frameTime)))
-        return false;
-    // The part of the button inside the window: at 320 pixels the panel is wider than the view.
-    const MyGUI::IntCoord c = play->endMenu->retryButton()->getAbsoluteCoord();
+    if (!button->getVisible() || !button->getEnabled())
+        return nullptr;
+    const MyGUI::IntCoord c = button->getAbsoluteCoord();
     const int w = static_cast<int>(game.window()->getWidth()), h = static_cast<int>(game.window()->getHeight());
     const int left = std::max(c.left, 0), right = std::min(c.left + c.width, w - 1);
     const int top = std::max(c.top, 0), bottom = std::min(c.top + c.height, h - 1);
     if (left >= right || top >= bottom)
-        return false;
+        return nullptr;
     game.click((left + right) / 2, (top + bottom) / 2);
     const bool next = game.runUntil(
         [&] {
@@ -254,75 +273,82 @@ bool retryFromEndPanel(GameHarness& game, GS_PlayOnly* play, float frameTime)
             return now && now->endStage == 0;  // the old play stays at 3 until it is gone
         },
         static_cast<int>(10.0f / frameTime));
-    return next && testsupport::playUntilPlaying(game) != nullptr;
+    return next ? testsupport::playUntilPlaying(game) : nullptr;
 }
 
-// Tries the first challenge until `wins` tries have cleared it with bronze or three tries were
-// played, whichever comes first (a fourth try could not change the outcome).
-std::vector<Try> playTries(float frameTime, int wins, const std::string& name)
+// Plays the tier's challenges in order from the first: each until `wins` tries won a medal or
+// three tries were played, whichever comes first (a fourth try could not change the outcome);
+// then on to the next with Continue, once the medals were won.
+std::vector<ChallengeTries> playTierOne(float frameTime, int wins, const std::string& name)
 {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
     GameHarness game(newcomerOptions(frameTime));
     GS_PlayOnly* play = testsupport::startFirstChallenge(game);
     EXPECT_NE(play, nullptr);
-    std::vector<Try> tries;
-    if (!play)
-        return tries;
-    EXPECT_EQ(game.session()->getLevelName(), "Ch1_FirstContact");
-    const ChallengeDef* challenge = game.session()->campaign->getChallenge(0, 0);
-    EXPECT_NE(challenge, nullptr);
-    if (!challenge)
-        return tries;
-    int won = 0;
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        const Try t = playOnce(game, play, frameTime, name + "_" + std::to_string(attempt));
-        tries.push_back(t);
-        if (t.cleared) {
-            EXPECT_GE(t.score, challenge->bronzeThreshold);
-            ++won;
-        }
-        EXPECT_TRUE(t.shotsOutOfView.empty())
-            << t.shotsOutOfView.size() << " of " << t.enemyShots << " Ovni shots left from out of view, the first at "
-            << t.shotsOutOfView.front();
-        if (won >= wins || won + (3 - attempt) < wins || attempt == 3)
-            break;
-        // Retry from the end panel as a player does: the pointer onto Retry and a click. Return alone
-        // would choose whatever button the pointer was left over (after aiming at a saucer in the
-        // middle of the view, often Quit or Continue).
-        const bool retried = retryFromEndPanel(game, play, frameTime);
-        EXPECT_TRUE(retried) << "try " << attempt << " was not followed by another";
-        if (!retried)
-            break;
-        play = game.stateAs<GS_PlayOnly>();
-        EXPECT_EQ(game.session()->getLevelName(), "Ch1_FirstContact");
+    std::vector<ChallengeTries> done;
+    CampaignData* campaign = game.session()->campaign;
+    EXPECT_NE(campaign, nullptr);
+    if (!play || !campaign)
+        return done;
+    const uint32_t count = campaign->getChallengeCount(0);
+    EXPECT_EQ(count, 3u);
+    for (uint32_t c = 0; c < count; ++c) {
+        const ChallengeDef* challenge = campaign->getChallenge(0, c);
         EXPECT_EQ(game.session()->selectedTier, 0u);
-        EXPECT_EQ(game.session()->selectedChallenge, 0u);
+        EXPECT_EQ(game.session()->selectedChallenge, c);
+        EXPECT_EQ(game.session()->getLevelName(), challenge->name);
+        done.push_back({challenge->name, {}});
+        int won = 0;
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            bool ended = false;
+            const Try t = playOnce(game, play, frameTime, name + "_1-" + std::to_string(c + 1) + "_" +
+                                                           std::to_string(attempt), ended);
+            done.back().tries.push_back(t);
+            EXPECT_TRUE(ended) << challenge->name << " try " << attempt << " showed no end panel";
+            if (!ended)
+                return done;
+            won += t.medal ? 1 : 0;
+            EXPECT_TRUE(t.shotsOutOfView.empty())
+                << challenge->name << ": " << t.shotsOutOfView.size() << " of " << t.enemyShots
+                << " Ovni shots left from out of view, the first at " << t.shotsOutOfView.front();
+            if (won >= wins || won + (3 - attempt) < wins || attempt == 3)
+                break;
+            // Retry as a player does: the pointer onto Retry and a click. Return alone would choose
+            // whatever button the pointer was left over (after aiming at a saucer in the middle of
+            // the view, often Quit or Continue).
+            play = nextPlayFromEndPanel(game, play->endMenu->retryButton(), frameTime);
+            EXPECT_NE(play, nullptr) << challenge->name << " try " << attempt << " was not followed by another";
+            if (!play)
+                return done;
+        }
+        if (won < wins || c + 1 == count)
+            break;
+        play = nextPlayFromEndPanel(game, play->endMenu->continueButton(), frameTime);
+        EXPECT_NE(play, nullptr) << "Continue after " << challenge->name << " led to no play";
+        if (!play)
+            break;
     }
-    return tries;
+    return done;
 }
 
-int clearedCount(const std::vector<Try>& tries)
+void expectMedals(const std::vector<ChallengeTries>& challenges, int wins)
 {
-    int n = 0;
-    for (const Try& t : tries)
-        n += t.cleared ? 1 : 0;
-    return n;
+    const std::string tries = describe(challenges);
+    ::testing::Test::RecordProperty("tries", tries);
+    std::cout << "tries: " << tries << "\n";
+    for (const ChallengeTries& c : challenges)
+        EXPECT_GE(c.medals(), wins) << c.level << ": " << tries;
+    EXPECT_EQ(challenges.size(), 3u) << "not every challenge was played: " << tries;
 }
 
 }  // namespace
 
-TEST(FirstChallengeNewcomer, WinsBronzeInTwoOfThreeTriesAtSixtyFramesASecond)
+TEST(TierOneNewcomer, WinsAMedalInEachChallengeInTwoOfThreeTriesAtSixtyFramesASecond)
 {
-    const std::vector<Try> tries = playTries(1.0f / 60.0f, 2, "newcomer60");
-    ::testing::Test::RecordProperty("tries", describe(tries));
-    std::cout << "tries: " << describe(tries) << "\n";
-    EXPECT_GE(clearedCount(tries), 2) << describe(tries);
+    expectMedals(playTierOne(1.0f / 60.0f, 2, "newcomer60"), 2);
 }
 
-TEST(FirstChallengeNewcomer, WinsBronzeInOneOfThreeTriesAtFifteenFramesASecond)
+TEST(TierOneNewcomer, WinsAMedalInEachChallengeInOneOfThreeTriesAtFifteenFramesASecond)
 {
-    const std::vector<Try> tries = playTries(1.0f / 15.0f, 1, "newcomer15");
-    ::testing::Test::RecordProperty("tries", describe(tries));
-    std::cout << "tries: " << describe(tries) << "\n";
-    EXPECT_GE(clearedCount(tries), 1) << describe(tries);
+    expectMedals(playTierOne(1.0f / 15.0f, 1, "newcomer15"), 1);
 }
