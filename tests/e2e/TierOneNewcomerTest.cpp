@@ -51,6 +51,8 @@ HarnessOptions newcomerOptions(float frameTime)
     options.width = 320;
     options.height = 240;
     options.adjustSettings = [](GameSettings& settings) { settings.WorldQuality = 3; };
+    // Minutes of play: the newcomer reads the world through the camera, so most frames go undrawn.
+    options.drawEvery = 4;
     return options;
 }
 
