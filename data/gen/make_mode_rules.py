@@ -329,12 +329,13 @@ MODES = [
     score_challenge("Ch1_FirstContact", ["First contact: a score challenge on a 120 s countdown; cleared when the",
                                          "clock runs out with the bronze score reached."], 120, latch=True,
                     ovni=[ovni("wisp", 1, wisp_rows(4))]),
-    # The yard is the middle of the square (BorderScale), about one view across: the drones wander
-    # inside it, so a player in the middle sees nearly all of them.
+    # The yard is the middle of the square (BorderScale 0.5), one view across: what a challenge must
+    # find wanders inside it, so a player in the middle sees all of it (the drones here, the lone
+    # saucer of the conveyor chase, the mothership of the meltdown).
     time_challenge("Ch1_ScrapRun", ["Scrap run: a fixed population of twelve drones in the yard, the middle of",
                                     "the square; the clock stops when all twelve are wrecks and the yard is",
                                     "clear. The bar shows the wrecks."],
-                   var(def_a=12), 12, border=0.6, spawn_pos=(0, 0, 30), lives=2,
+                   var(def_a=12), 12, border=0.5, spawn_pos=(0, 0, 30), lives=2,
                    spawn=dict(StartSpawn=12, **FIXED_POPULATION),
                    clear=dict(CC_AreaClear=True), ovni=[ovni("wisp", 1, {2: {"pKill": 1}})],
                    hud=dict(WaveBarHud=True, WaveBarMechIndx=2)),
@@ -351,13 +352,15 @@ MODES = [
                     spawn=dict(VariableSpawnRate=True, keys=[(0, 3), (150, 1.2)], SGlobalCap=12),
                     ovni=[ovni("wisp", 3, wisp_rows(4)), ovni("monolith", 1, wisp_rows(4, 500), sim_cap=1)]),
     time_challenge("Ch2_ConveyorChase", ["Conveyor chase: one saucer; the clock stops when it is a wreck."],
-                   var(), 1, spawn=dict(StartSpawn=1, **FIXED_POPULATION), clear=dict(CC_AreaClear=True),
+                   var(), 1, border=0.5, spawn_pos=(0, 0, 30), spawn=dict(StartSpawn=1, **FIXED_POPULATION),
+                   clear=dict(CC_AreaClear=True),
                    ovni=[ovni("wisp", 1, {2: {"pKill": 1}, 3: {"Hit": 0}})], multiplier=False),
     score_challenge("Ch2_ColourFurnace", ["Colour furnace: chain wisps of one colour on a 150 s countdown;",
                                           "cleared with the bronze score (4000) when the clock runs out."],
                     150, latch=True, colour=dict(balls=5, red_line=0), ovni=COLOUR_WISPS(4)),
     score_challenge("Ch2_Meltdown", ["Meltdown: the heavy Ovni lands with an escort; bring it down (variable 3)",
                                      "before the 180 s countdown ends. Its wreck is worth 5000."], 180, lives=3,
+                    border=0.5, spawn_pos=(0, 0, 30),
                     extra_vars=[var()], spawn=dict(StartSpawn=2, SGlobalCap=6),
                     clear=dict(CC_MechIndx=3, CC_Condition=4, CC_Val=1),
                     lose=dict(LC_PrintName="Failed", LC_MechCond=True, LC_MechIndx=2, LC_Condition=3, LC_Val=0),

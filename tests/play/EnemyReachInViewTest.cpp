@@ -178,6 +178,37 @@ protected:
         return true;
     }
 
+    // Whether, with the camera of `zoom` over the vehicle at `at`, every place an Ovni flies in
+    // over the rectangle (min x, min z, max x, max z) shows, in windows from 5:4 to 16:9; `hidden`
+    // names a place that does not.
+    bool showsWhole(float zoom, const Ogre::Vector3& at, const Ogre::Vector4& area, Ogre::Vector3& hidden)
+    {
+        for (float aspect : {5.0f / 4.0f, 4.0f / 3.0f, 16.0f / 9.0f}) {
+            PlayCamera cam(nullptr, scene, nullptr, nullptr);
+            auto car = std::make_unique<GameObject>(handles, "reach_box.mesh", "car", 7, 1, "", "", 100);
+            car->getMainNode()->setPosition(at.x, kPlayerHeight, at.z);
+            cam.target = car.get();
+            cam.setZoom(zoom);
+            cam.setStyle(1);
+            cam.updateView(0.0f);
+            cam.update();
+            cam.followCam->setAspectRatio(aspect);
+            scene->getRootSceneNode()->_update(true, false);
+            for (float height : {1.0f, 4.0f})
+                for (float t = 0.0f; t <= 1.0f; t += 0.125f)
+                    for (const Ogre::Vector3& p :
+                         {Ogre::Vector3(area.x + t * (area.z - area.x), height, area.y),
+                          Ogre::Vector3(area.x + t * (area.z - area.x), height, area.w),
+                          Ogre::Vector3(area.x, height, area.y + t * (area.w - area.y)),
+                          Ogre::Vector3(area.z, height, area.y + t * (area.w - area.y))})
+                        if (!cam.followCam->isVisible(p)) {
+                            hidden = p;
+                            return false;
+                        }
+        }
+        return true;
+    }
+
     testsupport::HeadlessOgre engine;
     Ogre::SceneManager* scene = nullptr;
     GameObjectHandles handles;
@@ -208,5 +239,30 @@ TEST_F(EnemyReachInView, EveryEnemyLocksOnlyFromInsideEveryCameraItMeets)
                     << " but " << hidden << " is out of view";
             }
         }
+    }
+}
+
+// A challenge that clears only when particular Ovni are wrecks keeps them where a player finds
+// them: the whole rectangle its Ovni fly in (the play area as the mode scales it, less the edge
+// they are held off) shows from the middle of the square, with the mode's own camera.
+TEST_F(EnemyReachInView, TheOvniAChallengeNeedsShowFromTheMiddleOfTheSquare)
+{
+    struct Case {
+        const char* level;
+        const char* needs;
+    };
+    for (const Case& c : {Case{"Ch1_ScrapRun", "its twelve drones, every one a wreck"},
+                          Case{"Ch2_ConveyorChase", "its one saucer a wreck"},
+                          Case{"Ch2_Meltdown", "its mothership a wreck"}}) {
+        SCOPED_TRACE(c.level);
+        ASSERT_FALSE(setting(c.level, "CAMERA", "camZoom").empty()) << "no rules file";
+        float scale = real(c.level, "SETINGS", "BorderScale");
+        scale = scale == 0.0f ? 1.0f : scale;  // as the rules read it
+        const Ogre::Vector4 area(-80.0f * scale + 4.0f, -55.0f * scale + 4.0f, 80.0f * scale - 4.0f,
+                                 55.0f * scale - 4.0f);
+        Ogre::Vector3 hidden;
+        EXPECT_TRUE(showsWhole(real(c.level, "CAMERA", "camZoom"), Ogre::Vector3::ZERO, area, hidden))
+            << "it clears with " << c.needs << ", but at BorderScale " << scale << " one can fly at " << hidden
+            << ", out of view";
     }
 }
