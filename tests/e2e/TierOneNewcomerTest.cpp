@@ -11,14 +11,11 @@
 #include "core/CampaignData.h"
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
-#include "core/GameSettings.h"
 #include "play/GS_PlayOnly.h"
 #include "play/Priget_EndPlayMenu.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
-#include "world/objects/GameObjectManager.h"
-#include "world/objects/GroundVehicle.h"
-#include "world/objects/Ovni.h"
+#include "support/SightPlayer.h"
 #include "world/weapons/Projectile.h"
 #include "world/weapons/ProjectileManager.h"
 
@@ -37,145 +34,14 @@
 #include <vector>
 
 using testsupport::GameHarness;
-using testsupport::HarnessOptions;
+using testsupport::SightPlayer;
 
 namespace {
 
 constexpr int kPlayerTeam = 1;
 
-HarnessOptions newcomerOptions(float frameTime)
-{
-    HarnessOptions options;
-    options.frameTime = frameTime;
-    // A small window keeps minutes of play cheap; the view keeps the 4:3 shape of 800 x 600.
-    options.width = 320;
-    options.height = 240;
-    options.adjustSettings = [](GameSettings& settings) { settings.WorldQuality = 3; };
-    // Minutes of play: the newcomer reads the world through the camera, so most frames go undrawn.
-    options.drawEvery = 4;
-    return options;
-}
-
-class Newcomer {
-public:
-    Newcomer(GameHarness& game, GS_PlayOnly* play, float frameTime) : game_(game), play_(play), dt_(frameTime) {}
-
-    // Input for the next frame, from what the screen shows.
-    void decide()
-    {
-        GroundVehicle* tank = play_->playerVehicle();
-        if (!tank || !(tank->getHP() > 0.0f)) {
-            letGo();
-            return;
-        }
-        const Ogre::Vector3 at = tank->getMainNode()->_getDerivedPosition();
-        Ogre::Vector2 pointer;
-        const Ovni* target = nearestInView(at, pointer);
-        if (target) {
-            game_.moveMouseTo(static_cast<int>(pointer.x), static_cast<int>(pointer.y));
-            trigger(true);
-            steer(*tank, target->getMainNode()->_getDerivedPosition(), 10.0f);
-        } else {
-            trigger(false);
-            steer(*tank, Ogre::Vector3::ZERO, 25.0f);
-        }
-    }
-
-    void letGo()
-    {
-        drive(false, false, false, false);
-        trigger(false);
-    }
-
-    // Where an Ovni's body shows in the window; false when it does not.
-    bool onScreen(const Ovni* ovni, Ogre::Vector2& where) const
-    {
-        Ogre::Camera* camera = game_.window()->getViewport(0)->getCamera();
-        return pointInView(camera, ovni->getCollisionEntity()->getWorldBoundingBox(true).getCenter(), where);
-    }
-
-    bool pointInView(Ogre::Camera* camera, const Ogre::Vector3& point, Ogre::Vector2& where) const
-    {
-        const int w = static_cast<int>(game_.window()->getWidth()), h = static_cast<int>(game_.window()->getHeight());
-        where = testsupport::toScreen(camera, point, w, h);
-        return camera->isVisible(point) && where.x >= 0 && where.y >= 0 && where.x < w && where.y < h;
-    }
-
-private:
-    const Ovni* nearestInView(const Ogre::Vector3& at, Ogre::Vector2& pointer) const
-    {
-        const Ovni* best = nullptr;
-        float bestDistance = 1e9f;
-        for (const GameObjectManager::Slot& slot : play_->objects->slots())
-            if (const auto* o = slot.free ? nullptr : dynamic_cast<const Ovni*>(slot.object)) {
-                Ogre::Vector2 where;
-                if (!(o->getHP() > 0.0f) || !onScreen(o, where))
-                    continue;
-                const float d = o->getMainNode()->_getDerivedPosition().distance(at);
-                if (d < bestDistance) {
-                    bestDistance = d;
-                    best = o;
-                    pointer = where;
-                }
-            }
-        return best;
-    }
-
-    // Turn toward the goal, drive on while it is farther than `near` and roughly ahead; a tank that
-    // stands still for a second under a held forward key backs off turning, as a player would.
-    void steer(const GroundVehicle& tank, const Ogre::Vector3& goal, float near)
-    {
-        const Ogre::Vector3 at = tank.getMainNode()->_getDerivedPosition();
-        Ogre::Vector3 heading = tank.getMainNode()->_getDerivedOrientation() * Ogre::Vector3::NEGATIVE_UNIT_Z;
-        Ogre::Vector3 toGoal = goal - at;
-        heading.y = toGoal.y = 0.0f;
-        const float distance = toGoal.length();
-        const float angle = Ogre::Math::ATan2(heading.crossProduct(toGoal).y, heading.dotProduct(toGoal)).valueDegrees();
-        if (backing_ > 0.0f) {
-            backing_ -= dt_;
-            drive(false, true, true, false);
-            return;
-        }
-        const bool onward = distance > near && std::fabs(angle) < 60.0f;
-        drive(onward, false, angle > 6.0f, angle < -6.0f);
-        stuck_ = onward && std::fabs(tank.getSpeed()) < 1.0f ? stuck_ + dt_ : 0.0f;
-        if (stuck_ > 1.0f) {
-            backing_ = 0.8f;
-            stuck_ = 0.0f;
-        }
-    }
-
-    void key(OIS::KeyCode code, bool down)
-    {
-        if (down && !game_.keyboard().isKeyDown(code))
-            game_.press(code);
-        else if (!down && game_.keyboard().isKeyDown(code))
-            game_.release(code);
-    }
-
-    void drive(bool forward, bool back, bool left, bool right)
-    {
-        key(OIS::KC_W, forward);
-        key(OIS::KC_S, back);
-        key(OIS::KC_A, left);
-        key(OIS::KC_D, right);
-    }
-
-    void trigger(bool down)
-    {
-        if (down && !firing_)
-            game_.mouseDown();
-        else if (!down && firing_)
-            game_.mouseUp();
-        firing_ = down;
-    }
-
-    GameHarness& game_;
-    GS_PlayOnly* play_;
-    float dt_;
-    bool firing_ = false;
-    float stuck_ = 0.0f, backing_ = 0.0f;
-};
+// The newcomer closes to 10 units of a target, and to 25 of the middle.
+constexpr float kTargetNear = 10.0f, kHomeNear = 25.0f;
 
 struct Try {
     bool cleared = false;
@@ -201,7 +67,7 @@ struct ChallengeTries {
 Try playOnce(GameHarness& game, GS_PlayOnly* play, float frameTime, const std::string& name, bool& ended)
 {
     Try t;
-    Newcomer player(game, play, frameTime);
+    SightPlayer player(game, play, frameTime, kTargetNear, kHomeNear);
     std::set<std::pair<const Projectile*, uint32_t>> known;
     bool shotKept = false;
     testsupport::keepShot(game.screenshot(), name + "_start");
@@ -284,7 +150,7 @@ GS_PlayOnly* nextPlayFromEndPanel(GameHarness& game, MyGUI::Button* button, floa
 std::vector<ChallengeTries> playTierOne(float frameTime, int wins, const std::string& name)
 {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
-    GameHarness game(newcomerOptions(frameTime));
+    GameHarness game(testsupport::sightPlayWindow(frameTime));
     GS_PlayOnly* play = testsupport::startFirstChallenge(game);
     EXPECT_NE(play, nullptr);
     std::vector<ChallengeTries> done;

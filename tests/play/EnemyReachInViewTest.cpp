@@ -150,17 +150,7 @@ protected:
     // `gun` can fire from shows in windows from 5:4 to 16:9; `hidden` names a place that does not.
     bool inView(float zoom, const Gun& gun, Ogre::Vector3& hidden)
     {
-        for (float aspect : {5.0f / 4.0f, 4.0f / 3.0f, 16.0f / 9.0f}) {
-            PlayCamera cam(nullptr, scene, nullptr, nullptr);
-            auto car = std::make_unique<GameObject>(handles, "reach_box.mesh", "car", 7, 1, "", "", 100);
-            car->getMainNode()->setPosition(0, kPlayerHeight, 0);
-            cam.target = car.get();
-            cam.setZoom(zoom);
-            cam.setStyle(1);
-            cam.updateView(0.0f);
-            cam.update();
-            cam.followCam->setAspectRatio(aspect);
-            scene->getRootSceneNode()->_update(true, false);
+        return inEveryWindow(zoom, Ogre::Vector3::ZERO, [&](Ogre::Camera* view) {
             for (float height = gun.low; height <= gun.high + 0.01f; height += 0.5f) {
                 const float rise = height - kPlayerHeight;
                 if (std::fabs(rise) >= gun.reach)
@@ -170,18 +160,39 @@ protected:
                 for (int degrees = 0; degrees < 360; degrees += 5) {
                     const Ogre::Radian a{Ogre::Degree(static_cast<float>(degrees))};
                     hidden = Ogre::Vector3(r * Ogre::Math::Cos(a), height, r * Ogre::Math::Sin(a));
-                    if (!cam.followCam->isVisible(hidden))
+                    if (!view->isVisible(hidden))
                         return false;
                 }
             }
-        }
-        return true;
+            return true;
+        });
     }
 
     // Whether, with the camera of `zoom` over the vehicle at `at`, every place an Ovni flies in
     // over the rectangle (min x, min z, max x, max z) shows, in windows from 5:4 to 16:9; `hidden`
     // names a place that does not.
     bool showsWhole(float zoom, const Ogre::Vector3& at, const Ogre::Vector4& area, Ogre::Vector3& hidden)
+    {
+        return inEveryWindow(zoom, at, [&](Ogre::Camera* view) {
+            for (float height : {1.0f, 4.0f})
+                for (float t = 0.0f; t <= 1.0f; t += 0.125f)
+                    for (const Ogre::Vector3& p :
+                         {Ogre::Vector3(area.x + t * (area.z - area.x), height, area.y),
+                          Ogre::Vector3(area.x + t * (area.z - area.x), height, area.w),
+                          Ogre::Vector3(area.x, height, area.y + t * (area.w - area.y)),
+                          Ogre::Vector3(area.z, height, area.y + t * (area.w - area.y))})
+                        if (!view->isVisible(p)) {
+                            hidden = p;
+                            return false;
+                        }
+            return true;
+        });
+    }
+
+    // Whether `allShow` holds for the mode camera of `zoom` over a vehicle at `at` (on the floor), in
+    // windows of 5:4, 4:3 and 16:9.
+    template <class Check>
+    bool inEveryWindow(float zoom, const Ogre::Vector3& at, Check&& allShow)
     {
         for (float aspect : {5.0f / 4.0f, 4.0f / 3.0f, 16.0f / 9.0f}) {
             PlayCamera cam(nullptr, scene, nullptr, nullptr);
@@ -194,17 +205,8 @@ protected:
             cam.update();
             cam.followCam->setAspectRatio(aspect);
             scene->getRootSceneNode()->_update(true, false);
-            for (float height : {1.0f, 4.0f})
-                for (float t = 0.0f; t <= 1.0f; t += 0.125f)
-                    for (const Ogre::Vector3& p :
-                         {Ogre::Vector3(area.x + t * (area.z - area.x), height, area.y),
-                          Ogre::Vector3(area.x + t * (area.z - area.x), height, area.w),
-                          Ogre::Vector3(area.x, height, area.y + t * (area.w - area.y)),
-                          Ogre::Vector3(area.z, height, area.y + t * (area.w - area.y))})
-                        if (!cam.followCam->isVisible(p)) {
-                            hidden = p;
-                            return false;
-                        }
+            if (!allShow(cam.followCam))
+                return false;
         }
         return true;
     }
