@@ -252,16 +252,19 @@ voice(13.6, 16.4, lambda t: 380.0 + 160.0 * phase(t, 13.6, 16.4),
       lambda t: 0.035 * math.sin(math.pi * min(1.0, max(0.0, (t - 13.6) / 2.8))), table([(1, 1.0), (2, 0.5), (3, 0.2)]),
       pan=0.1)
 
-# The cannon, the shell's flight and the saucer's blast.
+# The cannon, the shell's flight and the saucer's blast: loud enough to land, held to within a few
+# decibels of the rest of the film (its loudest second at most 6 dB above the film's level).
+BANG = 0.45
 voice(SHOT, SHOT + 1.2, lambda t: 70.0 * (1.0 + 1.5 * math.exp(-(t - SHOT) / 0.05)),
-      lambda t: 0.9 * env(t, SHOT, 0.002, 0.25), table([(1, 1.0), (2, 0.3)]))
-noise(SHOT, SHOT + 1.0, lambda t: 1.6 * env(t, SHOT, 0.001, 0.12), lambda t: 6000 * env(t, SHOT, 0.001, 0.2) + 400)
+      lambda t: BANG * 0.9 * env(t, SHOT, 0.002, 0.25), table([(1, 1.0), (2, 0.3)]))
+noise(SHOT, SHOT + 1.0, lambda t: BANG * 1.6 * env(t, SHOT, 0.001, 0.12),
+      lambda t: 6000 * env(t, SHOT, 0.001, 0.2) + 400)
 voice(SHOT + 0.02, HIT, lambda t: 2200.0 - 1200.0 * (t - SHOT) / 0.36, lambda t: 0.05, table([(1, 1.0)]),
       pan=lambda t: -0.3 * (t - SHOT) / 0.36)
-noise(HIT, HIT + 2.6, lambda t: 1.8 * env(t, HIT, 0.005, 0.45), lambda t: 3000 * env(t, HIT, 0.005, 0.5) + 250,
+noise(HIT, HIT + 2.6, lambda t: BANG * 1.8 * env(t, HIT, 0.005, 0.45), lambda t: 3000 * env(t, HIT, 0.005, 0.5) + 250,
       pan=-0.35)
 voice(HIT, HIT + 2.0, lambda t: 45.0 * (1.0 + 0.8 * math.exp(-(t - HIT) / 0.1)),
-      lambda t: 0.8 * env(t, HIT, 0.004, 0.5), table([(1, 1.0), (2, 0.4), (3, 0.2)]), pan=-0.35)
+      lambda t: BANG * 0.8 * env(t, HIT, 0.004, 0.5), table([(1, 1.0), (2, 0.4), (3, 0.2)]), pan=-0.35)
 
 # ---- master: the film's own fades, the level, a ceiling for the peaks ----
 
@@ -295,6 +298,10 @@ for a, b, what in [(0.6, 6.2, "dawn"), (6.2, 11.0, "arrival"), (11.0, 16.9, "the
     i, j = span(a, b)
     part = (sum(x * x for x in left[i:j]) + sum(x * x for x in right[i:j])) / (2 * (j - i))
     print(f"  {what}: {10 * math.log10(part):.1f} dBFS RMS")
+loudest = max(
+    10 * math.log10(max(1e-18, (sum(x * x for x in left[i:i + RATE]) + sum(x * x for x in right[i:i + RATE])) / (2 * RATE)))
+    for i in range(0, N - RATE + 1, RATE // 4))
+print(f"  loudest second: {loudest:.1f} dBFS RMS")
 print(f"soundtrack: {rms_db():.1f} dBFS RMS, peak {20 * math.log10(max(max(map(abs, left)), max(map(abs, right)))):.1f} dBFS")
 
 

@@ -1,9 +1,10 @@
 // Makes the sounds of the effects and reactors (Data/Effects, Data/Reactor): blasts, impacts,
 // whooshes and seamless loops synthesised from filtered noise and tones, written as Ogg Vorbis
-// into Data/Sounds. Remade only when the generator's version changes or a file is missing.
+// into Data/Sounds at the one level of SoundLevel.h. Remade only when the generator's version changes or a file is missing.
 #include "BuildStep.h"
 
-#include "audio/OggVorbis.h"
+#include "SoundLevel.h"
+
 #include "core/BinaryIO.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 const char* const kSoundDir = "../../Data/Sounds";
 const char* const kStampName = "generated_fx.txt";
-const char* const kStamp = "vantorel effect sound generator 3";
+const char* const kStamp = "vantorel effect sound generator 4";
 constexpr long kRate = 22050;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -74,17 +75,7 @@ public:
         s_.resize(keep);
     }
 
-    std::vector<int16_t> finish(double peakLevel = 0.85) const
-    {
-        double peak = 0;
-        for (double v : s_)
-            peak = std::max(peak, std::fabs(v));
-        const double scale = peak > 0 ? peakLevel / peak : 0.0;
-        std::vector<int16_t> out(s_.size());
-        for (size_t i = 0; i < s_.size(); ++i)
-            out[i] = static_cast<int16_t>(std::lround(s_[i] * scale * 32767.0));
-        return out;
-    }
+    const std::vector<double>& samples() const { return s_; }
 
 private:
     template <class Fn>
@@ -127,34 +118,34 @@ Wave blast(double seconds, double thumpHz, double brightness)
 
 struct SoundFile {
     const char* name;
-    std::function<std::vector<int16_t>()> make;
+    std::function<std::vector<double>()> make;
 };
 
 std::vector<SoundFile> soundFiles()
 {
     return {
-        {"exp_small.ogg", [] { return blast(0.7, 140, 0.7).finish(); }},
-        {"exp_medium.ogg", [] { return blast(1.1, 110, 0.6).finish(); }},
-        {"exp_large.ogg", [] { return blast(1.8, 80, 0.5).finish(); }},
+        {"exp_small.ogg", [] { return blast(0.7, 140, 0.7).samples(); }},
+        {"exp_medium.ogg", [] { return blast(1.1, 110, 0.6).samples(); }},
+        {"exp_large.ogg", [] { return blast(1.8, 80, 0.5).samples(); }},
         {"exp_vehicle.ogg",
          [] {
              Wave w = blast(2.0, 90, 0.55);
              w.noise(0.25, 0.6, 0.3, 0.01, 0.15, 0.9, 0.6);  // a second pop: the ammunition
              w.tone(0.3, 0.5, 900, 300, 0.08, 0.005, 0.1, 0, 0, 3);
-             return w.finish();
+             return w.samples();
          }},
         {"exp_air.ogg",
          [] {
              Wave w = blast(1.6, 120, 0.65);
              w.noise(0.1, 1.4, 0.25, 0.2, 0.5, 0.3, 0.05);  // wreckage whistling down
-             return w.finish();
+             return w.samples();
          }},
         {"exp_ovni_small.ogg",
          [] {
              Wave w(0.7);
              w.tone(0.0, 0.6, 1400, 200, 0.5, 0.002, 0.15, 40, 25, 2);
              w.noise(0.0, 0.3, 0.4, 0.001, 0.06, 0.8, 0.4);
-             return w.finish();
+             return w.samples();
          }},
         {"exp_ovni_large.ogg",
          [] {
@@ -162,7 +153,7 @@ std::vector<SoundFile> soundFiles()
              w.tone(0.0, 1.5, 900, 60, 0.6, 0.003, 0.4, 60, 18, 3);
              w.tone(0.0, 0.8, 2200, 400, 0.2, 0.002, 0.2, 80, 31);
              w.noise(0.0, 1.2, 0.5, 0.002, 0.3, 0.6, 0.05);
-             return w.finish();
+             return w.samples();
          }},
         {"impact_metal.ogg",
          [] {
@@ -170,55 +161,55 @@ std::vector<SoundFile> soundFiles()
              w.noise(0.0, 0.05, 0.6, 0.0005, 0.01, 0.95, 0.9);
              for (double f : {1870.0, 2730.0, 4110.0})
                  w.tone(0.0, 0.35, f, f * 0.98, 0.2, 0.0005, 0.07);
-             return w.finish();
+             return w.samples();
          }},
         {"ricochet.ogg",
          [] {
              Wave w(0.5);
              w.noise(0.0, 0.04, 0.5, 0.0005, 0.01, 0.95, 0.9);
              w.tone(0.01, 0.45, 3200, 1400, 0.4, 0.002, 0.15, 30, 40);
-             return w.finish();
+             return w.samples();
          }},
         {"napalm.ogg",
          [] {
              Wave w(1.5);
              w.noise(0.0, 1.5, 0.8, 0.05, 0.6, 0.35, 0.15);
              w.tone(0.0, 0.6, 70, 45, 0.5, 0.01, 0.25);
-             return w.finish();
+             return w.samples();
          }},
         {"pickup.ogg",
          [] {
              Wave w(0.45);
              w.tone(0.0, 0.2, 660, 990, 0.4, 0.003, 0.1, 0, 0, 2);
              w.tone(0.1, 0.3, 990, 1320, 0.35, 0.003, 0.12, 0, 0, 2);
-             return w.finish();
+             return w.samples();
          }},
         {"dash.ogg",
          [] {
              Wave w(0.6);
              w.noise(0.0, 0.6, 0.8, 0.03, 0.25, 0.25, 0.7);
              w.tone(0.0, 0.5, 160, 320, 0.3, 0.02, 0.2, 0, 0, 3);
-             return w.finish();
+             return w.samples();
          }},
         {"thruster.ogg",
          [] {
              Wave w(0.5);
              w.noise(0.0, 0.5, 0.8, 0.02, 0.0, 0.4, 0.3);
              w.tone(0.0, 0.5, 110, 140, 0.3, 0.02, 0.0, 0, 0, 4);
-             return w.finish();
+             return w.samples();
          }},
         {"warp_in.ogg",
          [] {
              Wave w(0.9);
              w.tone(0.0, 0.8, 200, 1600, 0.5, 0.05, 0.0, 20, 12, 2);
              w.noise(0.5, 0.4, 0.3, 0.002, 0.1, 0.9, 0.5);
-             return w.finish();
+             return w.samples();
          }},
         {"warp_out.ogg",
          [] {
              Wave w(0.7);
              w.tone(0.0, 0.7, 1600, 150, 0.5, 0.005, 0.3, 20, 12, 2);
-             return w.finish();
+             return w.samples();
          }},
         // Shots: firing, launching and the warheads' impacts.
         {"shot_cannon.ogg",
@@ -227,35 +218,35 @@ std::vector<SoundFile> soundFiles()
              w.noise(0.0, 0.06, 0.9, 0.0005, 0.02, 0.95, 0.7);
              w.tone(0.0, 0.3, 180, 70, 0.6, 0.001, 0.07);
              w.noise(0.02, 0.4, 0.35, 0.003, 0.1, 0.4, 0.1);
-             return w.finish();
+             return w.samples();
          }},
         {"shot_autocannon.ogg",
          [] {
              Wave w(0.2);
              w.noise(0.0, 0.04, 0.8, 0.0005, 0.015, 0.9, 0.7);
              w.tone(0.0, 0.12, 260, 120, 0.4, 0.001, 0.04);
-             return w.finish();
+             return w.samples();
          }},
         {"shot_twin.ogg",
          [] {
              Wave w(0.35);
              w.noise(0.0, 0.05, 0.8, 0.0005, 0.02, 0.9, 0.6);
              w.tone(0.0, 0.2, 210, 90, 0.5, 0.001, 0.06);
-             return w.finish();
+             return w.samples();
          }},
         {"shot_plasma.ogg",
          [] {
              Wave w(0.9);
              w.tone(0.0, 0.8, 900, 140, 0.6, 0.002, 0.3, 30, 8, 2);
              w.noise(0.0, 0.3, 0.4, 0.001, 0.08, 0.7, 0.4);
-             return w.finish();
+             return w.samples();
          }},
         {"shot_mortar.ogg",
          [] {
              Wave w(0.8);
              w.tone(0.0, 0.5, 95, 40, 0.9, 0.002, 0.15);
              w.noise(0.0, 0.7, 0.5, 0.004, 0.2, 0.35, 0.05);
-             return w.finish();
+             return w.samples();
          }},
         {"shell_whistle.ogg",
          [] {
@@ -263,14 +254,14 @@ std::vector<SoundFile> soundFiles()
              w.tone(0.0, 3.0, 1900, 1750, 0.5, 0.0, 0.0, 25, 5);
              w.noise(0.0, 3.0, 0.1, 0.0, 0.0, 0.6, 0.6);
              w.makeLoop(0.4);
-             return w.finish(0.5);
+             return w.samples();
          }},
         {"launch_rocket.ogg",
          [] {
              Wave w(0.9);
              w.noise(0.0, 0.9, 0.9, 0.01, 0.35, 0.8, 0.3);
              w.tone(0.0, 0.6, 120, 260, 0.3, 0.01, 0.2, 0, 0, 3);
-             return w.finish();
+             return w.samples();
          }},
         {"launch_missile.ogg",
          [] {
@@ -278,7 +269,7 @@ std::vector<SoundFile> soundFiles()
              w.noise(0.0, 0.15, 0.6, 0.001, 0.05, 0.9, 0.6);
              w.noise(0.05, 1.0, 0.8, 0.05, 0.45, 0.6, 0.3);
              w.tone(0.05, 0.9, 300, 700, 0.2, 0.05, 0.3, 0, 0, 2);
-             return w.finish();
+             return w.samples();
          }},
         {"missile_seek.ogg",
          [] {
@@ -287,16 +278,16 @@ std::vector<SoundFile> soundFiles()
                  w.tone(0.2 * k, 0.08, 1760, 1760, 0.35, 0.003, 0.0);
              w.noise(0.0, 1.2, 0.3, 0.0, 0.0, 0.5, 0.5);
              w.makeLoop(0.05);
-             return w.finish(0.5);
+             return w.samples();
          }},
         {"launch_canister.ogg",
          [] {
              Wave w(0.6);
              w.tone(0.0, 0.3, 220, 90, 0.7, 0.001, 0.08, 0, 0, 2);
              w.noise(0.0, 0.5, 0.6, 0.002, 0.12, 0.6, 0.2);
-             return w.finish();
+             return w.samples();
          }},
-        {"impact_explosive.ogg", [] { return blast(1.2, 100, 0.65).finish(); }},
+        {"impact_explosive.ogg", [] { return blast(1.2, 100, 0.65).samples(); }},
         {"canister_open.ogg",
          [] {
              Wave w(0.9);
@@ -304,7 +295,7 @@ std::vector<SoundFile> soundFiles()
              for (int k = 0; k < 5; ++k)  // the bomblets spilling out
                  w.noise(0.08 + 0.11 * k, 0.05, 0.4, 0.001, 0.02, 0.8, 0.6);
              w.tone(0.0, 0.4, 600, 250, 0.3, 0.002, 0.1);
-             return w.finish();
+             return w.samples();
          }},
         // Loops: steady sounds, their ends crossfaded into their starts.
         {"wind_loop.ogg",
@@ -313,7 +304,7 @@ std::vector<SoundFile> soundFiles()
              w.noise(0.0, 4.5, 0.5, 0.0, 0.0, 0.03, 0.08);
              w.noise(0.0, 4.5, 0.3, 0.0, 0.0, 0.12, 0.04);
              w.makeLoop(0.5);
-             return w.finish(0.6);
+             return w.samples();
          }},
         {"arc_loop.ogg",
          [] {
@@ -321,7 +312,7 @@ std::vector<SoundFile> soundFiles()
              w.tone(0.0, 2.0, 120, 120, 0.4, 0.0, 0.0, 0, 0, 3);
              w.noise(0.0, 2.0, 0.35, 0.0, 0.0, 0.7, 0.5);
              w.makeLoop(0.3);
-             return w.finish(0.5);
+             return w.samples();
          }},
         {"arc_crackle.ogg",
          [] {
@@ -330,7 +321,7 @@ std::vector<SoundFile> soundFiles()
                  w.noise(0.2 * k, 0.03, 0.5, 0.0005, 0.01, 0.95, 0.8);
              w.tone(0.0, 2.5, 240, 240, 0.1, 0.0, 0.0);
              w.makeLoop(0.3);
-             return w.finish(0.5);
+             return w.samples();
          }},
         {"fire_loop.ogg",
          [] {
@@ -339,7 +330,7 @@ std::vector<SoundFile> soundFiles()
              for (int k = 0; k < 24; ++k)  // crackles
                  w.noise(0.1 + 0.13 * k + 0.05 * std::sin(k * 7.0), 0.03, 0.5, 0.0005, 0.008, 0.9, 0.9);
              w.makeLoop(0.3);
-             return w.finish(0.7);
+             return w.samples();
          }},
         {"engine_loop.ogg",
          [] {
@@ -348,7 +339,7 @@ std::vector<SoundFile> soundFiles()
              w.tone(0.0, 2.5, 110, 110, 0.2, 0.0, 0.0, 2, 6, 3);
              w.noise(0.0, 2.5, 0.15, 0.0, 0.0, 0.1, 0.1);
              w.makeLoop(0.3);
-             return w.finish(0.7);
+             return w.samples();
          }},
         {"rocket_motor.ogg",
          [] {
@@ -356,7 +347,7 @@ std::vector<SoundFile> soundFiles()
              w.noise(0.0, 2.5, 0.7, 0.0, 0.0, 0.5, 0.5);
              w.noise(0.0, 2.5, 0.4, 0.0, 0.0, 0.1, 0.1);
              w.makeLoop(0.3);
-             return w.finish(0.7);
+             return w.samples();
          }},
         {"ovni_drone.ogg",
          [] {
@@ -364,7 +355,7 @@ std::vector<SoundFile> soundFiles()
              w.tone(0.0, 3.0, 48, 48, 0.6, 0.0, 0.0, 0.8, 0.7, 5);
              w.tone(0.0, 3.0, 72.5, 72.5, 0.3, 0.0, 0.0, 0.6, 0.9, 3);
              w.makeLoop(0.5);
-             return w.finish(0.7);
+             return w.samples();
          }},
         {"ovni_hum.ogg",
          [] {
@@ -372,7 +363,7 @@ std::vector<SoundFile> soundFiles()
              w.tone(0.0, 2.0, 220, 220, 0.4, 0.0, 0.0, 3, 2.5, 2);
              w.tone(0.0, 2.0, 330, 330, 0.2, 0.0, 0.0, 2, 3.5);
              w.makeLoop(0.4);
-             return w.finish(0.6);
+             return w.samples();
          }},
     };
 }
@@ -389,7 +380,7 @@ std::vector<SoundFile> vehicleSoundFiles()
              w.tone(0.0, 3.0, 760, 760, 0.04, 0.0, 0.0, 6, 0.5);  // the turbine's whine
              w.noise(0.0, 3.0, 0.2, 0.0, 0.0, 0.08, 0.08);
              w.makeLoop(0.4);
-             return w.finish(0.7);
+             return w.samples();
          }},
         {"marauder_engine.ogg",
          [] {
@@ -398,7 +389,7 @@ std::vector<SoundFile> vehicleSoundFiles()
              w.tone(0.0, 2.5, 136, 136, 0.2, 0.0, 0.0, 3, 11, 2);
              w.noise(0.0, 2.5, 0.25, 0.0, 0.0, 0.15, 0.15);
              w.makeLoop(0.3);
-             return w.finish(0.7);
+             return w.samples();
          }},
         {"abrams_crash.ogg",
          [] {
@@ -406,14 +397,14 @@ std::vector<SoundFile> vehicleSoundFiles()
              for (double f : {310.0, 587.0, 1130.0})  // the hull ringing
                  w.tone(0.0, 0.9, f, f * 0.97, 0.18, 0.001, 0.25);
              w.noise(0.05, 0.4, 0.3, 0.002, 0.1, 0.7, 0.3);  // scraping
-             return w.finish();
+             return w.samples();
          }},
         {"marauder_crash.ogg",
          [] {
              Wave w = blast(0.7, 120, 0.55);
              for (double f : {480.0, 905.0, 1610.0})
                  w.tone(0.0, 0.6, f, f * 0.96, 0.16, 0.001, 0.15);
-             return w.finish();
+             return w.samples();
          }},
         {"abrams_dash.ogg",
          [] {
@@ -421,7 +412,7 @@ std::vector<SoundFile> vehicleSoundFiles()
              w.noise(0.0, 0.9, 0.9, 0.02, 0.35, 0.2, 0.8);  // the thrusters' blast opening up
              w.tone(0.0, 0.7, 90, 260, 0.35, 0.01, 0.3, 0, 0, 4);
              w.tone(0.05, 0.5, 1200, 600, 0.08, 0.01, 0.2);
-             return w.finish();
+             return w.samples();
          }},
     };
 }
@@ -446,7 +437,7 @@ bool generateFxSounds(BuildContext& ctx)
         return true;
 
     for (const SoundFile& f : files) {
-        if (!audio::writeOggVorbis((dir / f.name).string(), f.make(), 1, kRate, 0.3f)) {
+        if (!soundlevel::writeLevelledOgg((dir / f.name).string(), f.make(), kRate, 0.3f)) {
             ctx.log << "effect sounds: cannot write " << (dir / f.name).string() << "\n";
             return false;
         }

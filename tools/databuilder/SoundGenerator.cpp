@@ -1,9 +1,10 @@
 // Makes the game's own sounds: clicks, stingers and music synthesised from tones, chords and
-// noise, written as Ogg Vorbis into Data/Sounds. The output depends only on this file, so the
+// noise, written as Ogg Vorbis into Data/Sounds at the one level of SoundLevel.h. The output depends only on this file, so the
 // files are remade only when the generator's version changes.
 #include "BuildStep.h"
 
-#include "audio/OggVorbis.h"
+#include "SoundLevel.h"
+
 #include "core/BinaryIO.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kSoundDir = "../../Data/Sounds";
-const char* const kStamp = "vantorel sound generator 2";
+const char* const kStamp = "vantorel sound generator 3";
 constexpr long kRate = 22050;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -95,17 +96,7 @@ public:
     }
     void hat(double start, double amp) { noise(start, 0.06, amp, 0.015, 1.0); }
 
-    std::vector<int16_t> finish() const
-    {
-        float peak = 0;
-        for (float s : samples_)
-            peak = std::max(peak, std::fabs(s));
-        const float scale = peak > 0 ? 0.85f / peak : 0.0f;
-        std::vector<int16_t> out(samples_.size());
-        for (size_t i = 0; i < samples_.size(); ++i)
-            out[i] = static_cast<int16_t>(std::lround(samples_[i] * scale * 32767.0f));
-        return out;
-    }
+    std::vector<double> mix() const { return std::vector<double>(samples_.begin(), samples_.end()); }
 
 private:
     std::vector<float> samples_;
@@ -315,7 +306,7 @@ bool generateSounds(BuildContext& ctx)
         return true;
 
     for (const SoundFile& f : files) {
-        if (!audio::writeOggVorbis((dir / f.name).string(), f.make().finish(), 1, kRate, 0.3f)) {
+        if (!soundlevel::writeLevelledOgg((dir / f.name).string(), f.make().mix(), kRate, 0.3f)) {
             ctx.log << "sounds: cannot write " << (dir / f.name).string() << "\n";
             return false;
         }
