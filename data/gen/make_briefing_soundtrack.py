@@ -6,11 +6,11 @@ Synthesises music and effects on the film's own timeline (tools/filmmaker places
 the film clock, so the moments below are the picture's): wind and a calm pad over the town at dawn,
 a warp and a hum for each saucer as it comes out of the sky, the tank's engine and treads as it
 rolls in, the turret's servo, the cannon and the saucer's blast; the music swells under each title,
-most under the closing one. The mix is brought to the menu music's level (the game plays the
-title's at about -22 dBFS RMS, the challenge list's at about -25; the film sits between them) and
-muxed with the film's picture (copied as it is) into Matroska, with the sound as Opus: Matroska
-keeps each packet's time and Opus's start-up delay, so the decoder starts the sound exactly with
-the picture, and Opus keeps the file small.
+most under the closing one. The mix is brought to the menu music's level (the game plays its
+music at about -22 dBFS RMS; the film sits half a decibel under it, its loudest second no more
+than 6 dB above its whole) and muxed with the film's picture (copied as it is) into Matroska, with
+the sound as Opus: Matroska keeps each packet's time and Opus's start-up delay, so the decoder
+starts the sound exactly with the picture, and Opus keeps the file small.
 
 Needs the ffmpeg program (apt-get install ffmpeg). Usage:
     data/gen/make_briefing_soundtrack.py [PICTURE]    (default: the committed film)
@@ -28,7 +28,7 @@ import wave
 OUTPUT = "data/game/Video/Briefing.mkv"
 RATE = 48000
 LENGTH = 21.0
-TARGET_DBFS = -23.5    # RMS over the film: between the title music and the challenge list's
+TARGET_DBFS = -22.5    # RMS over the film, as the game plays it (a stereo stream at full gain)
 CEILING = 0.89         # peaks stay under -1 dBFS
 OPUS_BITRATE = "64k"
 # Opus's start-up delay in samples: the muxer puts the first decoded sample this far before the
