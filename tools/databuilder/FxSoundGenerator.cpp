@@ -1,6 +1,7 @@
 // Makes the sounds of the effects and reactors (Data/Effects, Data/Reactor): blasts, impacts,
 // whooshes and seamless loops synthesised from filtered noise and tones, written as Ogg Vorbis
-// into Data/Sounds at the one level of SoundLevel.h. Remade only when the generator's version changes or a file is missing.
+// into Data/Sounds at the one level of SoundLevel.h. Remade only when the generator's version
+// changes or a file is missing.
 #include "BuildStep.h"
 
 #include "SoundLevel.h"

@@ -1,6 +1,6 @@
 // Makes the game's own sounds: clicks, stingers and music synthesised from tones, chords and
-// noise, written as Ogg Vorbis into Data/Sounds at the one level of SoundLevel.h. The output depends only on this file, so the
-// files are remade only when the generator's version changes.
+// noise, written as Ogg Vorbis into Data/Sounds at the one level of SoundLevel.h. The output
+// depends only on this file, so the files are remade only when the generator's version changes.
 #include "BuildStep.h"
 
 #include "SoundLevel.h"
