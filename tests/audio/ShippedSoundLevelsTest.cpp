@@ -2,7 +2,9 @@
 // the sound layer's reader, the film's sound converted as the film player converts it. Levels
 // are RMS over a file's whole length, in dB below full scale, at the gain the game plays the file
 // with (the global sound table's for the files it names, full gain for the rest). The reference
-// for every cue and every track is the title menu's music.
+// for every cue and every track is the title menu's music. The film, a mix of its own, is held
+// to its own level here; its level beside the music's is measured as played (OpenAL renders its
+// stereo stream about 4.5 dB louder than a centred mono file) by the whole-game film tests.
 #include "audio/OggVorbis.h"
 #include "core/GlobalSounds.h"
 #include "support/TestSupport.h"
