@@ -7,6 +7,7 @@
 #include <OgreArchive.h>
 #include <OgreArchiveManager.h>
 #include <OgreDataStream.h>
+#include <OgreString.h>
 
 #include <gtest/gtest.h>
 
@@ -49,15 +50,11 @@ struct Named {
 
 std::string lower(std::string s)
 {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    Ogre::StringUtil::toLowerCase(s);
     return s;
 }
 
-bool endsWith(const std::string& s, const std::string& tail)
-{
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
+bool endsWith(const std::string& s, const std::string& tail) { return Ogre::StringUtil::endsWith(s, tail, false); }
 
 std::string baseName(const std::string& path)
 {

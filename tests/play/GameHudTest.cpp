@@ -6,6 +6,7 @@
 #include "core/GameSession.h"
 #include "core/GameSettings.h"
 #include "core/PlayerProfile.h"
+#include "core/Utilities.h"
 #include "support/PanelTestBed.h"
 
 #include <MyGUI.h>
@@ -302,8 +303,7 @@ TEST_F(GameHudTest, EachShopWeaponsIconShowsInTheWeaponBox)
         SCOPED_TRACE(weapon);
         Ogre::ConfigFile ini;
         ini.loadDirect(testsupport::repoDataDir() + "/game/Data/GamePlay/" + weapon + ".ini", "\t:=", true);
-        std::string icon = ini.getSetting("WeaponIcon", "Data", "");
-        icon.erase(std::remove(icon.begin(), icon.end(), '"'), icon.end());
+        const std::string icon = stripQuotes(ini.getSetting("WeaponIcon", "Data", ""));
         ASSERT_FALSE(icon.empty());
 
         makeHud();
