@@ -1,15 +1,18 @@
 // A weapon bought in the garage is on the secondary fire at the next play: from the title menu to
 // the challenge list with the kudos of a first tier won in bronze, the first weapon bought and
-// chosen by mouse, the first challenge started; in the play the secondary key fires the bought
-// weapon's rounds (its damage, not the cannon's, and from its own ammunition) while the main fire
-// stays the cannon's. Keys and the mouse only, at a normal and at a low frame rate (a press
-// shorter than a frame still counts).
+// chosen by mouse, the first challenge started; in the play the HUD's weapon box shows the bought
+// weapon's icon, the secondary key fires the bought weapon's rounds (its damage, not the cannon's,
+// and from its own ammunition) while the main fire stays the cannon's, and neither the engine's
+// nor the GUI's log tells of a file not found. Keys and the mouse only, at a normal and at a low
+// frame rate (a press shorter than a frame still counts).
 #include "core/CampaignData.h"
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
 #include "core/PlayerProfile.h"
 #include "core/Utilities.h"
 #include "play/GS_PlayOnly.h"
+#include "play/GameRulesManager.h"
+#include "play/Priget_GameHUD.h"
 #include "screens/GS_ListChall.h"
 #include "screens/GS_Menu.h"
 #include "screens/Priget_LCH_Garage.h"
@@ -25,10 +28,14 @@
 #include <MyGUI.h>
 #include <OgreConfigFile.h>
 #include <OgreStringConverter.h>
+#include <OgreTextureManager.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,11 +44,59 @@ using testsupport::HarnessOptions;
 
 namespace {
 
-float weaponDamage(const std::string& weapon)
+std::string weaponSetting(const std::string& weapon, const std::string& key)
 {
     Ogre::ConfigFile file;
     file.loadDirect(std::string(REPO_DATA_DIR) + "/game/Data/GamePlay/" + weapon + ".ini", "\t:=", true);
-    return Ogre::StringConverter::parseReal(stripQuotes(file.getSetting("Damage", "Data", "0")));
+    return stripQuotes(file.getSetting(key, "Data", ""));
+}
+
+float weaponDamage(const std::string& weapon)
+{
+    return Ogre::StringConverter::parseReal(weaponSetting(weapon, "Damage"));
+}
+
+// The HUD's weapon box shows `icon`: the icon's white metal drawn in the box (the empty box dims
+// the scene behind it; nothing there is that bright), both its images on that texture, and the
+// texture loaded.
+void expectWeaponBoxShows(GameHarness& game, GS_PlayOnly* play, const std::string& icon, float frameTime,
+                          const std::string& shotName)
+{
+    ASSERT_NE(play->rules, nullptr);
+    Priget_GameHUD* hud = play->rules->hud.get();
+    ASSERT_NE(hud, nullptr);
+    const MyGUI::IntCoord box = hud->weaponIconFull->getAbsoluteCoord();
+    auto bright = [](const testsupport::Rgb& c) { return std::min({c.r, c.g, c.b}) >= 200; };
+    int lit = 0;
+    // The HUD fades in at the start of the play, and takes the weapon at its first rules frame.
+    game.runUntil(
+        [&] {
+            lit = game.screenshot().countWhere(box.left, box.top, box.width, box.height, bright);
+            return lit >= box.width * box.height / 20;
+        },
+        static_cast<int>(3.0f / frameTime));
+    testsupport::keepShot(game.screenshot(), shotName);
+    EXPECT_GE(lit, box.width * box.height / 20) << "the weapon box at " << box.print() << " shows no icon";
+    EXPECT_EQ(hud->weaponIconFull->_getTextureName(), icon);
+    EXPECT_EQ(hud->weaponIconFill->_getTextureName(), icon);
+    const Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().getByName(icon);
+    ASSERT_TRUE(texture) << icon << " was never loaded";
+    EXPECT_TRUE(texture->isLoaded()) << icon;
+    EXPECT_EQ(texture->getWidth(), 64u) << icon;
+}
+
+// The lines of a log in the working directory that tell of something not found.
+std::string notFoundLines(const std::string& path)
+{
+    std::istringstream in(testsupport::readTextFile(path));
+    std::string line, found;
+    while (std::getline(in, line)) {
+        std::string lower = line;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (lower.find("not found") != std::string::npos)
+            found += line + "\n";
+    }
+    return found;
 }
 
 // The player's rounds that were not flying before: their damage, one entry per round.
@@ -153,6 +208,8 @@ void boughtWeaponFiresOnTheSecondaryKey(float frameTime)
     const PickUpWeapon* secondary = tank->getPickUpWeapon();
     ASSERT_NE(secondary, nullptr) << "no weapon on the secondary fire";
     const uint32_t ammo = secondary->getAmmo();
+    expectWeaponBoxShows(game, play, weaponSetting(weapon, "WeaponIcon"), frameTime,
+                         "garage_weapon_box_" + std::to_string(static_cast<int>(1.0f / frameTime + 0.5f)) + "fps");
 
     // The main fire: the cannon's round. Then the secondary key: the bought weapon's.
     const std::vector<uint32_t> cannon = roundsOfOnePress(game, play, OIS::KC_SPACE, frameTime);
@@ -166,6 +223,9 @@ void boughtWeaponFiresOnTheSecondaryKey(float frameTime)
         EXPECT_NEAR(static_cast<float>(d) / static_cast<float>(cannon.front()), expected, 0.05f)
             << weapon << " round of " << d << " against the cannon's " << cannon.front();
     EXPECT_LT(tank->getPickUpWeapon()->getAmmo(), ammo) << "the rounds came from the bought weapon's ammunition";
+
+    for (const char* log : {"Ogre.log", "MyGUI.log"})
+        EXPECT_EQ(notFoundLines(game.workDir() + "/" + log), "") << log;
 }
 
 }  // namespace

@@ -6,16 +6,21 @@
 #include "core/GameSession.h"
 #include "core/GameSettings.h"
 #include "core/PlayerProfile.h"
+#include "core/Utilities.h"
 #include "support/PanelTestBed.h"
 
 #include <MyGUI.h>
+#include <OgreConfigFile.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -278,6 +283,44 @@ TEST_F(GameHudTest, SettersShowTheirCaptionsAndStartTheirTimers)
         makeHud();
         c.act(*hud);
         c.check(*hud);
+    }
+}
+
+// Each weapon of the shop has an icon the weapon box draws: its white metal bright in the box when
+// the weapon is charged, and at half charge only in the lower half (the upper half shows the icon
+// tinted black).
+TEST_F(GameHudTest, EachShopWeaponsIconShowsInTheWeaponBox)
+{
+    const std::string shop = testsupport::readTextFile(testsupport::repoDataDir() + "/tables/GCampA.ini");
+    const std::regex weaponName(R"(\nName="(Weap[A-Za-z]+)\")");
+    std::vector<std::string> weapons;
+    for (std::sregex_iterator it(shop.begin(), shop.end(), weaponName), end; it != end; ++it)
+        weapons.push_back((*it)[1].str());
+    ASSERT_EQ(weapons.size(), 5u);
+
+    auto bright = [](const testsupport::Rgb& c) { return std::min({c.r, c.g, c.b}) >= 200; };
+    for (const std::string& weapon : weapons) {
+        SCOPED_TRACE(weapon);
+        Ogre::ConfigFile ini;
+        ini.loadDirect(testsupport::repoDataDir() + "/game/Data/GamePlay/" + weapon + ".ini", "\t:=", true);
+        const std::string icon = stripQuotes(ini.getSetting("WeaponIcon", "Data", ""));
+        ASSERT_FALSE(icon.empty());
+
+        makeHud();
+        hud->fadeIn(1.0f);
+        hud->setAmmo(5, false, false);
+        hud->setWeaponIcon(icon);
+        // The ammo label's text reaches into the box's top rows: the rows below it count.
+        const MyGUI::IntCoord box = hud->weaponIconFull->getAbsoluteCoord();
+        const int top = box.top + 10, half = box.top + box.height / 2;
+        const testsupport::Screenshot charged = bed.screenshot();
+        testsupport::keepShot(charged, "hud_weapon_" + weapon);
+        EXPECT_GE(charged.countWhere(box.left, top, box.width, box.bottom() - top, bright), 60);
+
+        hud->setRechargeBar(0.5f);
+        const testsupport::Screenshot halfCharged = bed.screenshot();
+        EXPECT_EQ(halfCharged.countWhere(box.left, top, box.width, half - 1 - top, bright), 0);
+        EXPECT_GT(halfCharged.countWhere(box.left, half + 1, box.width, box.bottom() - half - 1, bright), 20);
     }
 }
 

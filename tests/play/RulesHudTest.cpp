@@ -179,3 +179,54 @@ TEST(RulesHud, PointerWidgetsHudValuesAndTheAimMarkOnScreen)
     EXPECT_FALSE(rules->aimPointer->getVisible());
     EXPECT_FALSE(rules->weaponArrow->getVisible());
 }
+
+// The secondary-weapon arrow takes the state its weapon names, the name of its arrow picture: the
+// skin draws that picture around the mouse (the Twin Cannon's two amber arrowheads left and right
+// of the ring), and a name the skin does not know leaves the arrow as it was.
+TEST(RulesHud, WeaponArrowShowsThePictureItsWeaponNames)
+{
+    testsupport::PanelTestBed bed;
+    GameSession* session = bed.session();
+    session->setProfileName("Tester");
+    session->recreateProfile();
+    bed.settings()->Language = 0;
+    session->selectedMode = 0;
+    rulestest::writeMode("HudMode", hudMode(false));
+    GamePlayData data;
+    RandomGenerator random;
+    rulestest::Handles h;
+    h.data = &data;
+    h.session = session;
+    h.gui = bed.gui();
+    h.globalSounds = bed.sounds();
+    h.random = &random;
+    session->levelName = "HudMode";
+    auto rules = rulestest::makeRules(h);
+    data.playPhase = 1;
+    bed.mouse().moveTo(300, 200);
+    bed.capture();
+    rules->setPointerVisible(true);
+
+    const testsupport::Rgb amber{255, 176, 52};
+    auto arrowOnScreen = [&](const std::string& arrowName) {
+        data.setWeaponArrowName(arrowName);
+        data.weaponChanged = 1;
+        rules->update(0.1f, &bed.mouse());
+        // Only the arrow, fully drawn (the play shows it while the weapon has ammunition).
+        rules->aimPointer->setAlpha(0.0f);
+        rules->weaponArrow->setAlpha(1.0f);
+        return bed.screenshot();
+    };
+
+    const testsupport::Screenshot twin = arrowOnScreen("hudArrowTwinCannon.png");
+    testsupport::keepShot(twin, "rules_weapon_arrow");
+    // The arrow's widget spans (268, 168) to (332, 232); the arrowheads sit 24 to 31 pixels out.
+    EXPECT_GT(twin.countNear(amber, 269, 194, 9, 12, 40), 15) << "left arrowhead";
+    EXPECT_GT(twin.countNear(amber, 322, 194, 9, 12, 40), 15) << "right arrowhead";
+    EXPECT_EQ(twin.countNear(amber, 294, 169, 12, 9, 40), 0) << "nothing above";
+    EXPECT_EQ(twin.countNear({255, 255, 255}, 268, 168, 64, 64, 30), 0) << "not the aim mark";
+
+    // An unknown name keeps the state the arrow had.
+    const testsupport::Screenshot unknown = arrowOnScreen("noSuchArrow.png");
+    EXPECT_GT(unknown.countNear(amber, 269, 194, 9, 12, 40), 15);
+}

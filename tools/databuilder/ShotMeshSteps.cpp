@@ -1,5 +1,6 @@
 // The meshes of shots in flight, built along -z (their facing): a tracer round, a finned rocket,
-// the guided missile and a mortar shell. Each is small and drawn only while it flies.
+// the guided missile, a mortar shell and the bomblet canister. Each is small and drawn only while
+// it flies.
 #include "BuildStep.h"
 #include "BuilderEngine.h"
 #include "MeshBuilder.h"
@@ -77,6 +78,17 @@ void shell(MeshBuilder& m)
     s.cone("VT/ShotMetal", 0.6f, 0.12f, 0.22f, 0.25f);
 }
 
+void canister(MeshBuilder& m)
+{
+    LyingShape s(m);
+    // A stubby drum with a blunt nose and a ring of four tail fins.
+    s.cylinder("VT/ShotMetal", 0.5f, 0.3f, 0.9f, 12);
+    s.cone("VT/ShotNose", -0.4f, 0.3f, 0.18f, 0.2f, 12);
+    s.cylinder("VT/ShotNose", 0.1f, 0.32f, 0.12f, 12);
+    m.addBox("VT/ShotMetal", {0, 0, 0.55f}, {0.9f, 0.04f, 0.3f});
+    m.addBox("VT/ShotMetal", {0, 0, 0.55f}, {0.04f, 0.9f, 0.3f});
+}
+
 bool buildShotMeshes(BuildContext& ctx)
 {
     builderEngine();
@@ -86,7 +98,9 @@ bool buildShotMeshes(BuildContext& ctx)
         {"proj_bullet.mesh", bullet},
         {"proj_rocket.mesh", rocket},
         {"stand_missil.mesh", missile},
+        {"proj_missile.mesh", missile},
         {"proj_bomb.mesh", shell},
+        {"proj_dispenser.mesh", canister},
     };
     bool ok = true;
     for (const auto& [name, make] : shots) {
