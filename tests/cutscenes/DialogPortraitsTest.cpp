@@ -67,9 +67,10 @@ std::string missingSpeaker(const DialogCutScene& player, const DialogCutScenePar
 
 }  // namespace
 
-TEST(DialogPortraits, EverySpeakerWhoIsACharacterOfTheSceneIsSeenWhileSpeaking)
+static void expectEverySpeakerSeen(int width, int height)
 {
-    DialogRig rig;
+    DialogRig rig(width, height);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
     int checked = 0;
     for (const std::string& name : cutscenetest::campaignSequenceNames()) {
         // How many entries there are, and which are dialog scenes.
@@ -96,6 +97,10 @@ TEST(DialogPortraits, EverySpeakerWhoIsACharacterOfTheSceneIsSeenWhileSpeaking)
                     ASSERT_TRUE(playToPhrase(rig, *player, k, pause));
                     const auto& phrase = static_cast<const DialogAction_PhraseParam&>(*scene.actions[k]);
                     EXPECT_EQ(missingSpeaker(*player, scene, phrase), "") << phrase.PhraseName;
+                    if (name == "Cs_Foundry_In" && phrase.PhraseName == "Commander")
+                        testsupport::keepShot(rig.engine.screenshot(),
+                              "dialog_foundry_" + size + "_action" + std::to_string(k + 1) +
+                                  (pause > 0.0f ? "_read" : "_hurried"));
                     ++checked;
                 }
             }
@@ -103,4 +108,14 @@ TEST(DialogPortraits, EverySpeakerWhoIsACharacterOfTheSceneIsSeenWhileSpeaking)
     }
     // Every campaign scene has lines; a reader that found none would prove nothing.
     EXPECT_GE(checked, 40);
+}
+
+TEST(DialogPortraits, EverySpeakerWhoIsACharacterOfTheSceneIsSeenWhileSpeaking800x600)
+{
+    expectEverySpeakerSeen(800, 600);
+}
+
+TEST(DialogPortraits, EverySpeakerWhoIsACharacterOfTheSceneIsSeenWhileSpeaking1280x1024)
+{
+    expectEverySpeakerSeen(1280, 1024);
 }
