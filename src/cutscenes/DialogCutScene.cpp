@@ -431,10 +431,33 @@ MyGUI::IntPoint DialogCutScene::moveTarget(const MyGUI::Widget* w, float dirX, f
 
 void DialogCutScene::startMove(ActorView& view, float dirX, float dirY, float time, uint32_t function)
 {
-    MyGUI::ControllerPosition* controller =
-        createMoveController(moveTarget(view.image, dirX, dirY), time, static_cast<int>(function));
+    view.moveDestination = moveTarget(view.image, dirX, dirY);
+    MyGUI::ControllerPosition* controller = createMoveController(view.moveDestination, time, static_cast<int>(function));
+    controller->eventPostAction += MyGUI::newDelegate(this, &DialogCutScene::onMoveArrived);
     MyGUI::ControllerManager::getInstance().addItem(view.image, controller);
     view.moveController = controller;
+    view.moving = true;
+}
+
+// A move counts from where the actor stands: an actor cut short on its way off would come back
+// by an enter a screen's width short of its place, out of view while it speaks.
+void DialogCutScene::endMove(ActorView& view)
+{
+    if (!view.moving)
+        return;
+    MyGUI::ControllerManager::getInstance().removeItem(view.image);
+    view.image->setPosition(view.moveDestination);
+    view.moveController = nullptr;
+    view.moving = false;
+}
+
+void DialogCutScene::onMoveArrived(MyGUI::Widget* widget, MyGUI::ControllerItem*)
+{
+    for (ActorView& view : actors)
+        if (view.image == widget) {
+            view.moving = false;
+            view.moveController = nullptr;
+        }
 }
 
 // The plate stands over the speaker's side of the box: the left end for a speaker on the left
@@ -497,6 +520,7 @@ void DialogCutScene::executeAction()
         auto* leave = static_cast<DialogAction_LeaveAParam*>(action);
         finishTransitions(actionIndex);
         if (ActorView* view = actor(leave->ActorIndx)) {
+            endMove(*view);
             if (!leave->FadeOut && !leave->MoveOut) {
                 view->image->setVisible(false);
                 leave->started = false;
@@ -515,6 +539,7 @@ void DialogCutScene::executeAction()
         auto* enter = static_cast<DialogAction_EnterAParam*>(action);
         finishTransitions(actionIndex);
         if (ActorView* view = actor(enter->ActorIndx)) {
+            endMove(*view);
             view->image->setVisible(true);
             if (!enter->FadeIn && !enter->MoveIn) {
                 view->image->setAlpha(1.0f);

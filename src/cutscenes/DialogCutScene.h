@@ -17,6 +17,7 @@ class ImageBox;
 class TextBox;
 class EditBox;
 class ControllerPosition;
+class ControllerItem;
 }
 namespace audio {
 class Sound;
@@ -31,6 +32,9 @@ struct ActorView {
     MyGUI::ImageBox* image = nullptr;
     uint32_t pose = 0;  // 1-based pose shown; 0 none
     MyGUI::ControllerPosition* moveController = nullptr;  // owned by the GUI once attached
+    // Where the running move takes the actor; `moving` until the move has arrived.
+    MyGUI::IntPoint moveDestination;
+    bool moving = false;
 };
 
 // A dialog scene: characters, free images and a background (optionally over a map seen through
@@ -102,6 +106,9 @@ private:
     // Where a move by `direction` takes widget w: 1.2 x direction x (view width + extent).
     MyGUI::IntPoint moveTarget(const MyGUI::Widget* w, float dirX, float dirY) const;
     void startMove(ActorView& view, float dirX, float dirY, float time, uint32_t function);
+    // Puts an actor whose move still runs where the move was taking it, and stops the move.
+    void endMove(ActorView& view);
+    void onMoveArrived(MyGUI::Widget* widget, MyGUI::ControllerItem* controller);
     void playMusic(const std::string& file, bool fadeIn);
 
     DialogCutSceneParams* dialog = nullptr;  // borrowed from the cutscene state

@@ -75,7 +75,8 @@ void Priget_PlayMissInfo::create(bool show)
     challengeShadow = makeText(infoBox, 16, 16, BW, 40, "Challenge: 1 - 1", "ArialBold.14", MyGUI::Colour::Black, 0.5f);
     challengeText = makeText(infoBox, 15, 15, BW, 40, "Challenge: 1 - 1", "ArialBold.14", MyGUI::Colour::White);
     titleShadow = makeText(infoBox, 31, 31, BW, 40, "Title", "ArialBold.20", MyGUI::Colour::Black, 0.5f);
-    titleText = makeText(infoBox, 30, 30, BW, 40, "Title", "ArialBold.20", kGrey);
+    // White: grey letters on the half-dark box over a bright scene were grey on grey.
+    titleText = makeText(infoBox, 30, 30, BW, 40, "Title", "ArialBold.20", MyGUI::Colour::White);
     MyGUI::TextBox* objectiveShadow =
         makeText(infoBox, 16, 86, BW, 40, "Objective:", "ArialBold.14", MyGUI::Colour::Black, 0.5f);
     MyGUI::TextBox* objectiveLabel = makeText(infoBox, 15, 85, BW, 40, "Objective:", "ArialBold.14", kOrange);

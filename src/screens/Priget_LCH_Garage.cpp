@@ -19,6 +19,7 @@ namespace {
 
 const MyGUI::Colour kOrange(1.0f, 0.5f, 0.0f, 1.0f);
 const MyGUI::Colour kGrey(0.5f, 0.5f, 0.5f, 1.0f);
+const MyGUI::Colour kOwnedGreen(0.45f, 1.0f, 0.45f, 1.0f);
 
 // At most six significant digits, as a stream writes a float by default.
 std::string sixDigits(double value)
@@ -307,6 +308,12 @@ void Priget_LCH_Garage::onPressed(MyGUI::Widget* sender, int, int, MyGUI::MouseB
 
 void Priget_LCH_Garage::onBuyClick(MyGUI::Widget*) { buySelected(); }
 
+std::string Priget_LCH_Garage::text(UiTextId id, const char* english) const
+{
+    const PlayerProfile* p = gameSession ? gameSession->profile : nullptr;
+    return p && p->getLanguageCount() > 0 ? p->getText(language(), id) : std::string(english);
+}
+
 std::string Priget_LCH_Garage::itemHelpText() const
 {
     if (selectedGroup < SHOP_TURRET || selectedGroup > SHOP_WEAPONS || !campaign())
@@ -369,24 +376,34 @@ void Priget_LCH_Garage::refreshPurchaseInfo()
     CampaignData* c = campaign();
     if (!c) {
         buyButton->setEnabled(false);
+        buyButton->setTextColour(kGrey);
         return;
     }
     // Signed: after a reset that kept the spending the balance is negative, never billions.
     const int64_t available = c->getAvailablePoints();
     double cost = 0.0;
     bool blocked = false;
+    bool owned = false;
     if (selectedGroup >= SHOP_TURRET && selectedGroup <= SHOP_TRACK) {
         const uint32_t g = selectedGroup - 1;
         const UpgradeLevel* level = c->getUpgrade(g, selectedItem - 1);
         const UpgradeLevel* previous = selectedItem > 1 ? c->getUpgrade(g, selectedItem - 2) : nullptr;
         cost = level ? static_cast<float>(level->price) : 0.0;
-        blocked = !level || level->bought || (selectedItem > 1 && !(previous && previous->bought));
+        owned = level && level->bought;
+        blocked = !level || owned || (selectedItem > 1 && !(previous && previous->bought));
     } else if (selectedGroup == SHOP_WEAPONS && selectedItem >= 1 && selectedItem <= 5) {
         cost = c->getWeaponPrice(selectedItem - 1);
+        // An owned weapon is not for sale again: its price and what would remain mean nothing.
+        owned = c->weaponUnlocked[selectedItem - 1] != 0;
+        blocked = owned;
     } else {
         blocked = true;
     }
-    costValue.setCaption(blocked ? "---" : sixDigits(cost));
+    if (owned)
+        costValue.setCaption(text(UiTextId::GarageOwned, "Already bought"));
+    else
+        costValue.setCaption(blocked ? "---" : sixDigits(cost));
+    costValue.text->setTextColour(owned ? kOwnedGreen : MyGUI::Colour::White);
     usedValue.setCaption(std::to_string(c->pointsSpent));
     availableValue.setCaption(std::to_string(available));
 
@@ -403,6 +420,9 @@ void Priget_LCH_Garage::refreshPurchaseInfo()
     const bool canBuy = !blocked && remain >= 0.0 && available >= 0 &&
                         (selectedGroup != SHOP_WEAPONS || c->canBuyAtCurrentStep());
     buyButton->setEnabled(canBuy);
+    // The skin gives every state of the button the same white caption: a button that cannot
+    // buy greys its caption itself.
+    buyButton->setTextColour(canBuy ? MyGUI::Colour::White : kGrey);
 }
 
 void Priget_LCH_Garage::buySelected()
@@ -430,9 +450,6 @@ std::string Priget_LCH_Garage::refusalText() const
     const CampaignData* c = campaign();
     if (!c || selectedGroup < SHOP_TURRET || selectedGroup > SHOP_WEAPONS)
         return std::string();
-    const PlayerProfile* p = gameSession ? gameSession->profile : nullptr;
-    const bool tables = p && p->getLanguageCount() > 0;
-    auto text = [&](UiTextId id, const char* english) { return tables ? p->getText(language(), id) : english; };
     const uint32_t index = selectedItem - 1;
     double cost = 0.0;
     if (selectedGroup == SHOP_WEAPONS) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Priget.h"
+#include "core/UiTextTable.h"
 
 #include <MyGUI_MouseButton.h>
 
@@ -93,4 +94,6 @@ private:
     void placeBoxes();
     CampaignData* campaign() const;
     uint32_t language() const;
+    // The text in the panel's language; the English one when the profile has no tables.
+    std::string text(UiTextId id, const char* english) const;
 };

@@ -55,6 +55,11 @@ void fitCaption(MyGUI::Button* button)
 int logoLeftFor(int W) { return (W - 512) / 2 + 16; }
 int logoTopFor(int H) { return static_cast<int>(0.11f * static_cast<float>(H) - 100.0f); }
 int frameLeftFor(int W) { return (W - 180) / 2; }
+// The two meshing cogs of the lower-left corner sit above the help strip (H - 45): lower down
+// they covered the start of the help line.
+constexpr int kCornerCogLift = 156;
+int bigCogTopFor(int H) { return H - 148 - kCornerCogLift; }
+int smallCogTopFor(int H) { return H - 42 - kCornerCogLift; }
 
 bool contains(const MyGUI::Widget* w, int x, int y)
 {
@@ -177,9 +182,9 @@ void Priget_Menu_MainMenu::create(bool showNow)
         int left, top, size;
     };
     const CogSpec cogSpecs[kCogCount] = {
-        {"hudCogW1.png", "OverPause", -104, H - 148, 256},
-        {"hudCogW2.png", "OverPause", 124, H - 42, 64},
-        {"hudCogW2.png", "Backgound2", 124, H - 42, 64},
+        {"hudCogW1.png", "OverPause", -104, bigCogTopFor(H), 256},
+        {"hudCogW2.png", "OverPause", 124, smallCogTopFor(H), 64},
+        {"hudCogW2.png", "Backgound2", 124, smallCogTopFor(H), 64},
         {"hudCogW1.png", "Backgound2", logoLeft + 341, logoTop + 56, 128},
         {"hudCogW2.png", "Backgound2", logoLeft + 300, logoTop + 133, 64},
     };
@@ -465,8 +470,8 @@ void Priget_Menu_MainMenu::followView()
     const int logoLeft = logoLeftFor(W), logoTop = logoTopFor(H);
     logo_->setPosition(logoLeft, logoTop);
     quitBox_->setPosition((W - 290) / 2, (H - 130) / 2);
-    cogs_[0]->setPosition(-104, H - 148);
-    cogs_[1]->setPosition(124, H - 42);
+    cogs_[0]->setPosition(-104, bigCogTopFor(H));
+    cogs_[1]->setPosition(124, smallCogTopFor(H));
     cogs_[3]->setPosition(logoLeft + 341, logoTop + 56);
     cogs_[4]->setPosition(logoLeft + 300, logoTop + 133);
     background_->setCoord(0, 0, W, H);

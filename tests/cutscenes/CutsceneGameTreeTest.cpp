@@ -7,24 +7,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sys/wait.h>
 
 using namespace cutscenetest;
 
 namespace {
-
-// The sequences the campaign names as intros and outros, in the order of its source.
-std::vector<std::string> campaignSequences()
-{
-    const std::string text = testsupport::readTextFile(testsupport::repoDataDir() + "/tables/GCampA.ini");
-    const std::regex key(R"((Intro|Outro)Cutscene\s*=\s*"([^"]+)\")");
-    std::vector<std::string> names;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), key); it != std::sregex_iterator(); ++it)
-        names.push_back((*it)[2]);
-    return names;
-}
 
 // Every image, music and sound file a scene names.
 void collectFiles(const DialogCutSceneParams& scene, std::set<std::string>& images, std::set<std::string>& sounds)
@@ -53,7 +41,7 @@ void collectFiles(const DialogCutSceneParams& scene, std::set<std::string>& imag
 
 TEST(CutsceneGameTree, CampaignSequencesHaveSourcesAndCachesThatReadBackExactly)
 {
-    const std::vector<std::string> names = campaignSequences();
+    const std::vector<std::string> names = campaignSequenceNames();
     ASSERT_EQ(names, (std::vector<std::string>{"Cs_FirstContact_In", "Cs_HoldTheLine_Out", "Cs_Foundry_In",
                                                 "Cs_Meltdown_Out", "Cs_Skyline_In", "Cs_LastLight_Out"}));
     testsupport::ScopedWorkDir cwd(testsupport::gameTreeDir() + "/Bin/Game");
@@ -122,7 +110,7 @@ TEST(CutsceneGameTree, EveryFileTheSequencesNameIsFoundWhereTheGameLooks)
     groups.addResourceLocation("../../Data/Sounds", "FileSystem", "Story");
 
     std::set<std::string> images, sounds;
-    for (const std::string& name : campaignSequences()) {
+    for (const std::string& name : campaignSequenceNames()) {
         CutsceneSequence seq;
         ASSERT_TRUE(seq.readSequenceCache(name, 2, nullptr)) << name;
         for (const CutsceneSequenceEntry& entry : seq.entries)

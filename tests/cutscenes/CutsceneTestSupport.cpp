@@ -1,5 +1,7 @@
 #include "CutsceneTestSupport.h"
 
+#include <regex>
+
 namespace cutscenetest {
 
 namespace {
@@ -169,6 +171,16 @@ void expectSameSequence(const CutsceneSequence& a, const CutsceneSequence& b)
         ASSERT_NE(b.entries[i].dialog(), nullptr);
         expectSameScene(*a.entries[i].dialog(), *b.entries[i].dialog());
     }
+}
+
+std::vector<std::string> campaignSequenceNames()
+{
+    const std::string text = testsupport::readTextFile(testsupport::repoDataDir() + "/tables/GCampA.ini");
+    const std::regex key(R"((Intro|Outro)Cutscene\s*=\s*"([^"]+)\")");
+    std::vector<std::string> names;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), key); it != std::sregex_iterator(); ++it)
+        names.push_back((*it)[2]);
+    return names;
 }
 
 }  // namespace cutscenetest

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace cutscenetest {
 
@@ -151,5 +152,8 @@ struct SequenceTree {
 
 void expectSameScene(const DialogCutSceneParams& a, const DialogCutSceneParams& b);
 void expectSameSequence(const CutsceneSequence& a, const CutsceneSequence& b);
+
+// The sequences the campaign names as intros and outros, in the order of its source.
+std::vector<std::string> campaignSequenceNames();
 
 }  // namespace cutscenetest

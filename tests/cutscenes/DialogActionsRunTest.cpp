@@ -5,6 +5,8 @@
 #include <MyGUI.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using dialogtest::DialogRig;
 using dialogtest::character;
 
@@ -112,6 +114,41 @@ TEST(DialogActionsRun, ALeaveMovesOffScreenByTheViewWidthPlusItsOwn)
         rig.frame(player);
     EXPECT_FALSE(image->getVisible());
     EXPECT_FALSE(p.sequence->entries[0].dialog()->actions[0]->started);
+}
+
+// A player who confirms while an actor is still moving off: the enter that follows brings the
+// actor back to its place, not a screen's width short of it. So does an enter without a move.
+TEST(DialogActionsRun, AnEnterThatCutsALeaveShortBringsTheActorBackToItsPlace)
+{
+    DialogRig rig;
+    for (bool enterMoves : {true, false}) {
+        SCOPED_TRACE(enterMoves ? "enter with a move" : "enter in place");
+        const std::string enter = enterMoves ? "Action_2_MoveIn = true\nAction_2_MoveTime = 0.2\nAction_2_MoveDir = -1 0\n"
+                                             : "Action_2_DestAlign = 1\nAction_2_DestOffset = 300 50\n";
+        Played p = play(rig, scene(1, 3,
+                                   "Action_1_Type = 2\nAction_1_ActorIndx = 0\nAction_1_MoveOut = true\n"
+                                   "Action_1_MoveTime = 20\nAction_1_MoveDir = 1 0\n"
+                                   "Action_2_Type = 3\nAction_2_ActorIndx = 0\n" + enter +
+                                   "Action_3_Type = 1\nAction_3_PhraseText = \"\"\n"));
+        DialogCutScene& player = *p.player;
+        MyGUI::ImageBox* image = player.actors[0].image;
+        // Under way (the GUI moves it in real time, the move is long): some of the way off.
+        for (int i = 0; i < 3000 && image->getLeft() <= 300; ++i)
+            rig.frame(player);
+        ASSERT_GT(image->getLeft(), 300);
+        ASSERT_LT(image->getLeft(), 300 + 1200);
+        rig.tap(player);
+        ASSERT_EQ(player.actionIndex, 1u);
+        // Back within the pixel the move distance's truncation takes, and held there: no move of
+        // the leave goes on under it.
+        auto home = [&] { return std::abs(image->getLeft() - 300) <= 1 && image->getTop() == 50; };
+        for (int i = 0; i < 600 && !home(); ++i)
+            rig.frame(player);
+        for (int i = 0; i < 90; ++i)
+            rig.frame(player);
+        EXPECT_TRUE(home()) << image->getPosition().print();
+        EXPECT_TRUE(image->getVisible());
+    }
 }
 
 TEST(DialogActionsRun, ImageFadesFollowTheirTime)

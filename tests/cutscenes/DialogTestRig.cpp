@@ -11,7 +11,7 @@
 
 namespace dialogtest {
 
-DialogRig::DialogRig()
+DialogRig::DialogRig(int width, int height) : engine(width, height)
 {
     MyGUI::FactoryManager::getInstance().registerFactory<ControllerSmoothCaption>("Controller");
     settings.Language = 0;

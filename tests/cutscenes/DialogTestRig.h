@@ -18,7 +18,7 @@ namespace dialogtest {
 
 class DialogRig {
 public:
-    DialogRig();
+    explicit DialogRig(int width = 800, int height = 600);
     ~DialogRig();
 
     // Writes the sequence source and reads it with `languages` texts per phrase.

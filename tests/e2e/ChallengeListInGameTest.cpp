@@ -102,7 +102,7 @@ TEST(ChallengeListInGame, GarageBuysATurretLevelThenTheFirstChallengeStartsWithI
     EXPECT_TRUE(campaign->getUpgrade(0, 0)->bought);
     EXPECT_EQ(caption(garage->usedValue.text), std::to_string(price));
     EXPECT_EQ(caption(garage->availableValue.text), std::to_string(1000 - price));
-    EXPECT_EQ(caption(garage->costValue.text), "---");
+    EXPECT_EQ(caption(garage->costValue.text), "Already bought");
     EXPECT_FALSE(garage->buyButton->getEnabled());
     EXPECT_EQ(turret1.image->getAlpha(), 1.0f);
     game.moveMouseTo(5, 5);

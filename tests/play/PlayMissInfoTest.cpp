@@ -5,6 +5,7 @@
 #include "core/GameSession.h"
 #include "core/GameSettings.h"
 #include "core/PlayerProfile.h"
+#include "support/LayoutCheck.h"
 #include "support/PanelTestBed.h"
 
 #include <MyGUI.h>
@@ -76,6 +77,37 @@ TEST_F(PlayMissInfoTest, ScoreChallengeShowsItsNumberTextsAndTruncatedTargets)
     EXPECT_EQ(bed.session()->inputLatch, 0);
     const MyGUI::IntCoord box = panel->infoBox->getAbsoluteCoord();
     EXPECT_EQ(box, MyGUI::IntCoord((1024 - 500) / 2, (768 - 300) / 2, 500, 300));
+}
+
+// The box is black at half alpha, so over a bright scene it is mid-grey: the title must stand out
+// from it there as well as over a dark one, as large bold text does at a contrast of 3 or more.
+TEST_F(PlayMissInfoTest, TheTitleStandsOutFromItsBoxOverDarkAndBrightScenes)
+{
+    make(0);
+    panel->infoBox->setVisible(true);
+    const MyGUI::IntCoord box = panel->infoBox->getAbsoluteCoord();
+    const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
+    for (const MyGUI::Colour& sceneColour : {MyGUI::Colour::Black, MyGUI::Colour::White}) {
+        SCOPED_TRACE(sceneColour.print());
+        MyGUI::Widget* scene = bed.gui()->createWidget<MyGUI::Widget>("WhiteSkin", 0, 0, view.width, view.height,
+                                                                      MyGUI::Align::Default, "Backgound");
+        scene->setColour(sceneColour);
+        const testsupport::Screenshot shot = bed.screenshot();
+        testsupport::keepShot(shot, sceneColour == MyGUI::Colour::White ? "mission_title_bright" : "mission_title_dark");
+        // A bare part of the box, right of the heading and the title.
+        const testsupport::Rgb boxPixel = shot.at(box.left + box.width - 12, box.top + 60);
+        const testsupport::TextRect title = testsupport::drawnText(panel->titleText);
+        ASSERT_FALSE(title.empty());
+        const int lit = shot.countWhere(title.left, title.top, title.width, title.height, [&](const testsupport::Rgb& p) {
+            return testsupport::luminance(p) > testsupport::luminance(boxPixel) &&
+                   testsupport::contrastRatio(p, boxPixel) >= 3.0;
+        });
+        // The strokes of bold letters cover a good part of their line.
+        EXPECT_GT(lit, title.width * title.height / 8)
+            << "box " << boxPixel << ", title " << title.left << "," << title.top << " " << title.width << "x"
+            << title.height;
+        bed.gui()->destroyWidget(scene);
+    }
 }
 
 TEST_F(PlayMissInfoTest, TimeTargetsShowWholeSeconds)

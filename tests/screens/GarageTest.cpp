@@ -7,6 +7,7 @@
 #include "core/GameSession.h"
 #include "core/GameSettings.h"
 #include "core/GlobalSounds.h"
+#include "support/LayoutCheck.h"
 #include "support/PanelTestBed.h"
 
 #include <MyGUI.h>
@@ -33,6 +34,7 @@ protected:
     }
     // The read-out after a click on an item.
     void pick(uint32_t group, uint32_t item) { click(panel->item(group, item - 1)->frame); }
+    void expectOwnedItemsReadAsOwned(const std::string& shotName);
 
     testsupport::PanelTestBed bed;
     CampaignData* campaign = nullptr;  // owned by the session
@@ -43,6 +45,63 @@ class GarageTest800 : public GarageTest {
 protected:
     GarageTest800() : GarageTest(800, 600) {}
 };
+
+class GarageTest1280 : public GarageTest {
+protected:
+    GarageTest1280() : GarageTest(1280, 1024) {}
+};
+
+// What the player reads after buying turret level 1 (100 kudos) and the third weapon (30) out of
+// 150, in each language of the tables: both items owned, the kudos left as they are, Buy greyed;
+// never the price with a negative remain.
+void GarageTest::expectOwnedItemsReadAsOwned(const std::string& shotName)
+{
+    bed.session()->recreateProfile();
+    struct Language {
+        uint32_t index;
+        const char* owned;
+    };
+    for (const Language& language : {Language{0, "Already bought"}, Language{1, "Ya comprado"}}) {
+        SCOPED_TRACE(language.owned);
+        bed.settings()->Language = language.index;
+        panel.reset();
+        delete bed.session()->campaign;
+        bed.session()->campaign = nullptr;
+        open();
+        panel->show(true);
+        campaign->pointsEarned = 150;
+        for (auto [group, item] : {std::pair{SHOP_TURRET, 1u}, std::pair{SHOP_WEAPONS, 3u}}) {
+            pick(group, item);
+            ASSERT_TRUE(panel->buyButton->getEnabled());
+            click(panel->buyButton);
+        }
+        ASSERT_TRUE(campaign->weaponUnlocked[2]);
+        ASSERT_EQ(campaign->getAvailablePoints(), 20);
+        for (auto [group, item] : {std::pair{SHOP_TURRET, 1u}, std::pair{SHOP_WEAPONS, 3u}}) {
+            SCOPED_TRACE(group);
+            pick(group, item);
+            EXPECT_EQ(panel->costValue.caption(), language.owned);
+            EXPECT_EQ(panel->remainValue.caption(), "20");
+            EXPECT_EQ(panel->remainValue.text->getTextColour(), MyGUI::Colour::White);
+            EXPECT_FALSE(panel->buyButton->getEnabled());
+        }
+        for (int i = 0; i < 200; ++i)
+            panel->update(0.05f);
+
+        // On screen: the owned text fits its place, and the button's caption is the greyed one.
+        const testsupport::Screenshot shot = bed.screenshot();
+        challengetest::keepShot(shot, shotName + "_" + std::to_string(language.index));
+        for (const std::string& fault : testsupport::layoutFaults())
+            ADD_FAILURE() << fault;
+        const testsupport::TextRect buy = testsupport::drawnText(panel->buyButton);
+        ASSERT_FALSE(buy.empty());
+        auto inkNear = [&](const MyGUI::Colour& colour) {
+            return shot.countNear(testsupport::toRgb(colour), buy.left, buy.top, buy.width, buy.height, 12);
+        };
+        EXPECT_GT(inkNear(MyGUI::Colour(0.5f, 0.5f, 0.5f)), buy.width * buy.height / 8);
+        EXPECT_EQ(inkNear(MyGUI::Colour::White), 0);
+    }
+}
 
 }  // namespace
 
@@ -62,10 +121,10 @@ TEST_F(GarageTest, ReadOutOfEachKindOfItem)
     };
     const Case cases[] = {
         {"previous level not bought", 1000, 0, false, SHOP_TURRET, 2, "---", "1000", MyGUI::Colour::White, false},
-        {"level bought", 1000, 1, false, SHOP_TURRET, 1, "---", "900", MyGUI::Colour::White, false},
+        {"level bought", 1000, 1, false, SHOP_TURRET, 1, "Already bought", "900", MyGUI::Colour::White, false},
         {"next level, exactly affordable", 300, 1, false, SHOP_TURRET, 2, "200", "0", kOrange, true},
         {"one kudo short", 299, 1, false, SHOP_TURRET, 2, "200", "-1", kGrey, false},
-        {"owned weapon keeps its price", 1000, 0, true, SHOP_WEAPONS, 1, "10", "990", kOrange, true},
+        {"owned weapon", 1000, 0, true, SHOP_WEAPONS, 1, "Already bought", "1000", MyGUI::Colour::White, false},
         {"first level of a group", 50, 0, false, SHOP_CORE, 1, "100", "-50", kGrey, false},
     };
     for (const Case& c : cases) {
@@ -102,7 +161,7 @@ TEST_F(GarageTest, BuyingATurretLevelChangesLooksAndTotals)
     EXPECT_TRUE(campaign->getUpgrade(0, 0)->bought);
     EXPECT_EQ(panel->usedValue.caption(), "100");
     EXPECT_EQ(panel->availableValue.caption(), "900");
-    EXPECT_EQ(panel->costValue.caption(), "---");
+    EXPECT_EQ(panel->costValue.caption(), "Already bought");
     EXPECT_FALSE(panel->buyButton->getEnabled());
     EXPECT_FLOAT_EQ(panel->turretItems[0].image->getAlpha(), 1.0f);
     EXPECT_FLOAT_EQ(panel->turretItems[1].image->getAlpha(), 0.5f);
@@ -135,8 +194,10 @@ TEST_F(GarageTest, BuyingATurretLevelChangesLooksAndTotals)
     EXPECT_TRUE(campaign->weaponUnlocked[2]);
     EXPECT_EQ(campaign->pointsSpent, 99u);
     EXPECT_FLOAT_EQ(panel->weaponItems[2].image->getAlpha(), 1.0f);
-    // Owned now: still priced, and pressing Buy changes nothing.
-    EXPECT_EQ(panel->costValue.caption(), "99.5");
+    // Owned now: no price, nothing to buy, and pressing Buy changes nothing.
+    EXPECT_EQ(panel->costValue.caption(), "Already bought");
+    EXPECT_EQ(panel->remainValue.caption(), "901");
+    EXPECT_FALSE(panel->buyButton->getEnabled());
     click(panel->buyButton);
     EXPECT_EQ(campaign->pointsSpent, 99u);
 }
@@ -167,7 +228,7 @@ TEST_F(GarageTest, RefusalsSayWhy)
         {"previous level not bought", 1000, 0, false, SHOP_TURRET, 3, "Buy the level before it first"},
         {"level bought", 1000, 1, false, SHOP_TURRET, 1, "Already bought"},
         {"weapon shop locked by the story", 1000, 0, false, SHOP_WEAPONS, 2, "LOCKED"},
-        {"weapon owned (Buy stays enabled)", 1000, 0, true, SHOP_WEAPONS, 1, "Already bought"},
+        {"weapon owned", 1000, 0, true, SHOP_WEAPONS, 1, "Already bought"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,4 +342,14 @@ TEST_F(GarageTest800, BoxesSitFiftyPixelsFurtherRight)
     open();
     EXPECT_EQ(panel->partsBox->getLeft(), (800 - 870) / 2 + 200 + 50);
     EXPECT_EQ(panel->weaponsBox->getLeft(), panel->partsBox->getLeft());
+}
+
+TEST_F(GarageTest800, AnOwnedItemReadsAsOwned)
+{
+    expectOwnedItemsReadAsOwned("garage_owned_800x600");
+}
+
+TEST_F(GarageTest1280, AnOwnedItemReadsAsOwned)
+{
+    expectOwnedItemsReadAsOwned("garage_owned_1280x1024");
 }

@@ -12,6 +12,8 @@
 #include "screens/Priget_Menu_MainMenu.h"
 #include "screens/Priget_ProfileLoad.h"
 #include "support/GameHarness.h"
+#include "support/LayoutCheck.h"
+#include "support/PanelTestBed.h"
 
 #include <MyGUI.h>
 #include <gtest/gtest.h>
@@ -270,4 +272,69 @@ TEST(MainMenu, PadOfAnyMakerMovesAndConfirms)
     game.frame();
     pad->setButton(0, false);
     EXPECT_NE(game.stateAs<GS_Options>(), nullptr);
+}
+
+// The typed help line and its dark strip keep clear of the cogs in the lower corner and lie whole
+// in the view: every item's help in both languages, at the sizes from the smallest window the
+// game allows to a wide one, the menu made at one size and the window changed under it.
+TEST(MainMenu, TheHelpLineKeepsClearOfTheCogs)
+{
+    testsupport::PanelTestBed bed(800, 600);
+    GameSession* session = bed.session();
+    session->recreateProfile();
+    ASSERT_EQ(session->profile->getLanguageCount(), 2u);
+    for (uint32_t m = 0; m < session->profile->getModeCount(); ++m)
+        session->profile->getMode(m)->locked = false;
+    session->menuPhase = 0;
+    Priget_Menu_MainMenu menu(session, bed.gui(), bed.sounds());
+    menu.show(true);
+    auto run = [&] { menu.update(0.05f, &bed.keyboard(), &bed.joystick(), &bed.mouse()); };
+    // Sharing more than a pixel's rounding.
+    auto overlap = [](const MyGUI::IntCoord& a, const MyGUI::IntCoord& b) {
+        return std::min(a.right(), b.right()) - std::max(a.left, b.left) > 1 &&
+               std::min(a.bottom(), b.bottom()) - std::max(a.top, b.top) > 1;
+    };
+
+    struct Size {
+        int width, height;
+    };
+    for (const Size& size : {Size{800, 600}, Size{1024, 768}, Size{1280, 1024}, Size{1280, 720}, Size{1920, 1080}}) {
+        MyGUI::RenderManager::getInstance().setViewSize(size.width, size.height);
+        for (uint32_t language : {0u, 1u}) {
+            bed.settings()->Language = language;
+            menu.reset();
+            for (int i = 0; i < 40; ++i)
+                run();
+            for (uint32_t item = 0; item < Priget_Menu_MainMenu::kItemCount; ++item) {
+                SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " language " << language
+                                                << " item " << item);
+                session->selectedIndex = item;
+                menu.setButtonStates(true);
+                const std::string help = toUTFString(menu.itemHelpText()).asUTF8();
+                for (int i = 0; i < 400 && menu.helpLine()->getCaption().asUTF8() != help; ++i)
+                    run();
+                run();
+                ASSERT_EQ(menu.helpLine()->getCaption().asUTF8(), help);
+                const testsupport::TextRect text = testsupport::drawnText(menu.helpLine());
+                ASSERT_FALSE(text.empty());
+                const MyGUI::IntCoord strip = menu.helpStrip()->getAbsoluteCoord();
+                const MyGUI::IntCoord line(text.left, text.top, text.width, text.height);
+                EXPECT_TRUE(line.left >= 0 && line.top >= 0 && line.right() <= size.width &&
+                            line.bottom() <= size.height)
+                    << line.print();
+                for (int c = 0; c < Priget_Menu_MainMenu::kCogCount; ++c) {
+                    if (!menu.cog(c)->getInheritedVisible())
+                        continue;
+                    const MyGUI::IntCoord cog = menu.cog(c)->getAbsoluteCoord();
+                    EXPECT_FALSE(overlap(cog, line)) << "cog " << c << " at " << cog.print() << " over the text at "
+                                                     << line.print();
+                    EXPECT_FALSE(overlap(cog, strip)) << "cog " << c << " at " << cog.print() << " over the strip at "
+                                                      << strip.print();
+                }
+                for (const std::string& fault : testsupport::layoutFaults())
+                    ADD_FAILURE() << fault;
+            }
+        }
+    }
+    MyGUI::RenderManager::getInstance().setViewSize(800, 600);
 }

@@ -61,6 +61,11 @@ struct Rgb {
 std::ostream& operator<<(std::ostream& out, const Rgb& c);
 // A GUI colour as the 8-bit pixel it renders to.
 Rgb toRgb(const MyGUI::Colour& colour);
+// The relative luminance of an sRGB pixel, 0 (black) to 1 (white).
+double luminance(const Rgb& c);
+// How far apart two colours are to the eye: the ratio of their luminances, each plus 0.05;
+// 1 for equal ones, 21 for black and white. Large, bold text needs 3 to read well.
+double contrastRatio(const Rgb& a, const Rgb& b);
 
 // The window's pixels at one moment.
 class Screenshot {

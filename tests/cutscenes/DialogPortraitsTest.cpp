@@ -1,0 +1,121 @@
+// The campaign's dialog scenes as a player goes through them (run under Xvfb): whoever speaks a
+// line and is one of the scene's characters stands in view while the line shows.
+#include "CutsceneTestSupport.h"
+#include "DialogTestRig.h"
+
+#include <MyGUI.h>
+#include <gtest/gtest.h>
+
+using dialogtest::DialogRig;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 30.0f;
+
+void runFor(DialogRig& rig, DialogCutScene& player, float seconds)
+{
+    for (float t = 0.0f; t < seconds; t += kFrame)
+        rig.frame(player, kFrame);
+}
+
+// Plays the scene up to the phrase at `phrase`: before each confirm the player waits `pause`
+// seconds once the line is typed out (0: confirms at once, the typing skipped too). Then the
+// scene runs two seconds on its own, so that every move and fade started has ended.
+bool playToPhrase(DialogRig& rig, DialogCutScene& player, uint32_t phrase, float pause)
+{
+    for (int step = 0; step < 200 && player.actionIndex < phrase; ++step) {
+        if (player.state != CUTSCENE_PLAYING)
+            return false;
+        if (pause > 0.0f) {
+            for (int i = 0; i < 900 && player.typing; ++i)
+                rig.frame(player, kFrame);
+            runFor(rig, player, pause);
+        }
+        rig.tap(player, OIS::KC_RETURN, kFrame);
+    }
+    if (player.actionIndex != phrase)
+        return false;
+    runFor(rig, player, 2.0f);
+    return true;
+}
+
+// Why the speaker of the phrase does not show; "" when it shows or is none of the characters.
+std::string missingSpeaker(const DialogCutScene& player, const DialogCutSceneParams& scene,
+                           const DialogAction_PhraseParam& phrase)
+{
+    const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
+    for (uint32_t c = 0; c < scene.characters.size(); ++c) {
+        if (scene.characters[c].CharName != phrase.PhraseName)
+            continue;
+        const MyGUI::ImageBox* image = player.actors.at(c).image;
+        if (!image->getInheritedVisible())
+            return "hidden";
+        if (image->getAlpha() < 0.9f)
+            return "at alpha " + std::to_string(image->getAlpha());
+        if (player.actors[c].pose == 0)
+            return "no pose";
+        // Most of the picture in the view.
+        const MyGUI::IntCoord at = image->getAbsoluteCoord();
+        const int seenWidth = std::min(at.right(), view.width) - std::max(at.left, 0);
+        const int seenHeight = std::min(at.bottom(), view.height) - std::max(at.top, 0);
+        if (seenWidth * 2 < at.width || seenHeight * 2 < at.height)
+            return "out of view at " + at.print();
+        return "";
+    }
+    return "";
+}
+
+}  // namespace
+
+static void expectEverySpeakerSeen(int width, int height)
+{
+    DialogRig rig(width, height);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    int checked = 0;
+    for (const std::string& name : cutscenetest::campaignSequenceNames()) {
+        // How many entries there are, and which are dialog scenes.
+        CutsceneSequence outline;
+        ASSERT_TRUE(outline.loadSequenceIni(name, 2, nullptr)) << name;
+        for (uint32_t entry = 0; entry < outline.entries.size(); ++entry) {
+            if (outline.entries[entry].type != cutscene_types::Dialog)
+                continue;
+            const auto& actions = outline.entries[entry].dialog()->actions;
+            for (uint32_t k = 0; k < actions.size(); ++k) {
+                if (actions[k]->type != DialogActionType::Phrase)
+                    continue;
+                // A reader, and a player who presses on as soon as the scene lets them.
+                for (float pause : {1.5f, 0.0f}) {
+                    SCOPED_TRACE(testing::Message() << name << " scene " << entry + 1 << " action " << k + 1
+                                                    << (pause > 0.0f ? " read" : " hurried"));
+                    // A fresh definition: the actions keep their timers once run.
+                    CutsceneSequence sequence;
+                    ASSERT_TRUE(sequence.loadSequenceIni(name, 2, &rig.sounds));
+                    const DialogCutSceneParams& scene = *sequence.entries[entry].dialog();
+                    auto player = rig.makePlayer(sequence, entry);
+                    player->loadFile();
+                    player->play();
+                    ASSERT_TRUE(playToPhrase(rig, *player, k, pause));
+                    const auto& phrase = static_cast<const DialogAction_PhraseParam&>(*scene.actions[k]);
+                    EXPECT_EQ(missingSpeaker(*player, scene, phrase), "") << phrase.PhraseName;
+                    if (name == "Cs_Foundry_In" && phrase.PhraseName == "Commander")
+                        testsupport::keepShot(rig.engine.screenshot(),
+                              "dialog_foundry_" + size + "_action" + std::to_string(k + 1) +
+                                  (pause > 0.0f ? "_read" : "_hurried"));
+                    ++checked;
+                }
+            }
+        }
+    }
+    // Every campaign scene has lines; a reader that found none would prove nothing.
+    EXPECT_GE(checked, 40);
+}
+
+TEST(DialogPortraits, EverySpeakerWhoIsACharacterOfTheSceneIsSeenWhileSpeaking800x600)
+{
+    expectEverySpeakerSeen(800, 600);
+}
+
+TEST(DialogPortraits, EverySpeakerWhoIsACharacterOfTheSceneIsSeenWhileSpeaking1280x1024)
+{
+    expectEverySpeakerSeen(1280, 1024);
+}
