@@ -18,7 +18,6 @@
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
 #include "support/SightPlayer.h"
-#include "world/objects/GroundVehicle.h"
 
 #include <MyGUI.h>
 #include <Ogre.h>
@@ -148,13 +147,6 @@ Try playOnce(GameHarness& game, GS_PlayOnly* play, float frameTime, const LaterC
         if (!game.frame())
             break;
         t.seconds += frameTime;
-        if (std::getenv("SIGHT_DEBUG") && std::fmod(t.seconds, 2.0f) < frameTime && play->playerVehicle()) {
-            const Ogre::Vector3 p = play->playerVehicle()->getMainNode()->_getDerivedPosition();
-            std::cout << "DBG t=" << t.seconds << " tank " << p << " speed " << play->playerVehicle()->getSpeed()
-                      << " keys W" << game.keyboard().isKeyDown(OIS::KC_W) << " A" << game.keyboard().isKeyDown(OIS::KC_A)
-                      << " D" << game.keyboard().isKeyDown(OIS::KC_D) << " S" << game.keyboard().isKeyDown(OIS::KC_S)
-                      << " light " << play->playData->getMechaValue(2) << "\n";
-        }
         if (!fightKept && t.seconds > 30.0f) {
             testsupport::keepShot(game.screenshot(), shot + "_fight");
             fightKept = true;
