@@ -23,7 +23,7 @@
 #include <Ogre.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -48,14 +48,14 @@ struct LaterChallenge {
 };
 
 const LaterChallenge kChallenges[] = {
-    {1, 0, "Ch2_HotMetal", false, {}},
-    {1, 1, "Ch2_ConveyorChase", false, {}},
-    {1, 2, "Ch2_ColourFurnace", false, {}},
-    {1, 3, "Ch2_Meltdown", false, {}},
+    {1, 0, "Ch2_HotMetal", false, Ogre::Vector3::ZERO},
+    {1, 1, "Ch2_ConveyorChase", false, Ogre::Vector3::ZERO},
+    {1, 2, "Ch2_ColourFurnace", false, Ogre::Vector3::ZERO},
+    {1, 3, "Ch2_Meltdown", false, Ogre::Vector3::ZERO},
     // "Race across town to the beacon's ring in the far north-east corner, up and to the right"
     {2, 0, "Ch3_RooftopRally", true, Ogre::Vector3(150.0f, 0.0f, -150.0f)},
-    {2, 1, "Ch3_SwarmTide", false, {}},
-    {2, 2, "Ch3_LastLight", false, {}},
+    {2, 1, "Ch3_SwarmTide", false, Ogre::Vector3::ZERO},
+    {2, 2, "Ch3_LastLight", false, Ogre::Vector3::ZERO},
 };
 
 struct Case {
@@ -172,10 +172,12 @@ TEST_P(LaterTiersBySight, ABronzePlayerWinsAMedalWithinFiveTries)
     const LaterChallenge& c = GetParam().challenge;
     const float frameTime = 1.0f / static_cast<float>(GetParam().fps);
     ::setenv("ALSOFT_DRIVERS", "null", 0);
-    // The challenge list's weapon box lies outside a smaller window.
+    // The challenge list's weapon box lies outside a smaller window; in the larger one a drawn
+    // frame costs more, so fewer are drawn (the player reads the world through the camera).
     testsupport::HarnessOptions options = testsupport::sightPlayWindow(frameTime);
     options.width = 800;
     options.height = 600;
+    options.drawEvery = 8;
     GameHarness game(options);
     ASSERT_TRUE(game.enterMainMenu("Pilot"));
 
