@@ -1,5 +1,6 @@
 #pragma once
-// Reading the readable sources of the game tables (data/tables/*.ini).
+// Reading the readable sources of the game tables (data/tables/*.ini): the data builder writes
+// the tables from them, and the game reads the shipped campaign's source built into it.
 //
 // A source is an .ini file read with the engine's configuration-file reader, with "=" as the
 // only separator. Lines starting with '#' are comments. Numbers are plain decimal; flags are
@@ -21,6 +22,8 @@ public:
 
     // False (with an error) when the file cannot be read.
     bool open(const std::string& path);
+    // The source from text in memory; `name` stands for the path in errors.
+    bool openText(const std::string& name, const std::string& text);
     bool hasSection(const std::string& section) const;
 
     // A missing or malformed value records an error and gives "", 0 or false.
