@@ -1,8 +1,11 @@
 #include "core/CampaignData.h"
 
 #include "core/BinaryIO.h"
+#include "core/CampaignCatalogueSource.h"
 #include "core/PlayerProfile.h"
 #include "core/SaveFailures.h"
+#include "core/ShippedDefaults.h"
+#include "core/TableSource.h"
 #include "platform/Platform.h"
 
 #include <OgreLogManager.h>
@@ -10,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 
 namespace {
@@ -106,16 +110,46 @@ CampaignData::~CampaignData() { saveProgress(); }
 
 bool CampaignData::load()
 {
+    catalogueFault_.clear();
+    std::string fault;
     BinaryReader in;
-    if (!in.open(cataloguePath())) {
-        logMessage(std::string("Campaign catalogue missing: ") + cataloguePath());
-        return false;
+    if (!in.open(cataloguePath()))
+        fault = "missing";
+    else
+        fault = readCatalogue(in);
+    if (fault.empty())
+        return true;
+    // The campaign must stay playable: the shipped one stands in, and the fault is told.
+    catalogueFault_ = std::string("Campaign catalogue ") + fault + ": " + cataloguePath() + "; shipped campaign in use";
+    logMessage(catalogueFault_);
+    useShippedCatalogue();
+    return false;
+}
+
+bool CampaignData::useShippedCatalogue()
+{
+    std::ostringstream problems;
+    TableSource src;
+    src.setLog(&problems);
+    BinaryWriter out;
+    std::string fault = "has faults";
+    if (src.openText("shipped GCampA.ini", shippedCampaignIni()) && writeCampaignCatalogue(src, languages_, out)) {
+        BinaryReader in(out.bytes());
+        fault = readCatalogue(in);
     }
+    if (fault.empty())
+        return true;
+    // The first fault says enough; a missing language repeats it for every text.
+    const std::string first = problems.str().substr(0, problems.str().find('\n'));
+    logMessage("Shipped campaign " + fault + " for " + std::to_string(languages_) + " languages: " + first);
+    return false;
+}
+
+std::string CampaignData::readCatalogue(BinaryReader& in)
+{
     uint32_t magic = 0, version = 0;
-    if (!in.readU32(magic) || magic != kCatalogueMagic) {
-        logMessage(std::string("Campaign catalogue has a wrong magic: ") + cataloguePath());
-        return false;
-    }
+    if (!in.readU32(magic) || magic != kCatalogueMagic)
+        return "has a wrong magic";
     in.readU32(version);
     const uint32_t perLanguage = std::max<uint32_t>(languages_, 1);
 
@@ -185,10 +219,8 @@ bool CampaignData::load()
             break;
     }
 
-    if (!in.ok()) {
-        logMessage(std::string("Campaign catalogue is damaged: ") + cataloguePath());
-        return false;
-    }
+    if (!in.ok())
+        return "is damaged";
     weaponPrice_ = prices;
     weaponName_ = std::move(names);
     weaponTexts_ = std::move(weaponTexts);
@@ -196,7 +228,7 @@ bool CampaignData::load()
     upgrades_ = std::move(upgrades);
     steps_ = std::move(steps);
     catalogueLoaded_ = true;
-    return true;
+    return {};
 }
 
 bool CampaignData::isPossibleProgress(uint32_t earned, uint32_t spent, uint32_t step) const

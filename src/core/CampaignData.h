@@ -14,6 +14,7 @@ enum class ChallengeStatus : uint32_t {
     StoryLocked = 21,
 };
 
+class BinaryReader;
 class SaveFailures;
 
 struct LocalizedPair {
@@ -92,7 +93,15 @@ public:
     CampaignData(const CampaignData&) = delete;
     CampaignData& operator=(const CampaignData&) = delete;
 
+    // Reads GCampA.TCD. When the file is refused for any reason (missing, foreign, cut short or
+    // any value out of range), the shipped catalogue (data/tables/GCampA.ini, built in) stands
+    // in, the fault is logged and catalogueFault() tells it; false then.
     bool load();
+    // The shipped catalogue, in this campaign's language count; false (logged) when it cannot
+    // be had in that count, leaving the catalogue as it was.
+    bool useShippedCatalogue();
+    // The line that tells why the shipped catalogue stands in; "" when GCampA.TCD was read.
+    const std::string& catalogueFault() const { return catalogueFault_; }
     bool loadProgress();
     // Refused (false) when the catalogue did not load, the profile name is not valid or an
     // unusable progress file could not be set aside: such progress never replaces a stored one.
@@ -143,6 +152,7 @@ public:
     ChallengeDef* getChallenge(uint32_t tier, uint32_t challenge);
     const ChallengeDef* getChallenge(uint32_t tier, uint32_t challenge) const;
     const UpgradeLevel* getUpgrade(uint32_t group, uint32_t level) const;
+    const ProgressStep* getStep(uint32_t index) const { return index < steps_.size() ? &steps_[index] : nullptr; }
     float getWeaponPrice(uint32_t slot) const { return slot < kWeaponCount ? weaponPrice_[slot] : 0.0f; }
     uint32_t getStepCount() const { return static_cast<uint32_t>(steps_.size()); }
     bool catalogueLoaded() const { return catalogueLoaded_; }
@@ -161,6 +171,9 @@ public:
 private:
     using UpgradeGroup = std::array<UpgradeLevel, kUpgradeLevels>;
 
+    // The catalogue's layout, read whole or not at all: "" when read, else what is wrong.
+    std::string readCatalogue(BinaryReader& in);
+
     // Whether stored kudos and story step are ones this catalogue can give.
     bool isPossibleProgress(uint32_t earned, uint32_t spent, uint32_t step) const;
 
@@ -174,6 +187,7 @@ private:
     std::array<std::vector<LocalizedPair>, kWeaponCount> weaponTexts_;
     uint32_t languages_ = 0;
     bool catalogueLoaded_ = false;
+    std::string catalogueFault_;
     bool nameValid_ = false;
     bool saveBlocked_ = false;  // an unusable progress file could not be set aside
     SaveFailures* saveFailures_ = nullptr;

@@ -29,6 +29,8 @@ GamePlayData::GamePlayData()
     loadSettings();
 }
 
+GamePlayData::GamePlayData(ShippedTuningOnly) { useShippedSettings(); }
+
 GamePlayData::~GamePlayData() { clearArrays(); }
 
 namespace {

@@ -119,6 +119,10 @@ public:
     };
 
     GamePlayData();
+    // A record that reads no file: the shipped tuning, for trial reads of a mode's data (the
+    // play-settings file is read once, by the game's own record).
+    struct ShippedTuningOnly {};
+    explicit GamePlayData(ShippedTuningOnly);
     virtual ~GamePlayData();
     GamePlayData(const GamePlayData&) = delete;
     GamePlayData& operator=(const GamePlayData&) = delete;

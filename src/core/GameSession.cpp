@@ -3,6 +3,8 @@
 #include "core/CampaignData.h"
 #include "core/PlayerProfile.h"
 
+#include <iostream>
+
 GameSession::GameSession(RandomGenerator* randomGenerator, GameSettings* gameSettings)
     : random(randomGenerator), settings(gameSettings)
 {
@@ -43,6 +45,11 @@ void GameSession::loadCampaign(const std::string& name)
     // The catalogue holds texts for as many languages as the mode table, profile or not.
     const uint32_t languages = profile ? profile->getLanguageCount() : PlayerProfile::readLanguageCount();
     campaign = new CampaignData(name, profileName, languages);
+    // The campaign logs its fault at each load; the terminal hears it once per run.
+    if (!campaign->catalogueFault().empty() && !catalogueFaultTold) {
+        std::cerr << campaign->catalogueFault() << std::endl;
+        catalogueFaultTold = true;
+    }
     campaign->setSaveFailures(&saveFailures);
     campaign->loadProgress();
 }

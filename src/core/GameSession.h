@@ -50,6 +50,8 @@ public:
     // The player's files that could not be written; lives as long as the session, so every
     // file is reported once per run.
     SaveFailures saveFailures;
+    // Whether the terminal was told that the shipped campaign stands in for the catalogue.
+    bool catalogueFaultTold = false;
     RandomGenerator* random = nullptr;    // borrowed; handed to every new profile
     CampaignData* campaign = nullptr;     // owned
     PlayerProfile* profile = nullptr;     // owned

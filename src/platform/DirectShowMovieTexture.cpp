@@ -22,6 +22,7 @@ extern "C" {
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdarg>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -83,6 +84,8 @@ struct DirectShowData {
     // While the movie is being opened: the time by which opening has to be over.
     bool opening = false;
     std::chrono::steady_clock::time_point openDeadline;
+    std::string path;
+    bool damageTold = false;  // the terminal was told this film is damaged
 };
 
 namespace {
@@ -209,6 +212,47 @@ void logNormal(const std::string& text)
 {
     throw DirectShowError(text);
 }
+
+// The film whose library calls run on this thread: the library's log callback carries no data
+// of ours, and its errors are the film's.
+thread_local DirectShowData* decodingFilm = nullptr;
+
+struct DecodingScope {
+    explicit DecodingScope(DirectShowData* film) : previous(decodingFilm) { decodingFilm = film; }
+    ~DecodingScope() { decodingFilm = previous; }
+    DecodingScope(const DecodingScope&) = delete;
+    DecodingScope& operator=(const DecodingScope&) = delete;
+    DirectShowData* previous;
+};
+
+// The library's log goes to the engine's log only: a damaged film makes hundreds of decoder
+// lines. The terminal hears one line per damaged film, naming it.
+void libraryLog(void* context, int level, const char* format, va_list args)
+{
+    if (level > av_log_get_level())
+        return;
+    // The library may write a line in pieces; each piece continues the line.
+    thread_local int printPrefix = 1;
+    thread_local std::string line;
+    thread_local bool lineIsError = false;
+    char piece[1024];
+    av_log_format_line2(context, level, format, args, piece, sizeof piece, &printPrefix);
+    line += piece;
+    lineIsError = lineIsError || level <= AV_LOG_ERROR;
+    if (line.empty() || (line.back() != '\n' && line.size() < 4096))
+        return;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    logNormal("[FFmpeg] " + line);
+    const bool error = lineIsError;
+    line.clear();
+    lineIsError = false;
+    if (error && decodingFilm && !decodingFilm->damageTold) {
+        decodingFilm->damageTold = true;
+        platform::showWarning("Film damaged, shown as far as it decodes: " + decodingFilm->path +
+                              " (the decoder's lines are in Ogre.log)");
+    }
+}
 }  // namespace
 
 DirectShowMovieTexture::DirectShowMovieTexture(int width_, int height_, audio::SoundManager* sounds_)
@@ -238,9 +282,11 @@ void DirectShowMovieTexture::loadMovie(const std::string& path)
 {
     logNormal("[DSHOW] Loading movie named '" + path + "'.");
     unloadMovie();
-    // Our failures go to the engine's log; keep the library's warnings off the console.
-    av_log_set_level(AV_LOG_ERROR);
+    av_log_set_callback(libraryLog);
+    av_log_set_level(AV_LOG_WARNING);
     DirectShowData& d = *dsdata;
+    d.path = path;
+    const DecodingScope scope(&d);
 
     const std::string utf8 = platform::cp1252ToUtf8(path);
     d.input = openInput(utf8, &d);
@@ -306,6 +352,7 @@ void DirectShowMovieTexture::unloadMovie()
     if (!dsdata || (!dsdata->format && !dsdata->input))
         return;
     DirectShowData& d = *dsdata;
+    const DecodingScope scope(&d);
     if (d.sound && sounds)
         sounds->destroySound(d.sound);
     d.sound = nullptr;
@@ -634,6 +681,7 @@ bool DirectShowMovieTexture::advance(float dt)
         return true;
     if (!d.playing)
         return false;
+    const DecodingScope scope(&d);
     const double step = dt > 0.0f && std::isfinite(dt) ? dt : 0.0;
     if (d.feed)
         decodeSoundAhead();

@@ -33,6 +33,9 @@ struct DirectShowData;
 // with the picture; the sound's position is then the movie's clock, which the picture follows.
 // Without sounds, a device or a sound stream, or when the stream cannot be decoded (one line in
 // the log), the picture plays alone on the clock advance() moves on.
+//
+// The decoding library's log goes to the engine's log, never to the terminal; a film whose
+// decoding fails somewhere (a damaged file) is told once on standard error, naming the file.
 class DirectShowMovieTexture {
 public:
     static constexpr const char* kTextureName = "DirectShowManualTexture";

@@ -463,7 +463,7 @@ bool GameRulesManager::readCacheBytes(std::vector<uint8_t> bytes)
         return false;
     {
         // A trial read on scratch objects, so a damaged cache changes nothing here.
-        GamePlayData scratchData;
+        GamePlayData scratchData{GamePlayData::ShippedTuningOnly{}};
         GameRulesManager scratch(&scratchData, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,

@@ -3,6 +3,7 @@
 #include "core/PlayerProfile.h"
 #include "platform/Platform.h"
 #include "support/LogCapture.h"
+#include "support/ShippedCatalogue.h"
 #include "support/TestSupport.h"
 
 #include <OgreConfigFile.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <sstream>
 
 using testsupport::ScopedWorkDir;
 using testsupport::TempGameTree;
@@ -735,9 +737,62 @@ TEST(CampaignData, FlippedBytesNeverLoadImpossibleValues)
     EXPECT_GT(accepted, 0u);
 }
 
-TEST(CampaignData, UnusableCatalogueNeverTouchesTheStoredProgress)
+namespace {
+// Everything the campaign holds, catalogue and progress, as text: two campaigns that read alike
+// give the same.
+std::string describeCampaign(const CampaignData& c, uint32_t languages)
 {
-    const std::vector<uint8_t> catalogue = catalogueBytes(FixtureCatalogue{}, 2);
+    std::ostringstream out;
+    out << std::hexfloat;
+    const auto pairs = [&](const std::vector<LocalizedPair>& texts) {
+        for (const LocalizedPair& p : texts)
+            out << " [" << p.title << "|" << p.text << "]";
+    };
+    for (uint32_t w = 0; w < CampaignData::kWeaponCount; ++w) {
+        out << "weapon " << c.getWeaponName(w + 1) << " " << c.getWeaponPrice(w) << " " << c.weaponUnlocked[w];
+        for (uint32_t l = 0; l < languages; ++l)
+            out << " [" << c.getShopItemText(4, w, l) << "]";
+        out << "\n";
+    }
+    for (uint32_t t = 0; t < c.getTierCount(); ++t)
+        for (uint32_t i = 0; i < c.getChallengeCount(t); ++i) {
+            const ChallengeDef& d = *c.getChallenge(t, i);
+            out << "challenge " << t << "." << i << " " << d.name << " " << d.hasIntroCutscene << d.introCutscene << " "
+                << d.hasOutroCutscene << d.outroCutscene << " " << d.requiredStep << " " << d.grantedStep << " "
+                << d.compareType << " " << d.resultIsTime << " " << d.goldThreshold << " " << d.goldPoints << " "
+                << d.silverThreshold << " " << d.silverPoints << " " << d.bronzeThreshold << " " << d.bronzePoints
+                << " " << d.requiredPoints << " | " << d.timesStarted << " " << d.timesFinished << " " << d.gold
+                << " " << d.silver << " " << d.bronze << " " << d.best;
+            pairs(d.texts);
+            out << "\n";
+        }
+    for (uint32_t g = 0; g < CampaignData::kUpgradeGroups; ++g)
+        for (uint32_t l = 0; l < CampaignData::kUpgradeLevels; ++l) {
+            const UpgradeLevel& u = *c.getUpgrade(g, l);
+            out << "upgrade " << g << "." << l << " " << u.price << " " << u.valueA << " " << u.valueB << " " << u.bought;
+            pairs(u.texts);
+            out << "\n";
+        }
+    for (uint32_t s = 0; s < c.getStepCount(); ++s) {
+        const ProgressStep& step = *c.getStep(s);
+        out << "step " << s << " " << int{step.kept} << " " << step.shopLocked;
+        for (const std::string& name : step.names)
+            out << " [" << name << "]";
+        out << "\n";
+    }
+    out << "kudos " << c.pointsEarned << " " << c.pointsSpent << " step " << c.stepReached << " skip "
+        << c.skipSeenStory << "\n";
+    return out.str();
+}
+}  // namespace
+
+// Whatever makes the reader refuse the catalogue, the shipped campaign stands in, exactly as the
+// data builder writes it, and the player's progress made with it loads and stays as it was.
+TEST(CampaignData, RefusedCatalogueGivesTheShippedCampaign)
+{
+    const std::vector<uint8_t> shipped = readBytes(testsupport::gameTreeDir() + "/Data/System/GCampA.TCD");
+    ASSERT_EQ(testsupport::shippedCatalogueWith("", "", ""), shipped) << "the built table is the shipped source";
+    const std::vector<uint8_t> fixture = catalogueBytes(FixtureCatalogue{}, 2);
     const auto withUpgradeFactor = [](float factor) {
         FixtureCatalogue f;
         f.firstUpgradeFactor = factor;
@@ -747,27 +802,37 @@ TEST(CampaignData, UnusableCatalogueNeverTouchesTheStoredProgress)
     size_t tierCountAt = 8 + 5 * 4 + 5 * (4 + 7 * 4);
     for (int i = 0; i < 10; ++i)
         tierCountAt += 2 * 4 + 4 * 4 + 11 * 4;  // "W0/0" and "weapon text"
-    ASSERT_EQ(withWord(catalogue, tierCountAt, 2), catalogue);
+    ASSERT_EQ(withWord(fixture, tierCountAt, 2), fixture);
 
+    const auto cut = [&](size_t size) { return std::vector<uint8_t>(shipped.begin(), shipped.begin() + size); };
     const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
-        {"bad magic", withWord(catalogue, 0, 1)},
-        {"huge tier count", withWord(catalogue, tierCountAt, 0xFFFFFFFFu)},
-        {"huge challenge count", withWord(catalogue, tierCountAt + 4, 0x40000000u)},
-        {"huge weapon name", withWord(catalogue, 8 + 5 * 4, 0x7FFFFFFFu)},
-        {"truncated", std::vector<uint8_t>(catalogue.begin(), catalogue.end() - 1)},
+        // As reported: one negative factor in the shipped table.
+        {"shipped table, upgrade factor below 0", testsupport::shippedCatalogueWith("Upgrade_1_1", "ValueA", "-0.5")},
+        {"shipped table, upgrade factor 1e6", testsupport::shippedCatalogueWith("Upgrade_3_2", "ValueB", "1e6")},
+        {"shipped table, wrong magic", withWord(shipped, 0, CampaignData::kCatalogueMagic + 1)},
+        {"shipped table cut to its header", cut(8)},
+        {"shipped table cut in half", cut(shipped.size() / 2)},
+        {"shipped table one byte short", cut(shipped.size() - 1)},
         {"empty", {}},
-        // An upgrade's factor scales the vehicle's speed and weapons in a challenge play.
-        {"upgrade factor -FLT_MAX", withUpgradeFactor(-std::numeric_limits<float>::max())},
-        {"upgrade factor below 0", withUpgradeFactor(-1.0f)},
-        {"upgrade factor 1e6", withUpgradeFactor(1e6f)},
-        {"upgrade factor NaN", withUpgradeFactor(kNaN)},
         {"missing", {}},
+        {"huge tier count", withWord(fixture, tierCountAt, 0xFFFFFFFFu)},
+        {"huge challenge count", withWord(fixture, tierCountAt + 4, 0x40000000u)},
+        {"huge weapon name", withWord(fixture, 8 + 5 * 4, 0x7FFFFFFFu)},
+        {"upgrade factor -FLT_MAX", withUpgradeFactor(-std::numeric_limits<float>::max())},
+        {"upgrade factor NaN", withUpgradeFactor(kNaN)},
     };
     for (const auto& [what, bytes] : cases) {
-        CampaignTree tree(catalogue);
+        SCOPED_TRACE(what);
+        TempGameTree tree({"Data/System/GCampA.TCD"});
+        ScopedWorkDir dir(tree.workDir());
+        std::string played;
         {
             auto c = openCampaign("Keeper");
-            c->recordChallengeResult(0, 0, 300.0f);
+            ASSERT_TRUE(c->catalogueFault().empty());
+            c->recordChallengeResult(0, 0, c->getChallenge(0, 0)->goldThreshold);
+            c->recordChallengeResult(0, 1, c->getChallenge(0, 1)->bronzeThreshold);
+            ASSERT_TRUE(c->buyUpgrade(0, 0));
+            played = describeCampaign(*c, 2);
         }
         const std::vector<uint8_t> stored = readBytes(CampaignData::progressPath("Keeper"));
         if (std::string(what) == "missing")
@@ -775,24 +840,62 @@ TEST(CampaignData, UnusableCatalogueNeverTouchesTheStoredProgress)
         else
             writeBytes(CampaignData::cataloguePath(), bytes);
         {
+            testsupport::LogCapture log;
             auto c = openCampaign("Keeper");
-            EXPECT_FALSE(c->catalogueLoaded()) << what;
-            EXPECT_EQ(c->getTierCount(), 0u) << what;
-            EXPECT_EQ(c->getStepCount(), 0u) << what;
-            // A challenge selected from an empty catalogue answers empty.
-            EXPECT_EQ(c->getChallengeStatus(0, 0), ChallengeStatus::PointsLocked) << what;
-            EXPECT_EQ(c->getChallengeName(0, 0), "") << what;
-            EXPECT_EQ(c->getShopItemText(4, 0, 0), "") << what;
-            EXPECT_EQ(c->getWeaponName(1), "") << what;
-            EXPECT_FALSE(c->recordChallengeResult(0, 0, 300.0f)) << what;
-            c->resetProgress();
-            c->pointsEarned = 1000;
-            c->buyUpgrade(0, 0);
-            EXPECT_FALSE(c->saveProgress()) << what;
+            EXPECT_TRUE(c->catalogueLoaded());
+            EXPECT_EQ(describeCampaign(*c, 2), played);
+            EXPECT_NE(c->catalogueFault().find(std::string(CampaignData::cataloguePath()) + "; shipped campaign in use"),
+                      std::string::npos)
+                << c->catalogueFault();
+            EXPECT_EQ(log.count(c->catalogueFault()), 1u);
+            EXPECT_EQ(log.lines().size(), 1u);
         }
-        EXPECT_EQ(readBytes(CampaignData::progressPath("Keeper")), stored) << what;
-        EXPECT_FALSE(fs::exists(CampaignData::progressPath("Keeper") + ".bak")) << what;
+        EXPECT_EQ(readBytes(CampaignData::progressPath("Keeper")), stored);
+        EXPECT_FALSE(fs::exists(CampaignData::progressPath("Keeper") + ".bak"));
+        // The stand-in campaign plays on: a result is booked and kept.
+        {
+            auto c = openCampaign("Keeper");
+            EXPECT_TRUE(c->recordChallengeResult(0, 2, c->getChallenge(0, 2)->goldThreshold));
+        }
+        EXPECT_EQ(openCampaign("Keeper")->getChallenge(0, 2)->gold, 1u);
     }
+}
+
+// The stand-in has the texts of every language count the game reads its tables with; progress
+// made with another catalogue is unusable with it, and is set aside whole as the progress rules do.
+TEST(CampaignData, ShippedCampaignStandsInForEachLanguageCountAndKeepsForeignProgressAside)
+{
+    Ogre::ConfigFile src;
+    src.load(testsupport::repoDataDir() + "/tables/GCampA.ini", "=", true);
+    const auto title = [&](uint32_t language) {
+        const std::string v = src.getSetting("Title_" + std::to_string(language), "Challenge_1_1");
+        return platform::utf8ToCp1252(v.substr(1, v.size() - 2));
+    };
+    for (uint32_t languages : {0u, 1u, 2u}) {
+        SCOPED_TRACE(languages);
+        TempGameTree tree({"Bin/Game/resources.cfg"});
+        ScopedWorkDir dir(tree.workDir());
+        auto c = openCampaign("Mono", languages);
+        ASSERT_TRUE(c->catalogueLoaded());
+        EXPECT_FALSE(c->catalogueFault().empty());
+        for (uint32_t l = 0; l < std::max(languages, 1u); ++l)
+            EXPECT_EQ(c->getChallengeTitle(0, 0, l), title(l));
+        EXPECT_EQ(c->getShopItemText(4, 0, 0).empty(), languages == 0);
+    }
+
+    CampaignTree tree;
+    const std::string file = CampaignData::progressPath("Pilot");
+    {
+        auto c = openCampaign();
+        c->recordChallengeResult(0, 0, 300.0f);
+    }
+    const std::vector<uint8_t> players = readBytes(file);
+    fs::remove(CampaignData::cataloguePath());
+    {
+        auto c = openCampaign();
+        EXPECT_EQ(c->pointsEarned, 0u);
+    }
+    EXPECT_EQ(readBytes(file + ".bak"), players);
 }
 
 TEST(CampaignData, RefusedProfileNameTouchesNoFile)

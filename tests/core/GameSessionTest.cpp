@@ -4,6 +4,8 @@
 #include "core/GameSettings.h"
 #include "core/PlayerProfile.h"
 #include "core/RandomGenerator.h"
+#include "support/LogCapture.h"
+#include "support/StderrCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -273,4 +275,30 @@ TEST(GameSession, DestructionSavesTheCampaignAndTheProfile)
     EXPECT_EQ(campaign.pointsEarned, 9u);
     PlayerProfile profile("Leaver", &random);
     EXPECT_EQ(profile.profileCounter, 3u);
+}
+
+// A refused catalogue is told on the terminal once per run, however often the challenges are
+// entered; the log has it at each load.
+TEST(GameSession, RefusedCatalogueIsToldOnTheTerminalOncePerRun)
+{
+    TempGameTree tree{{"Data/System/GMode.Dat", "Data/System/GCampA.TCD"}};
+    ScopedWorkDir cwd(tree.workDir());
+    testsupport::writeTextFile(CampaignData::cataloguePath(), "no catalogue");
+    RandomGenerator random;
+    GameSettings settings;
+    testsupport::LogCapture log;
+    testsupport::StderrCapture terminal;
+    {
+        GameSession session(&random, &settings);
+        for (int entry = 0; entry < 3; ++entry) {
+            session.loadCampaign("TcData");
+            ASSERT_TRUE(session.campaign->catalogueLoaded());
+            EXPECT_GT(session.campaign->getTierCount(), 0u);
+        }
+    }
+    const std::string told = terminal.finish();
+    const std::string fault =
+        std::string("Campaign catalogue has a wrong magic: ") + CampaignData::cataloguePath() + "; shipped campaign in use";
+    EXPECT_EQ(told, fault + "\n");
+    EXPECT_EQ(log.count(fault), 3u);
 }

@@ -9,6 +9,7 @@
 #include "gui/MessageWindow.h"
 #include "screens/GS_Menu.h"
 #include "support/GameHarness.h"
+#include "support/StderrCapture.h"
 #include "support/TestSupport.h"
 
 #include <MyGUI.h>
@@ -28,6 +29,8 @@
 
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
+using testsupport::StderrCapture;
+using testsupport::occurrences;
 namespace fs = std::filesystem;
 
 namespace {
@@ -59,60 +62,12 @@ private:
     fs::perms rootMode_{};
 };
 
-// What the program writes to the terminal's error stream for a scope. A pipe, not a file: a full
-// disk must not swallow it.
-class StderrCapture {
-public:
-    StderrCapture()
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            throw std::runtime_error("no pipe");
-        std::fflush(stderr);
-        saved_ = ::dup(2);
-        ::dup2(fds[1], 2);
-        ::close(fds[1]);
-        reader_ = std::thread([this, in = fds[0]] {
-            char buffer[4096];
-            for (ssize_t n; (n = ::read(in, buffer, sizeof buffer)) > 0;)
-                text_.append(buffer, static_cast<size_t>(n));
-            ::close(in);
-        });
-    }
-    ~StderrCapture() { finish(); }
-    std::string finish()
-    {
-        if (saved_ >= 0) {
-            std::cerr.flush();
-            std::fflush(stderr);
-            ::dup2(saved_, 2);
-            ::close(saved_);
-            saved_ = -1;
-            reader_.join();
-        }
-        return text_;
-    }
-
-private:
-    int saved_ = -1;
-    std::thread reader_;
-    std::string text_;
-};
-
 std::map<std::string, std::string> folderContents(const std::string& folder)
 {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(folder))
         files[entry.path().filename().string()] = testsupport::readTextFile(entry.path().string());
     return files;
-}
-
-size_t occurrences(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
 }
 
 struct Case {

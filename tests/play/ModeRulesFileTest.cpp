@@ -9,6 +9,8 @@
 #include "definitions/PickupParamsLibrary.h"
 #include "play/AreaTrigger.h"
 #include "play/GameRulesManager.h"
+#include "support/LogCapture.h"
+#include "support/StderrCapture.h"
 #include "support/TestSupport.h"
 
 #include <OgreException.h>
@@ -996,4 +998,37 @@ TEST(ModeRulesFile, ChallengesAreClearedByTheirObjectivesNotByWaiting)
             }
         }
     }
+}
+
+// The play-settings file is read once, by the game's play data: reading a mode's rules at each
+// play (which tries them on scratch objects first) neither reads it again nor tells its fault
+// again, however it stands by then.
+TEST(ModeRulesFile, PlayLoadsNeverReadThePlaySettingsFile)
+{
+    ModeTree t;
+    t.writeMode("Full", kFullMode);
+    {
+        Engine builder;
+        ASSERT_TRUE(builder->loadIniFile("Full")) << builder->problem();
+        ASSERT_TRUE(builder->writeCacheFile("Full"));
+    }
+    testsupport::writeTextFile(GamePlayData::kSettingsPath, "damaged");
+    testsupport::LogCapture log;
+    testsupport::StderrCapture terminal;
+    Engine game;  // the game's play data, made at start
+    const size_t told = log.count(GamePlayData::kSettingsPath);
+    EXPECT_EQ(told, 1u);
+    for (const char* settings : {"missing", "damaged again"}) {
+        SCOPED_TRACE(settings);
+        if (std::string(settings) == "missing")
+            std::filesystem::remove(GamePlayData::kSettingsPath);
+        else
+            testsupport::writeTextFile(GamePlayData::kSettingsPath, "still damaged");
+        const float turbo = game.data.turboTimeFactor();
+        auto rules = game.make(nullptr);
+        ASSERT_TRUE(rules->readCacheFile("Full")) << rules->problem();
+        EXPECT_EQ(game.data.turboTimeFactor(), turbo);
+    }
+    EXPECT_EQ(log.count(GamePlayData::kSettingsPath), told);
+    EXPECT_EQ(testsupport::occurrences(terminal.finish(), "Play settings"), 1u);
 }

@@ -1,8 +1,9 @@
-#include "TableSource.h"
+#include "core/TableSource.h"
 
 #include "platform/Platform.h"
 
 #include <OgreConfigFile.h>
+#include <OgreDataStream.h>
 #include <OgreException.h>
 
 #include <algorithm>
@@ -19,6 +20,20 @@ bool TableSource::open(const std::string& path)
     path_ = path;
     try {
         file_->load(path, "=", true);
+    } catch (const Ogre::Exception& e) {
+        error("cannot be read (" + e.getDescription() + ")");
+        return false;
+    }
+    return true;
+}
+
+bool TableSource::openText(const std::string& name, const std::string& text)
+{
+    path_ = name;
+    try {
+        // The stream only borrows the text while it is read.
+        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(name, const_cast<char*>(text.data()), text.size(), false, true));
+        file_->load(stream, "=", true);
     } catch (const Ogre::Exception& e) {
         error("cannot be read (" + e.getDescription() + ")");
         return false;
