@@ -128,7 +128,8 @@ def write(m):
     section("MULTIPLIER", pairs)
 
     # LivesBarHud shows the lives and, with WaveBarHud, the wave number and the wave bar: on wherever
-    # the mode has lives, waves or a bar to show.
+    # the mode has lives, waves or a bar to show. A bar that shows no wave names what it shows with
+    # WaveBarText, an interface text of data/tables/GTextAdd.ini.
     h = dict(ScoreHud=True, ScoreMechIndx=1, TimeHud=False, TimeMechIndx=0, WaveBarHud=False, WaveBarMechIndx=0,
              ChronoHud=False, ChronoMechIndx=0, LivesBarHud=False, BestSHud=True, HPHud=True, KillHud=True)
     h.update(m["hud"])
@@ -321,8 +322,10 @@ MODES = [
                  ovni=[ovni("wisp", 1, wisp_rows(2, extra={2: {"pKill": 30}}))],
                  interval=[("pick_weap_rocket_pod", 1, LONG_PLAY), ("pick_weap_plasma_lance", 1, LONG_PLAY)]),
     free_endless("ColourCombo", 5, ["Colour combo: wreck wisps of one colour in a row to chain combos;",
-                                    "each chain scores into variable 1. Endless."],
-                 colour=dict(balls=5, red_line=0), ovni=COLOUR_WISPS(2), spawn=dict(SGlobalCap=9)),
+                                    "each chain scores into variable 1. Endless; a tank that stands still loses",
+                                    "armour (HP_PlayerStopT), as in Arcade, so a play left alone ends."],
+                 colour=dict(balls=5, red_line=0), ovni=COLOUR_WISPS(2), spawn=dict(SGlobalCap=9),
+                 hp=dict(HP_PlayerStopT=-2)),
     free_endless("CloseCombat", 6, ["Close combat: a small arena (BorderScale) and a close camera. Endless."],
                  border=0.5, cam=(1, 0.4), spawn_pos=(0, 0, 30), spawn=dict(SpawnTime=2.5, SGlobalCap=6),
                  ovni=[ovni("wisp", 1, wisp_rows(2, 150))]),
@@ -338,7 +341,7 @@ MODES = [
                    var(def_a=12), 12, border=0.5, spawn_pos=(0, 0, 30), lives=2,
                    spawn=dict(StartSpawn=12, **FIXED_POPULATION),
                    clear=dict(CC_AreaClear=True), ovni=[ovni("wisp", 1, {2: {"pKill": 1}})],
-                   hud=dict(WaveBarHud=True, WaveBarMechIndx=2)),
+                   hud=dict(WaveBarHud=True, WaveBarMechIndx=2, WaveBarText=104)),
     score_challenge("Ch1_HoldTheLine", ["Hold the line: beat three waves (wave kills are variable 3) before the",
                                         "150 s countdown runs out."], 150,
                     extra_vars=[var(start=4, def_a=4, def_b=0)], wave=waves(3, 3), hud=dict(WaveBarHud=True,
@@ -370,18 +373,22 @@ MODES = [
                                         "corner; the clock stops on arrival."], var(), 1, spawn_pos=(-100, 0, 100),
                    spawn_yaw=-45, areas=[dict(type=1, pos=(95, 0, -95), scale=1.5, rows={2: {"Enter": 1}})],
                    ovni=[ovni("wisp", 1, {})], spawn=dict(SpawnTime=4, SGlobalCap=5)),
-    score_challenge("Ch3_SwarmTide", ["Swarm tide: every saucer at once, in waves; survive the 180 s countdown."],
-                    180, lives=3, extra_vars=[WAVE_KILLS], wave=waves(3, 10),
-                    hud=dict(WaveBarHud=True, WaveBarMechIndx=3),
+    score_challenge("Ch3_SwarmTide", ["Swarm tide: every saucer at once, in waves; survive the 180 s countdown",
+                                      "with the first wave beaten. Variable 4 is a deadline running down with the",
+                                      "countdown that a cleared wave lifts for good (ClearWave): reached, it loses",
+                                      "the play, so outlasting the clock without a fight clears nothing."],
+                    180, lives=3, extra_vars=[WAVE_KILLS, var(start=180, def_a=180, time_aff=-1, clear_wave=1000000)],
+                    wave=waves(3, 10), hud=dict(WaveBarHud=True, WaveBarMechIndx=3),
+                    lose=dict(LC_PrintName="Failed", LC_MechCond=True, LC_MechIndx=4, LC_Condition=3, LC_Val=0),
                     spawn=dict(VariableSpawnRate=True, keys=[(0, 1.5), (60, 0.8)], SGlobalCap=18, StartSpawn=8),
-                    ovni=[ovni("wisp", 1, wisp_rows(4, extra={3: {"pKill": -1}}))]),
+                    ovni=[ovni("wisp", 1, wisp_rows(5, extra={3: {"pKill": -1}}))]),
     score_challenge("Ch3_LastLight", ["Last light: keep the beacon's light (variable 3) burning until the 180 s",
                                       "countdown ends. It drains by 1 a second and gains 2 a second while the",
                                       "player stands in the beacon's ring (a player area), where every second",
                                       "also scores 40 and repairs 2 HP. The play is lost when the light is out."],
                     180, lives=3, extra_vars=[var(start=20, def_a=40, def_b=0, time_aff=-1)],
-                    lose=dict(LC_PrintName="Failed", LC_MechCond=True, LC_MechIndx=3, LC_Condition=3, LC_Val=0),
-                    hud=dict(WaveBarHud=True, WaveBarMechIndx=3),
+                    lose=dict(LC_PrintName="Beacon Lost", LC_MechCond=True, LC_MechIndx=3, LC_Condition=3, LC_Val=0),
+                    hud=dict(WaveBarHud=True, WaveBarMechIndx=3, WaveBarText=103),
                     areas=[dict(type=1, pos=(0, 0, 0), scale=1.5,
                                 rows={1: {"Inside": 40}, 3: {"Inside": 2}, 4: {"Inside": 2}})],
                     ovni=[ovni("wisp", 3, wisp_rows(4)), ovni("monolith", 1, wisp_rows(4, 400), sim_cap=1)]),
