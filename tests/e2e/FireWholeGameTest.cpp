@@ -1,14 +1,17 @@
 // Aimed fire in the running game, with scripted input only: the pointer kept on an Ovni in front
 // of the tank and the fire button held. The cannon destroys it within ten seconds of play, the
 // Kills row counts it and the score rises; in Arcade at 60 frames a second (a wisp, then a
-// monolith when the mode has one up) and in the first challenge at 15.
+// monolith when the mode has one up) and in the first challenge at 15. The conveyor chase's
+// saucer shot down at 15 clears that challenge.
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
+#include "core/Utilities.h"
 #include "definitions/GameObjectKind.h"
 #include "definitions/OvniParams.h"
 #include "definitions/goParams.h"
 #include "play/GS_PlayOnly.h"
 #include "play/GameRulesManager.h"
+#include "play/Priget_EndPlayMenu.h"
 #include "play/Priget_GameHUD.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
@@ -221,6 +224,42 @@ TEST(FireWholeGame, FirstChallengeCannonDestroysAWispAtFifteenFramesASecond)
     const Outcome shot = shootDown(game, play, wisp, options.frameTime, 10.0f, "fire_challenge_wisp");
     ASSERT_TRUE(shot.destroyed) << "the wisp lived through " << shot.seconds << " s of aimed fire";
     expectBooked(game, play, before);
+}
+
+// The conveyor chase's lone saucer shot down by aimed fire at 15 frames a second: the Kills row
+// reads 1 before the play ends, the play clears within the test second that follows, and the end
+// panel shows the clock's time with the medal it won. The kill, not an empty yard, clears it.
+TEST(FireWholeGame, ConveyorChaseClearsOnTheSaucersKillThatTheHudCounts)
+{
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+    HarnessOptions options;
+    options.frameTime = 1.0f / 15.0f;
+    GameHarness game(options);
+    ASSERT_TRUE(game.enterMainMenu());
+    ASSERT_NE(testsupport::enterChallenge(game, 1, 1, false), nullptr);
+    GS_PlayOnly* play = testsupport::playUntilPlaying(game);
+    ASSERT_NE(play, nullptr);
+    ASSERT_EQ(game.session()->getLevelName(), "Ch2_ConveyorChase");
+    Priget_GameHUD* hud = play->rules->hud.get();
+    ASSERT_NE(hud, nullptr);
+
+    Ovni* saucer = findOvni(play, "wisp");
+    ASSERT_NE(saucer, nullptr);
+    setTheScene(play, saucer);
+    game.runFrames(1);
+    EXPECT_EQ(caption(hud->killsRow.value), "0");
+    const Outcome shot = shootDown(game, play, saucer, options.frameTime, 10.0f, "fire_chase_saucer");
+    ASSERT_TRUE(shot.destroyed) << "the saucer lived through " << shot.seconds << " s of aimed fire";
+    EXPECT_EQ(play->playData->ovniTypes.at(0).playerKills, 1u);
+    // Seen while the play still runs, or in its first frame of the end (the HUD fades after it).
+    EXPECT_EQ(caption(hud->killsRow.value), "1");
+    ASSERT_TRUE(game.runUntil([&] { return play->playData->playPhase != PLAYPHASE_PLAYING; }, 30));
+    EXPECT_EQ(play->playData->playPhase, static_cast<uint32_t>(PLAYPHASE_CLEARED));
+    EXPECT_EQ(caption(hud->killsRow.value), "1");
+    ASSERT_TRUE(game.runUntil([&] { return play->endStage >= 3; }, 15 * 15));
+    EXPECT_EQ(play->medalWon, 1) << play->playData->resultValue << " s";
+    EXPECT_TRUE(play->endMenu->resultBox->getVisible());
+    EXPECT_EQ(caption(play->endMenu->resultValue), formatRaceTime(play->playData->resultValue));
 }
 
 }  // namespace
