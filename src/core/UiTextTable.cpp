@@ -39,6 +39,9 @@ const char* UiAddedTextTable::builtIn(UiTextId id)
     case UiTextId::SaveWhatRecords: return "The record table";
     case UiTextId::SaveWhatSettings: return "Your settings";
     case UiTextId::AlreadyRunning: return "Vantorel is already running";
+    case UiTextId::SelFinishedOfOpen: return "Finished %1 of %2 open";
+    case UiTextId::HudBarLight: return "Light";
+    case UiTextId::HudBarWrecks: return "Wrecks";
     default: return "";
     }
 }

@@ -103,6 +103,11 @@ enum class UiTextId : uint32_t {
     SaveWhatSettings = 100,
     // A second game started on a tree whose game runs.
     AlreadyRunning = 101,
+    // Challenge selection: a tier's finished challenges over its open ones (%1, %2).
+    SelFinishedOfOpen = 102,
+    // The HUD's bar where it shows no wave: the beacon's light, the wrecks of a yard.
+    HudBarLight = 103,
+    HudBarWrecks = 104,
 };
 
 // The interface texts of one language from the game-mode table (Windows-1252 text, as every
@@ -130,7 +135,7 @@ class UiAddedTextTable {
 public:
     static constexpr uint32_t kMagic = 0x54584155;  // "UAXT"
     static constexpr uint32_t kFirst = UiTextTable::kTextCount;
-    static constexpr uint32_t kCount = static_cast<uint32_t>(UiTextId::AlreadyRunning) + 1 - kFirst;
+    static constexpr uint32_t kCount = static_cast<uint32_t>(UiTextId::HudBarWrecks) + 1 - kFirst;
     static constexpr uint32_t kMaxLanguages = 32;
     static constexpr uint32_t kMaxTexts = 1024;
 

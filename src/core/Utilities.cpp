@@ -1,6 +1,8 @@
 #include "core/Utilities.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 float remapLinear(float x0, float x1, float x, float y0, float y1)
 {
@@ -81,6 +83,36 @@ std::string stripAllQuotes(const std::string& s)
     std::copy_if(s.begin(), s.end(), std::back_inserter(out),
                  [](char c) { return c != '"' && c != '\''; });
     return out;
+}
+
+std::string formatScore(float value)
+{
+    if (std::isnan(value))
+        return "0";
+    // Held where a 64-bit integer still takes it.
+    constexpr float kLargest = 9.0e18f;
+    const float held = std::clamp(value, -kLargest, kLargest);
+    return std::to_string(static_cast<long long>(held));
+}
+
+std::string fillPlaceholders(std::string text, const std::string& first, const std::string& second)
+{
+    // Both found in the text as written, so neither filling is searched for the other mark; the
+    // later one is replaced first and the earlier one's place holds.
+    const size_t one = text.find("%1");
+    const size_t two = text.find("%2");
+    const auto fill = [&text](size_t at, const std::string& with) {
+        if (at != std::string::npos)
+            text.replace(at, 2, with);
+    };
+    if (one != std::string::npos && two != std::string::npos && two < one) {
+        fill(one, first);
+        fill(two, second);
+    } else {
+        fill(two, second);
+        fill(one, first);
+    }
+    return text;
 }
 
 std::string formatRaceTime(float seconds)

@@ -33,6 +33,13 @@ std::string stripAllQuotes(const std::string& s);
 // Seconds as mm'ss.mmm.
 std::string formatRaceTime(float seconds);
 
+// A score as the player reads it wherever it is shown: its whole part in decimal, never a
+// fraction or an exponent (NaN shows 0).
+std::string formatScore(float value);
+
+// The text with its first "%1" replaced by `first` and its first "%2" by `second`.
+std::string fillPlaceholders(std::string text, const std::string& first, const std::string& second);
+
 // A copy of the text with every ";" turned into a line break; the counter (when given) grows by
 // the number of breaks. A one-character result gets a "0" appended, as the texts have always shown.
 std::string formatWrappedText(std::string text, uint32_t* lineCounter);

@@ -330,7 +330,8 @@ void GS_PlayOnly::startSequenceC()
     if (sceneContext && sceneContext->borderEntity)
         sceneContext->borderEntity->setVisible(true);
     setPointerShown(false);
-    if (session && session->showMissionInfo) {
+    // Every challenge opens on its briefing, started from the challenge list as from Continue.
+    if (session && (session->showMissionInfo || session->challengeMode)) {
         if (session->challengeMode && missionInfo && missionInfo->infoBox)
             missionInfo->infoBox->setVisible(true);
         if (camera)

@@ -28,7 +28,6 @@
 #include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreSceneNode.h>
-#include <OgreStringConverter.h>
 #include <OgreViewport.h>
 
 namespace {
@@ -159,17 +158,20 @@ void GS_PlayOnly::updateEndOfPlay(float dt, OIS::Keyboard* keyboard, OIS::JoySti
         }
         endTimer = 0.0f;
         endStage = 3;
+        const bool listShown = !challenge && d.recordResult && d.tableIdx > 0 && recordList;
         if (!challenge) {
             if (session) {
                 session->queuedRequest = OnlineRequestQuery;
                 session->scoreUnavailable = 0;  // this play's own query is yet to be answered
             }
-            if (d.recordResult && d.tableIdx > 0 && recordList)
+            if (listShown)
                 recordList->showLocal(resultRank + 1, d.valueIsTime);
         } else if (d.playPhase == PLAYPHASE_CLEARED && endMenu) {
-            endMenu->setResultText(d.valueIsTime ? formatRaceTime(d.resultValue)
-                                                 : Ogre::StringConverter::toString(d.resultValue));
+            endMenu->setResultText(d.valueIsTime ? formatRaceTime(d.resultValue) : formatScore(d.resultValue));
         }
+        // A lost play says why it ended once the banner has gone: its lose condition's name.
+        if (d.playPhase == PLAYPHASE_LOST && !listShown && endMenu)
+            endMenu->setResultText(d.resultCaption);
         if (endMenu) {
             endMenu->setupContinue();
             endMenu->show(true);

@@ -147,6 +147,8 @@ void GameRulesManager::createHud()
     }
     const bool secondBest = mode && mode->progress3 > 0.0f;
     hud->arrangeRows(secondBest, ScoreHud, WaveBarHud, LivesBarHud, TimeHud, ChronoHud, BestSHud, HPHud, KillHud);
+    if (WaveBarText != 0)
+        hud->setWaveBarText(static_cast<UiTextId>(WaveBarText));
 
     if (challenge) {
         const uint32_t tier = gameSession->selectedTier;
@@ -419,6 +421,7 @@ bool GameRulesManager::loadIniFile(const std::string& name)
     step("RECORD_TABLE", [&] { d.loadRecordTableIni(ini); });
     step("TrigArea", [&] { d.loadAreaEventsIni(ini); });
     step("CAMERA", [&] { loadCameraIni(ini); });
+    step("HUD", [&] { loadHudLabelIni(ini); });
     if (!problem_.empty())
         logLine("Mode rules: " + problem_);
     return problem_.empty();
@@ -501,6 +504,7 @@ bool GameRulesManager::readAllBlocks(BinaryReader& in)
     d.readRecordTableCache(in);
     d.readAreaEventsCache(in);
     readCameraCache(in);
+    readHudLabelCache(in);
     return in.ok();
 }
 
@@ -525,6 +529,7 @@ std::vector<uint8_t> GameRulesManager::cacheBytes(const std::string& name) const
         d.writeRecordTableCache(out);
         d.writeAreaEventsCache(out);
         writeCameraCache(out);
+        writeHudLabelCache(out);
     }
     return out.bytes();
 }
@@ -860,6 +865,15 @@ void GameRulesManager::cameraFields(Self& m, IO& io)
 }
 
 MODE_FILE_SECTION(GameRulesManager, Camera, cameraFields)
+
+template <class Self, class IO>
+void GameRulesManager::hudLabelFields(Self& m, IO& io)
+{
+    io.section("HUD");
+    io.uint("WaveBarText", m.WaveBarText);
+}
+
+MODE_FILE_SECTION(GameRulesManager, HudLabel, hudLabelFields)
 
 void GameRulesManager::applyCamera(uint32_t style, float zoom)
 {

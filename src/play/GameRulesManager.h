@@ -147,6 +147,11 @@ public:
     void loadCameraIni(IniSource& ini);
     void readCameraCache(BinaryReader& in);
     void writeCameraCache(BinaryWriter& out) const;
+    // The label of the HUD's bar ([HUD] WaveBarText), stored after the camera, at the cache's end.
+    void loadHudLabelIni(const std::string& mode);
+    void loadHudLabelIni(IniSource& ini);
+    void readHudLabelCache(BinaryReader& in);
+    void writeHudLabelCache(BinaryWriter& out) const;
 
     // The camera's style and zoom (the play camera's when there is one).
     uint32_t cameraStyle() const;
@@ -280,6 +285,8 @@ public:
     uint8_t BestSHud = 0;
     uint8_t HPHud = 0;
     uint8_t KillHud = 0;
+    // The interface text the bar is labelled with where it shows no wave (0: the wave's own).
+    uint32_t WaveBarText = 0;
     float clearLoseTimer = 1.0f;
     std::string CC_PrintName;
     uint8_t CC_HasRecordTable = 0;
@@ -355,6 +362,8 @@ private:
     static void timePickupFields(Self& m, IO& io);
     template <class Self, class IO>
     static void cameraFields(Self& m, IO& io);
+    template <class Self, class IO>
+    static void hudLabelFields(Self& m, IO& io);
 
     void lightColourBall(uint32_t slot);
     // The mode's spawn place: SpawnPos, 2 higher, turned by SpawnYaw.

@@ -9,7 +9,6 @@
 
 #include <MyGUI.h>
 #include <MyGUI_RotatingSkin.h>
-#include <OgreStringConverter.h>
 
 namespace {
 
@@ -184,7 +183,7 @@ void Priget_EndPlayMenu::setResultText(std::string text)
 void Priget_EndPlayMenu::setBestValue(float value, bool asTime)
 {
     hasBest = 1;
-    bestValue->setCaption(asTime ? formatRaceTime(value) : Ogre::StringConverter::toString(value));
+    bestValue->setCaption(asTime ? formatRaceTime(value) : formatScore(value));
 }
 
 void Priget_EndPlayMenu::setupContinue()

@@ -706,7 +706,7 @@ void Priget_GameHUD::arrangeRows(bool worldShown, bool ScoreHud, bool WaveBarHud
 
 std::string Priget_GameHUD::valueText(float value, bool asTime) const
 {
-    return asTime ? formatHudTime(value) : Ogre::StringConverter::toString(value);
+    return asTime ? formatHudTime(value) : formatScore(value);
 }
 
 void Priget_GameHUD::setBestValue(float value, bool asTime)
@@ -763,6 +763,26 @@ void Priget_GameHUD::setLabelTexts()
         row->labelShadow->setCaption(text(id));
         row->label->setCaption(row->labelShadow->getCaption());
     }
+    if (waveBarText != UiTextId::HudWave)
+        setWaveBarText(waveBarText);
+}
+
+void Priget_GameHUD::setWaveBarText(UiTextId id)
+{
+    waveBarText = id;
+    if (!created)
+        return;
+    const PlayerProfile* profile = session ? session->profile : nullptr;
+    std::string label;
+    if (profile && profile->getLanguageCount() != 0)
+        label = profile->getText(session->settings ? session->settings->Language : 0, id);
+    else if (UiAddedTextTable::isAdded(id))
+        label = UiAddedTextTable::builtIn(id);
+    // A text the tables do not have leaves the label as it is.
+    if (label.empty())
+        return;
+    waveBarLabelShadow->setCaption(toUTFString(label));
+    waveBarLabel->setCaption(waveBarLabelShadow->getCaption());
 }
 
 void Priget_GameHUD::setShown(bool shown)

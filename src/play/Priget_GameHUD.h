@@ -4,6 +4,7 @@
 // setter turns one value into captions or sizes, and `update` animates pulses, a colour flash,
 // fades, a shake and a blink from the timers below.
 #include "core/Priget.h"
+#include "core/UiTextTable.h"
 
 #include <cstdint>
 #include <string>
@@ -77,6 +78,8 @@ public:
     void setWorldValue(float value, bool asTime);
     void setMedalTargets(bool show, const std::string& gold, const std::string& silver, const std::string& bronze);
     void setLabelTexts();
+    // The bar's label where it shows something other than the wave (the Wave row keeps its own).
+    void setWaveBarText(UiTextId id);
 
     // Animation and phases; dt is the frame time in seconds.
     void update(float dt);
@@ -159,6 +162,7 @@ public:
     // flashTimer from 2.0, shakeTimer, fadeInTimer and resultFadeTimer from 1.0.
     float comboResultTimer = 0.0f;
     float killsPulse = 0.0f;
+    UiTextId waveBarText = UiTextId::HudWave;
     float bonusTimer = 0.0f;
     float waveClearTimer = 0.0f;
     float livesPulse = 0.0f;

@@ -11,7 +11,6 @@
 
 #include <MyGUI.h>
 #include <OIS/OIS.h>
-#include <OgreStringConverter.h>
 
 #include <cmath>
 
@@ -169,7 +168,7 @@ std::string RecordListManager::formatRowTime(float seconds)
 
 std::string RecordListManager::valueText(float value) const
 {
-    return isTime ? formatRowTime(value) : Ogre::StringConverter::toString(value);
+    return isTime ? formatRowTime(value) : formatScore(value);
 }
 
 void RecordListManager::setRowColour(int row, bool highlighted)

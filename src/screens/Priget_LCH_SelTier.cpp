@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 namespace {
 
@@ -358,10 +357,12 @@ void Priget_LCH_SelTier::create(bool show)
                 if (c->getChallenge(i, n)->timesFinished > 0)
                     ++finished;
             tierTabs[i].kudosText->setCaption("Kudos: " + decimal(c->getTierPointsEarned(i)));
-            const std::string clear =
-                hasTextTables() ? gameSession->profile->getText(language(), UiTextId::SelClear) + ": " : "Clear: ";
-            tierTabs[i].clearText->setCaption(toUTFString(clear + decimal(finished) + " / " +
-                                                          decimal(c->countOpenChallenges(i))));
+            // Finished (played to a clear) of those open: a tier's locked challenges are not counted.
+            const std::string count = hasTextTables()
+                                          ? gameSession->profile->getText(language(), UiTextId::SelFinishedOfOpen)
+                                          : UiAddedTextTable::builtIn(UiTextId::SelFinishedOfOpen);
+            tierTabs[i].clearText->setCaption(
+                toUTFString(fillPlaceholders(count, decimal(finished), decimal(c->countOpenChallenges(i)))));
         }
     }
     fillInfoTexts();
@@ -491,14 +492,7 @@ void Priget_LCH_SelTier::showChallengeInfo()
             kudosValues[m]->setCaption(decimal(points[m]));
         }
         bestBox->setVisible(def->timesFinished > 0);
-        if (def->resultIsTime) {
-            bestValue->setCaption(formatRaceTime(def->best));
-        } else {
-            std::ostringstream out;
-            out.precision(6);
-            out << def->best;
-            bestValue->setCaption(out.str());
-        }
+        bestValue->setCaption(def->resultIsTime ? formatRaceTime(def->best) : formatScore(def->best));
     } else {
         infoBox->setVisible(false);
         lockBox->setVisible(true);

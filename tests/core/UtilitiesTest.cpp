@@ -71,6 +71,33 @@ TEST(RaceTime, FormatsMinutesSecondsMilliseconds)
         EXPECT_EQ(formatRaceTime(c.seconds), c.text) << c.seconds;
 }
 
+// A score shows its whole part whatever fraction the points by the second left in it, never in
+// exponent form; nothing that is not a number shows as one.
+TEST(ScoreText, WholePartOnly)
+{
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {{6761.66f, "6761"}, {0.0f, "0"},        {0.99f, "0"},           {3000.0f, "3000"},
+                 {-12.7f, "-12"},    {2.5e6f, "2500000"}, {std::nanf(""), "0"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(formatScore(c.value), c.text) << c.value;
+    for (const float huge : {1.0e30f, std::numeric_limits<float>::infinity()}) {
+        const std::string text = formatScore(huge);
+        EXPECT_EQ(text.find_first_not_of("0123456789"), std::string::npos) << text;
+        EXPECT_EQ(text.size(), 19u) << text;
+    }
+}
+
+TEST(Placeholders, FirstAndSecondFilledOnce)
+{
+    EXPECT_EQ(fillPlaceholders("Finished %1 of %2 open", "2", "3"), "Finished 2 of 3 open");
+    EXPECT_EQ(fillPlaceholders("%2 de %1", "a", "b"), "b de a");
+    EXPECT_EQ(fillPlaceholders("no marks", "a", "b"), "no marks");
+    // What fills %1 is not searched again.
+    EXPECT_EQ(fillPlaceholders("%1 and %2", "%2", "x"), "%2 and x");
+}
+
 TEST(WrappedText, SemicolonsBecomeLineBreaksAndAreCounted)
 {
     struct Case {

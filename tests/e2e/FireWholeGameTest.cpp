@@ -1,14 +1,17 @@
 // Aimed fire in the running game, with scripted input only: the pointer kept on an Ovni in front
 // of the tank and the fire button held. The cannon destroys it within ten seconds of play, the
 // Kills row counts it and the score rises; in Arcade at 60 frames a second (a wisp, then a
-// monolith when the mode has one up) and in the first challenge at 15.
+// monolith when the mode has one up) and in the first challenge at 15. The conveyor chase's
+// saucer shot down at 15 clears that challenge.
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
+#include "core/Utilities.h"
 #include "definitions/GameObjectKind.h"
 #include "definitions/OvniParams.h"
 #include "definitions/goParams.h"
 #include "play/GS_PlayOnly.h"
 #include "play/GameRulesManager.h"
+#include "play/Priget_EndPlayMenu.h"
 #include "play/Priget_GameHUD.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
@@ -115,18 +118,51 @@ Outcome shootDown(GameHarness& game, GS_PlayOnly* play, Ovni* target, float fram
 
 std::string caption(MyGUI::TextBox* text) { return text ? text->getCaption().asUTF8() : ""; }
 
-// The kill shows on the HUD: the Kills row counts it and the score is up on `scoreBefore`.
-void expectBooked(GameHarness& game, GS_PlayOnly* play, int kills, long scoreBefore)
+// What the play had booked before a shot: its kills, the player's kills of the target's type (the
+// target's mode row, kept: the object goes with its kill) and the score the HUD showed.
+struct Booked {
+    uint32_t kills = 0;
+    uint32_t targetRow = 0;
+    uint32_t targetTypeKills = 0;
+    long score = 0;
+};
+
+uint32_t playerKillsOfRow(GS_PlayOnly* play, uint32_t row)
+{
+    const std::vector<OvniSpawnType>& types = play->playData->ovniTypes;
+    return row > 0 && row <= types.size() ? types[row - 1].playerKills : 0;
+}
+
+Booked booked(GS_PlayOnly* play, const Ovni* target)
+{
+    Booked b;
+    b.kills = play->playData->totalKills();
+    b.targetRow = target->getParams()->mechanicsRow;
+    b.targetTypeKills = playerKillsOfRow(play, b.targetRow);
+    b.score = std::atol(caption(play->rules->hud->scoreRow.value).c_str());
+    return b;
+}
+
+// The kill shows on the HUD: the target's type counts the player's kill, the Kills row counts
+// every kill booked (in Arcade's crowd one shot's blast may take a second saucer beside the
+// target) and the score is up.
+void expectBooked(GameHarness& game, GS_PlayOnly* play, const Booked& before)
 {
     Priget_GameHUD* hud = play->rules->hud.get();
     ASSERT_NE(hud, nullptr);
-    EXPECT_TRUE(game.runUntil([&] { return caption(hud->killsRow.value) == std::to_string(kills); }, 60))
-        << "Kills " << caption(hud->killsRow.value);
+    ASSERT_NE(before.targetRow, 0u);
+    EXPECT_GE(playerKillsOfRow(play, before.targetRow), before.targetTypeKills + 1) << "the target's kill is the player's";
+    EXPECT_TRUE(game.runUntil(
+        [&] {
+            const uint32_t kills = play->playData->totalKills();
+            return kills > before.kills && caption(hud->killsRow.value) == std::to_string(kills);
+        },
+        60))
+        << "Kills " << caption(hud->killsRow.value) << ", booked " << play->playData->totalKills() << ", before "
+        << before.kills;
     game.runFrames(30);  // the count-up of the score settles
-    EXPECT_GT(std::atol(caption(hud->scoreRow.value).c_str()), scoreBefore) << caption(hud->scoreRow.value);
+    EXPECT_GT(std::atol(caption(hud->scoreRow.value).c_str()), before.score) << caption(hud->scoreRow.value);
 }
-
-long score(GS_PlayOnly* play) { return std::atol(caption(play->rules->hud->scoreRow.value).c_str()); }
 
 TEST(FireWholeGame, ArcadeCannonDestroysAWispThenAMonolith)
 {
@@ -141,11 +177,11 @@ TEST(FireWholeGame, ArcadeCannonDestroysAWispThenAMonolith)
     ASSERT_NE(wisp, nullptr);
     setTheScene(play, wisp);
     game.runFrames(2);
-    const long before = score(play);
+    const Booked before = booked(play, wisp);
     const Outcome shot = shootDown(game, play, wisp, 1.0f / 60.0f, 10.0f, "fire_arcade_wisp");
     ASSERT_TRUE(shot.destroyed) << "the wisp lived through " << shot.seconds << " s of aimed fire";
     EXPECT_TRUE(shot.roundSeen);
-    expectBooked(game, play, 1, before);
+    expectBooked(game, play, before);
 
     // Arcade lists monoliths but draws them seldom: when none is up, one comes as the spawner
     // brings its Ovni, from the mode's own type.
@@ -164,10 +200,10 @@ TEST(FireWholeGame, ArcadeCannonDestroysAWispThenAMonolith)
     }
     setTheScene(play, monolith);
     game.runFrames(2);
-    const long second = score(play);
+    const Booked second = booked(play, monolith);
     const Outcome heavy = shootDown(game, play, monolith, 1.0f / 60.0f, 10.0f, "fire_arcade_monolith");
     ASSERT_TRUE(heavy.destroyed) << "the monolith lived through " << heavy.seconds << " s of aimed fire";
-    expectBooked(game, play, 2, second);
+    expectBooked(game, play, second);
 }
 
 TEST(FireWholeGame, FirstChallengeCannonDestroysAWispAtFifteenFramesASecond)
@@ -184,10 +220,46 @@ TEST(FireWholeGame, FirstChallengeCannonDestroysAWispAtFifteenFramesASecond)
     ASSERT_NE(wisp, nullptr);
     setTheScene(play, wisp);
     game.runFrames(1);
-    const long before = score(play);
+    const Booked before = booked(play, wisp);
     const Outcome shot = shootDown(game, play, wisp, options.frameTime, 10.0f, "fire_challenge_wisp");
     ASSERT_TRUE(shot.destroyed) << "the wisp lived through " << shot.seconds << " s of aimed fire";
-    expectBooked(game, play, 1, before);
+    expectBooked(game, play, before);
+}
+
+// The conveyor chase's lone saucer shot down by aimed fire at 15 frames a second: the Kills row
+// reads 1 before the play ends, the play clears within the test second that follows, and the end
+// panel shows the clock's time with the medal it won. The kill, not an empty yard, clears it.
+TEST(FireWholeGame, ConveyorChaseClearsOnTheSaucersKillThatTheHudCounts)
+{
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+    HarnessOptions options;
+    options.frameTime = 1.0f / 15.0f;
+    GameHarness game(options);
+    ASSERT_TRUE(game.enterMainMenu());
+    ASSERT_NE(testsupport::enterChallenge(game, 1, 1, false), nullptr);
+    GS_PlayOnly* play = testsupport::playUntilPlaying(game);
+    ASSERT_NE(play, nullptr);
+    ASSERT_EQ(game.session()->getLevelName(), "Ch2_ConveyorChase");
+    Priget_GameHUD* hud = play->rules->hud.get();
+    ASSERT_NE(hud, nullptr);
+
+    Ovni* saucer = findOvni(play, "wisp");
+    ASSERT_NE(saucer, nullptr);
+    setTheScene(play, saucer);
+    game.runFrames(1);
+    EXPECT_EQ(caption(hud->killsRow.value), "0");
+    const Outcome shot = shootDown(game, play, saucer, options.frameTime, 10.0f, "fire_chase_saucer");
+    ASSERT_TRUE(shot.destroyed) << "the saucer lived through " << shot.seconds << " s of aimed fire";
+    EXPECT_EQ(play->playData->ovniTypes.at(0).playerKills, 1u);
+    // Seen while the play still runs, or in its first frame of the end (the HUD fades after it).
+    EXPECT_EQ(caption(hud->killsRow.value), "1");
+    ASSERT_TRUE(game.runUntil([&] { return play->playData->playPhase != PLAYPHASE_PLAYING; }, 30));
+    EXPECT_EQ(play->playData->playPhase, static_cast<uint32_t>(PLAYPHASE_CLEARED));
+    EXPECT_EQ(caption(hud->killsRow.value), "1");
+    ASSERT_TRUE(game.runUntil([&] { return play->endStage >= 3; }, 15 * 15));
+    EXPECT_EQ(play->medalWon, 1) << play->playData->resultValue << " s";
+    EXPECT_TRUE(play->endMenu->resultBox->getVisible());
+    EXPECT_EQ(caption(play->endMenu->resultValue), formatRaceTime(play->playData->resultValue));
 }
 
 }  // namespace

@@ -40,26 +40,10 @@ namespace {
 
 std::string viewportCamera(GameHarness& game) { return game.window()->getViewport(0)->getCamera()->getName(); }
 
-// Leaves whatever state runs for the state `next`, as a choice of that state would (a play
-// still in its start sequence leaves once the sequence is over).
-void leaveStateFor(GameHarness& game, uint32_t next)
-{
-    ZV_GameState* old = game.state();
-    old->nextStateId = next;
-    old->done = 1;
-    game.runUntil([&] { return game.state() != old; }, 10);
-}
-
 // Challenge c of tier t (0-based) of the game's campaign, started without its cutscene.
 GS_PlayOnly* startChallenge(GameHarness& game, uint32_t tier, uint32_t challenge)
 {
-    GameSession* session = game.session();
-    if (!session->campaign)
-        session->loadCampaign("TcData");
-    session->selectChallenge(tier, challenge, 0, 0);
-    session->setCutsceneRequest(false, "", "");
-    leaveStateFor(game, GAMESTATE_PLAY);
-    return playUntilPlaying(game);
+    return testsupport::enterChallenge(game, tier, challenge, false) ? playUntilPlaying(game) : nullptr;
 }
 
 // The play's end as the rules leave it.
@@ -353,7 +337,9 @@ TEST(EndOfPlay, LostChallengeRecordsNothingAndQuitsToTheList)
     EXPECT_EQ(play->endCamNode->getOrientation(), Ogre::Quaternion::IDENTITY);
     EXPECT_EQ(session->queuedRequest, 0u);
     EXPECT_TRUE(play->endMenu->background->getVisible());
-    EXPECT_FALSE(play->endMenu->resultBox->getVisible());
+    // The panel says why the play ended: the lose condition's name, no value and no best.
+    EXPECT_TRUE(play->endMenu->resultBox->getVisible());
+    EXPECT_EQ(play->endMenu->resultValue->getCaption().asUTF8(), "Destroyed");
     EXPECT_FALSE(play->endMenu->bestBox->getVisible());
     EXPECT_FALSE(play->recordList->panel->getVisible());
 
@@ -381,7 +367,8 @@ TEST(EndOfPlay, MedalRequestsTheOutroOnQuitButNotOnRetry)
     def->timesFinished = 0;
     const uint32_t started = def->timesStarted;
 
-    endPlay(play, PLAYPHASE_CLEARED, 5200.0f, "Cleared");
+    // A score with the fraction that points by the second leave shows as the whole number.
+    endPlay(play, PLAYPHASE_CLEARED, 5200.66f, "Cleared");
     framesUntilStage(game, play, 3);
     EXPECT_EQ(play->medalWon, 1);
     EXPECT_EQ(def->timesFinished, 1u);

@@ -279,7 +279,7 @@ TEST_F(EndPlayMenuTest, ResultAndBestBoxesShowTheirValues)
         float value;
         bool asTime;
         const char* shown;
-    } bests[] = {{1234.5678f, false, "1234.57"}, {95.5f, true, "01'35.500"}, {3000.0f, false, "3000"}};
+    } bests[] = {{1234.5678f, false, "1234"}, {95.5f, true, "01'35.500"}, {3000.0f, false, "3000"}, {6761.66f, false, "6761"}};
     for (const auto& b : bests) {
         panel->setBestValue(b.value, b.asTime);
         EXPECT_EQ(panel->bestValue->getCaption().asUTF8(), b.shown);

@@ -646,7 +646,7 @@ TEST_F(GameHudTest, BestValuesMedalTargetsAndLabelTexts)
         float value;
         bool asTime;
         const char* text;
-    } values[] = {{95.25f, true, "01'35.250"}, {2500.0f, false, "2500"}, {12.5f, false, "12.5"}, {-4.0f, true, "00'00.000"}};
+    } values[] = {{95.25f, true, "01'35.250"}, {2500.0f, false, "2500"}, {12.5f, false, "12"}, {1234567.9f, false, "1234567"}, {-4.0f, true, "00'00.000"}};
     for (const auto& v : values) {
         hud->setBestValue(v.value, v.asTime);
         hud->setWorldValue(v.value, v.asTime);
@@ -689,6 +689,27 @@ TEST_F(GameHudTest, BestValuesMedalTargetsAndLabelTexts)
         EXPECT_EQ(caption(hud->hpLabel), "/xxx :HP");
     }
 
+    // A bar that shows no wave (the beacon's light) says what it shows, in the language; the Wave
+    // row keeps its word, and so does the bar given a text the tables do not have.
+    const struct {
+        uint32_t language;
+        UiTextId id;
+        const char* bar;
+    } bars[] = {{0, UiTextId::HudBarLight, "Light"}, {1, UiTextId::HudBarLight, "Luz"},
+                {1, UiTextId::HudBarWrecks, "Derribos"}, {0, static_cast<UiTextId>(900), "Wave"}};
+    for (const auto& b : bars) {
+        SCOPED_TRACE(b.bar);
+        bed.settings()->Language = b.language;
+        makeHud();
+        hud->setWaveBarText(b.id);
+        EXPECT_EQ(caption(hud->waveBarLabel), b.bar);
+        EXPECT_EQ(caption(hud->waveBarLabelShadow), b.bar);
+        EXPECT_EQ(caption(hud->waveRow.label), b.language == 0 ? "Wave" : "Oleada");
+        // Labels set again (a language change) keep the bar's own.
+        hud->setLabelTexts();
+        EXPECT_EQ(caption(hud->waveBarLabel), b.bar);
+    }
+
     // Without profile texts the layout's captions stay and the setting is left alone.
     delete bed.session()->profile;
     bed.session()->profile = nullptr;
@@ -698,6 +719,9 @@ TEST_F(GameHudTest, BestValuesMedalTargetsAndLabelTexts)
     EXPECT_EQ(caption(hud->ammoLabel), ":Ammo");
     EXPECT_EQ(caption(hud->comboResultLabel), "Combo Result:");
     EXPECT_EQ(caption(hud->timeRow.label), "Time");
+    // The added texts' English stands in.
+    hud->setWaveBarText(UiTextId::HudBarLight);
+    EXPECT_EQ(caption(hud->waveBarLabel), "Light");
 }
 
 TEST_F(GameHudTest, LayoutAt1024x768)

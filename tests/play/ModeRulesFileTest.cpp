@@ -145,6 +145,7 @@ LivesBarHud = true
 BestSHud = true
 HPHud = true
 KillHud = true
+WaveBarText = 103
 
 [WAVE]
 UseWaveSystem = true
@@ -344,6 +345,7 @@ TEST(ModeRulesFile, CacheHeaderAndRoundTripOfEverySection)
     EXPECT_EQ(a.data.MechIndx, 1u);
     EXPECT_EQ(a->camStyle, 1u);
     EXPECT_FLOAT_EQ(a->camZoom, 1.25f);
+    EXPECT_EQ(a->WaveBarText, 103u);
 
     a.data.mechaVars[0].value = 99.0f;  // a value changed in play is written as its start
     ASSERT_TRUE(a->writeCacheFile("Full"));
@@ -362,6 +364,9 @@ TEST(ModeRulesFile, CacheHeaderAndRoundTripOfEverySection)
     EXPECT_FLOAT_EQ(b->areas[1]->getRadius(), 5.0f);
     ASSERT_NE(b.data.ovniTypes[0].definition, nullptr);
     EXPECT_EQ(b.data.ovniTypes[0].definition->ovniType, 1u);
+    // The bar's label closes the cache, after the camera.
+    EXPECT_EQ(b->WaveBarText, 103u);
+    EXPECT_EQ(u32At(written, written.size() - 4), 103u);
 
     // The first string is skipped and the header words are not checked.
     std::vector<uint8_t> odd = written;
@@ -463,6 +468,7 @@ TEST(ModeRulesFile, DefaultsAndFixUpsFromIniAndCache)
              EXPECT_FLOAT_EQ(e->NewWave_SpawnRate, 1.0f);
              EXPECT_FLOAT_EQ(e->NewWave_OvniCap, 1.0f);
              EXPECT_FLOAT_EQ(e->NewWave_MechSize, 0.0f);
+             EXPECT_EQ(e->WaveBarText, 0u) << "the wave's own label";
          }},
         {"a value display needs its variable",
          "[MECHANICS]\nNumMechaVars = 5\n[HUD]\nScoreHud = true\nScoreMechIndx = 0\nTimeHud = true\nTimeMechIndx = "
@@ -951,7 +957,7 @@ TEST(ModeRulesFile, ChallengesAreClearedByTheirObjectivesNotByWaiting)
              if (p.time == 40.0f)
                  p.data().onAreaEnter(0, 1);
          }},
-        {"Ch3_SwarmTide", 2, {}},
+        {"Ch3_SwarmTide", 3, killEverySecond(0)},
         {"Ch3_LastLight", 3, [](RulesPlay& p) { p.data().onAreaInside(0, 1, 0.25f); }},
     };
     for (const Case& c : cases) {
@@ -966,7 +972,9 @@ TEST(ModeRulesFile, ChallengesAreClearedByTheirObjectivesNotByWaiting)
                 EXPECT_GT(idle.time, bronze);
                 EXPECT_LE(idle.time, bronze + 1.25f);
             } else if (c.waited == 3) {
-                EXPECT_EQ(idle.data().resultCaption, "Failed");
+                // Last Light's loss names the beacon it is about.
+                EXPECT_EQ(idle.data().resultCaption,
+                          std::string(c.level) == "Ch3_LastLight" ? "Beacon Lost" : "Failed");
             }
         }
         if (c.objective) {

@@ -132,6 +132,16 @@ TEST_F(RecordListTest, TimesAreWrittenAsMinutesSecondsAndMilliseconds)
     EXPECT_EQ(RecordListManager::formatRowTime(-1.0f), "00'00.000");
 }
 
+// A score's fraction (an area's points come by the second) is never shown: rows read whole numbers.
+TEST_F(RecordListTest, ScoresAreWrittenAsWholeNumbers)
+{
+    table.localEntries[0].value = 6761.66f;
+    table.localEntries[1].value = 2500000.5f;
+    list->showLocal(1, 0);
+    EXPECT_EQ(caption(list->listRows[0].value), "6761");
+    EXPECT_EQ(caption(list->listRows[1].value), "2500000");
+}
+
 TEST_F(RecordListTest, TabHeldSwitchesOnceAndAgainOnlyAfterARelease)
 {
     list->showLocal(3, 0);

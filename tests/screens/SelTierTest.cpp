@@ -98,15 +98,21 @@ TEST_F(SelTierTest, RowsShowMedalsMarkersAndLocks)
         EXPECT_EQ(panel->rows[n].medalState, expected[n].state) << "row " << n + 1;
         EXPECT_EQ(panel->rows[n].newMarker->getVisible(), expected[n].marker) << "row " << n + 1;
     }
-    // One finished over the three open; its gold is the tier's kudos.
-    EXPECT_EQ(panel->tierTabs[0].clearText->getCaption().asUTF8(), "Clear: 1 / 3");
+    // One finished over the three open (of five: two are locked); its gold is the tier's kudos.
+    EXPECT_EQ(panel->tierTabs[0].clearText->getCaption().asUTF8(), "Finished 1 of 3 open");
     EXPECT_EQ(panel->tierTabs[0].kudosText->getCaption().asUTF8(), "Kudos: 30");
     // With a profile's text tables the word is the table's, in the settings' language.
     bed.session()->setProfileName("Tester");
     bed.session()->recreateProfile();
     bed.settings()->Language = 1;
     makePanel();
-    EXPECT_EQ(panel->tierTabs[0].clearText->getCaption().asUTF8(), "Superados: 1 / 3");
+    EXPECT_EQ(panel->tierTabs[0].clearText->getCaption().asUTF8(), "Superados 1 de 3 abiertos");
+    EXPECT_LE(panel->tierTabs[0].clearText->getTextSize().width, panel->tierTabs[0].clearText->getWidth())
+        << "the count fits its tab";
+    bed.settings()->Language = 0;
+    makePanel();
+    EXPECT_EQ(panel->tierTabs[0].clearText->getCaption().asUTF8(), "Finished 1 of 3 open");
+    EXPECT_LE(panel->tierTabs[0].clearText->getTextSize().width, panel->tierTabs[0].clearText->getWidth());
     delete bed.session()->profile;
     bed.session()->profile = nullptr;
     bed.settings()->Language = 0;

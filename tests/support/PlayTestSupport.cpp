@@ -8,6 +8,7 @@
 #include "definitions/projParams.h"
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
+#include "core/ZV_GameState.h"
 #include "play/GS_PlayOnly.h"
 #include "support/GameHarness.h"
 #include "world/objects/GameObjectManager.h"
@@ -141,6 +142,26 @@ Ovni* awaitWisp(GameHarness& game, GS_PlayOnly* play)
     if (!wisp)
         game.runUntil([&] { return (wisp = firstWisp()) != nullptr; }, 1800);
     return wisp;
+}
+
+void leaveStateFor(GameHarness& game, uint32_t next)
+{
+    ZV_GameState* old = game.state();
+    old->nextStateId = next;
+    old->done = 1;
+    game.runUntil([&] { return game.state() != old; }, 10);
+}
+
+GS_PlayOnly* enterChallenge(GameHarness& game, uint32_t tier, uint32_t challenge, bool continued)
+{
+    GameSession* session = game.session();
+    if (!session->campaign)
+        session->loadCampaign("TcData");
+    session->selectChallenge(tier, challenge, 0, continued ? 1 : 0);
+    session->setCutsceneRequest(false, "", "");
+    const ZV_GameState* old = game.state();
+    leaveStateFor(game, GAMESTATE_PLAY);
+    return game.state() != old ? game.stateAs<GS_PlayOnly>() : nullptr;
 }
 
 }  // namespace testsupport

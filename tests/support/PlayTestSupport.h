@@ -2,6 +2,8 @@
 // Things the play tests put into or find in a running play.
 #include <OgreVector.h>
 
+#include <cstdint>
+
 class GS_PlayOnly;
 class Ovni;
 namespace MyGUI {
@@ -45,5 +47,15 @@ Projectile* launchRocket(GS_PlayOnly* play, const Ogre::Vector3& from);
 // there is one: the start population is drawn at random and can hold monoliths only, so frames
 // run (up to about half a minute) until the spawns bring a wisp. Null when none came.
 Ovni* awaitWisp(GameHarness& game, GS_PlayOnly* play);
+
+// Leaves whatever state runs for the state `next`, as a choice of that state would (a play still
+// in its start sequence leaves once the sequence is over).
+void leaveStateFor(GameHarness& game, uint32_t next);
+
+// Challenge `challenge` of tier `tier` (0-based) of the game's campaign (loaded when it is not),
+// selected as the challenge list's Start selects it, or as the end panel's Continue does
+// (`continued`), its cutscenes skipped, and entered from whatever state runs. The new play, at
+// its first frame; null when none came.
+GS_PlayOnly* enterChallenge(GameHarness& game, uint32_t tier, uint32_t challenge, bool continued);
 
 }  // namespace testsupport

@@ -1,0 +1,112 @@
+// Later challenges in the whole game, their start and end as the player sees them: the briefing a
+// challenge started from the list opens on, and Last Light left alone until its beacon's light is
+// out, whose HUD bar reads "Light" and whose end panel says why the play was lost.
+#include "core/CampaignData.h"
+#include "core/GamePlayData.h"
+#include "core/GameSession.h"
+#include "play/GS_PlayOnly.h"
+#include "play/GameRulesManager.h"
+#include "play/Priget_EndPlayMenu.h"
+#include "play/Priget_GameHUD.h"
+#include "play/Priget_PlayMissInfo.h"
+#include "screens/GS_ListChall.h"
+#include "screens/GS_Menu.h"
+#include "screens/Priget_LCH_SelTier.h"
+#include "screens/Priget_Menu_MainMenu.h"
+#include "support/GameHarness.h"
+#include "support/PlayTestSupport.h"
+
+#include <MyGUI.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+using testsupport::GameHarness;
+using testsupport::HarnessOptions;
+using testsupport::keepShot;
+
+namespace {
+
+std::string caption(const MyGUI::TextBox* text) { return text->getCaption().asUTF8(); }
+
+// Every challenge of the campaign open to the profile.
+void openEverything(CampaignData* c)
+{
+    c->pointsEarned = 1000;
+    c->stepReached = 99;
+}
+
+}  // namespace
+
+// 2-3 started from the challenge list, by clicks on tier 2's tab, its third row and Start, opens
+// on its briefing as a challenge reached by Continue does; Return goes on to the countdown.
+TEST(ChallengeEndsInGame, ColourFurnaceStartedFromTheListOpensOnItsBriefing)
+{
+    HarnessOptions options;
+    options.frameTime = 1.0f / 15.0f;
+    GameHarness game(options);
+    ASSERT_TRUE(game.enterMainMenu());
+    game.runFrames(20);  // the menu's intro
+    game.clickWidget(game.stateAs<GS_Menu>()->mainMenu->item(6));  // "Challenge Mode"
+    ASSERT_TRUE(game.runUntil([&] { return game.stateAs<GS_ListChall>() != nullptr; }, 5));
+    Priget_LCH_SelTier* tiers = game.stateAs<GS_ListChall>()->tierPanel;
+    CampaignData* campaign = game.session()->campaign;
+    ASSERT_NE(campaign, nullptr);
+    openEverything(campaign);
+    game.moveMouseTo(5, 5);
+    game.runFrames(20);  // the fade from black
+    ASSERT_GE(tiers->tierTabs.size(), 2u);
+    game.clickWidget(tiers->tierTabs[1].overlay);
+    ASSERT_EQ(tiers->selectedTier, 2u);
+    ASSERT_GE(tiers->rows.size(), 3u);
+    game.clickWidget(tiers->rows[2].overlay);
+    ASSERT_EQ(tiers->selectedChallenge, 3u);
+    ASSERT_TRUE(tiers->startButton->getEnabled());
+    game.clickWidget(tiers->startButton);
+
+    ASSERT_TRUE(game.runUntil([&] { return game.stateAs<GS_PlayOnly>() != nullptr; }, 30));
+    GS_PlayOnly* play = game.stateAs<GS_PlayOnly>();
+    EXPECT_EQ(game.session()->getLevelName(), "Ch2_ColourFurnace");
+    game.moveMouseTo(5, 5);
+    ASSERT_TRUE(game.runUntil([&] { return play->playData->playPhase == PLAYPHASE_MISSION_INFO; }, 30));
+    game.runFrames(15);  // the fade from black
+    EXPECT_TRUE(play->missionInfo->infoBox->getVisible());
+    EXPECT_EQ(caption(play->missionInfo->challengeText), "Challenge: 2 - 3");
+    EXPECT_EQ(caption(play->missionInfo->titleText), campaign->getChallengeTitle(1, 2, 0));
+    keepShot(game.screenshot(), "briefing_2-3");
+    game.tapKey(OIS::KC_RETURN);
+    EXPECT_FALSE(play->missionInfo->infoBox->getVisible());
+    EXPECT_EQ(play->playData->playPhase, static_cast<uint32_t>(PLAYPHASE_INTRO));
+}
+
+// Last Light with nobody at the controls, at 15 frames a second: the beacon's light runs out
+// long before the dawn and the play is lost; the bar that showed the light said "Light", and the
+// end panel names the loss.
+TEST(ChallengeEndsInGame, LastLightLostInTheDarkSaysWhy)
+{
+    HarnessOptions options;
+    options.frameTime = 1.0f / 15.0f;
+    GameHarness game(options);
+    ASSERT_TRUE(game.enterMainMenu());
+    game.session()->loadCampaign("TcData");
+    openEverything(game.session()->campaign);
+    ASSERT_EQ(game.session()->campaign->getChallengeName(2, 2), "Ch3_LastLight");
+    ASSERT_NE(testsupport::enterChallenge(game, 2, 2, false), nullptr);
+    GS_PlayOnly* play = testsupport::playUntilPlaying(game);
+    ASSERT_NE(play, nullptr);
+    Priget_GameHUD* hud = play->rules->hud.get();
+    ASSERT_NE(hud, nullptr);
+    game.runFrames(30);
+    EXPECT_TRUE(hud->waveBarPanel->getVisible());
+    EXPECT_EQ(caption(hud->waveBarLabel), "Light");
+    keepShot(game.screenshot(), "last_light_hud");
+
+    ASSERT_TRUE(game.runUntil([&] { return play->playData->playPhase != PLAYPHASE_PLAYING; }, 15 * 90));
+    EXPECT_EQ(play->playData->playPhase, static_cast<uint32_t>(PLAYPHASE_LOST));
+    EXPECT_GT(play->playData->getMechaValue(1), 0.0f) << "lost before the dawn";
+    ASSERT_TRUE(game.runUntil([&] { return play->endStage >= 3; }, 15 * 15));
+    game.runFrames(20);  // the panel fades in
+    EXPECT_TRUE(play->endMenu->resultBox->getVisible());
+    EXPECT_EQ(caption(play->endMenu->resultValue), "Beacon Lost");
+    keepShot(game.screenshot(), "last_light_lost");
+}
