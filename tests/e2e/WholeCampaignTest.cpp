@@ -7,7 +7,8 @@
 // weapon in the weapon box. When the next challenge wants more kudos than it has, it goes back to
 // the earliest challenge without gold that has tries left, for a better medal. Films are looked
 // at and skipped, dialog scenes and paged text read with Return, the credits sped through with
-// Return held.
+// Return held. The plays run in the sight player's small window; for the challenge list and the
+// garage the player makes the window the game's own 800 x 600.
 //
 // It must win a medal in every challenge, meet every intro and outro the campaign names, see the
 // last outro and the credits on screen, and come back to the title menu.
@@ -24,6 +25,7 @@
 #include "support/SightPlayer.h"
 
 #include <MyGUI.h>
+#include <OgreRenderWindow.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,6 +48,9 @@ constexpr int kMaxTries = 5;
 constexpr float kTargetNear = 10.0f, kHomeNear = 25.0f;
 // Longer than any challenge's clock.
 constexpr float kLongestPlay = 600.0f;
+// The plays run in the sight player's small window, cheap to draw; for the challenge list and the
+// garage, which a window that small cuts off, the player makes it the game's own 800 x 600.
+constexpr unsigned kMenuWidth = 800, kMenuHeight = 600;
 
 struct Try {
     bool ended = false;  // the end panel came
@@ -148,7 +153,8 @@ struct CampaignRun {
 class CampaignPlayer {
 public:
     CampaignPlayer(GameHarness& game, float frameTime, const std::string& name)
-        : game_(game), dt_(frameTime), name_(name), walker_(game, frameTime)
+        : game_(game), dt_(frameTime), name_(name), walker_(game, frameTime),
+          playWidth_(game.window()->getWidth()), playHeight_(game.window()->getHeight())
     {
     }
 
@@ -181,8 +187,11 @@ private:
         for (ChallengeLog& c : log_)
             if (c.tier == tier && c.challenge == index)
                 return c;
-        log_.push_back({tier, index, campaign()->getChallengeTitle(tier, index, 0), {}, {}});
-        return log_.back();
+        ChallengeLog& c = log_.emplace_back();
+        c.tier = tier;
+        c.challenge = index;
+        c.title = campaign()->getChallengeTitle(tier, index, 0);
+        return c;
     }
 
     int triesLeft(uint32_t tier, uint32_t index)
@@ -202,6 +211,10 @@ private:
     {
         for (;;) {
             ChallengeLog& c = logOf(tier, index);
+            if (!walker_.resizeWindow(playWidth_, playHeight_)) {
+                why = "the window did not take the play's size";
+                return false;
+            }
             const std::string shot = name_ + "_" + std::to_string(tier + 1) + "-" + std::to_string(index + 1) + "_" +
                                      std::to_string(c.tries.size() + 1);
             c.tries.push_back(playOnce(game_, play, dt_, shot));
@@ -258,7 +271,8 @@ private:
                 const bool better = playForKudos(play, c.tier, c.challenge, why);
                 if (!better && triesLeft(c.tier, c.challenge) > 0)
                     return nullptr;
-                if (!walker_.clickEndButton(play, CampaignWalker::kQuit) || !walker_.passStoryToList()) {
+                if (!walker_.resizeWindow(kMenuWidth, kMenuHeight) ||
+                    !walker_.clickEndButton(play, CampaignWalker::kQuit) || !walker_.passStoryToList()) {
                     why = "Quit after " + c.title + " led to no challenge list";
                     return nullptr;
                 }
@@ -282,7 +296,8 @@ private:
 
     bool playAll(CampaignRun& out)
     {
-        if (!game_.enterMainMenu("Pilot") || !walker_.openChallengeList()) {
+        if (!game_.enterMainMenu("Pilot") || !walker_.resizeWindow(kMenuWidth, kMenuHeight) ||
+            !walker_.openChallengeList()) {
             out.stopped = "the challenge list did not come";
             return false;
         }
@@ -317,7 +332,8 @@ private:
                 continue;
             }
             logOf(tier, index).movedOn = "the list";
-            if (!walker_.clickEndButton(play, CampaignWalker::kQuit) || !walker_.passStoryToList()) {
+            if (!walker_.resizeWindow(kMenuWidth, kMenuHeight) ||
+                !walker_.clickEndButton(play, CampaignWalker::kQuit) || !walker_.passStoryToList()) {
                 out.stopped = "Quit after " + logOf(tier, index).title + " led to no challenge list";
                 return false;
             }
@@ -331,23 +347,14 @@ private:
     std::string name_;
     CampaignWalker walker_;
     std::deque<ChallengeLog> log_;  // references to its entries stay good as it grows
+    unsigned playWidth_, playHeight_;
 };
-
-// A small window would cut the challenge list and the garage: the game's own 800 x 600, drawn one
-// frame in four as the sight player's plays are.
-testsupport::HarnessOptions campaignWindow(float frameTime)
-{
-    testsupport::HarnessOptions options = testsupport::sightPlayWindow(frameTime);
-    options.width = 800;
-    options.height = 600;
-    return options;
-}
 
 void playTheWholeCampaign(float frameTime, const std::string& name)
 {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
     const auto started = std::chrono::steady_clock::now();
-    GameHarness game(campaignWindow(frameTime));
+    GameHarness game(testsupport::sightPlayWindow(frameTime));
     CampaignRun run = CampaignPlayer(game, frameTime, name).run();
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 

@@ -17,6 +17,7 @@
 #include "screens/Priget_Menu_MainMenu.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
+#include "support/WindowClose.h"
 
 #include <MyGUI.h>
 #include <Ogre.h>
@@ -116,6 +117,17 @@ bool CampaignWalker::clickShown(const MyGUI::Widget* widget, const MyGUI::Widget
         return false;
     game_.click((left + right - 1) / 2, (top + bottom - 1) / 2);
     return true;
+}
+
+bool CampaignWalker::resizeWindow(unsigned width, unsigned height)
+{
+    Ogre::RenderWindow* window = game_.window();
+    const auto sized = [&] { return window->getWidth() == width && window->getHeight() == height; };
+    if (sized())
+        return true;
+    unsigned long handle = 0;
+    window->getCustomAttribute("WINDOW", &handle);
+    return testsupport::resizeWindow(handle, width, height) && game_.runUntil(sized, 120);
 }
 
 bool CampaignWalker::openChallengeList()

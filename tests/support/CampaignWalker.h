@@ -74,6 +74,10 @@ public:
 
     const std::vector<StoryScene>& story() const { return story_; }
 
+    // The window given a new size, as a window manager gives it when the player drags its edge;
+    // false when the game did not take it.
+    bool resizeWindow(unsigned width, unsigned height);
+
     // Clicks the middle of the part of `widget` that shows in the window (and inside `clip`, when
     // given); false when none of it shows or it is disabled.
     bool clickShown(const MyGUI::Widget* widget, const MyGUI::Widget* clip = nullptr);
