@@ -284,7 +284,7 @@ private:
             if (!hunted) {
                 why = campaign()->getChallengeTitle(tier, index, 0) + " wants " +
                       std::to_string(campaign()->getChallenge(tier, index)->requiredPoints) + " kudos, " +
-                      std::to_string(campaign()->pointsEarned) + " earned, and no challenge has tries left";
+                      std::to_string(campaign()->pointsEarned) + " earned, and no challenge without gold has tries left";
                 return nullptr;
             }
         }
