@@ -378,12 +378,12 @@ MODES = [
     score_challenge("Ch3_LastLight", ["Last light: keep the beacon's light (variable 3) burning until the 180 s",
                                       "countdown ends. It drains by 1 a second and gains 2 a second while the",
                                       "player stands in the beacon's ring (a player area), where every second",
-                                      "also scores 40 and repairs 2 HP. The play is lost when the light is out."],
+                                      "also scores 15 and repairs 2 HP. The play is lost when the light is out."],
                     180, lives=3, extra_vars=[var(start=20, def_a=40, def_b=0, time_aff=-1)],
                     lose=dict(LC_PrintName="Failed", LC_MechCond=True, LC_MechIndx=3, LC_Condition=3, LC_Val=0),
                     hud=dict(WaveBarHud=True, WaveBarMechIndx=3),
                     areas=[dict(type=1, pos=(0, 0, 0), scale=1.5,
-                                rows={1: {"Inside": 40}, 3: {"Inside": 2}, 4: {"Inside": 2}})],
+                                rows={1: {"Inside": 15}, 3: {"Inside": 2}, 4: {"Inside": 2}})],
                     ovni=[ovni("wisp", 3, wisp_rows(4)), ovni("monolith", 1, wisp_rows(4, 400), sim_cap=1)]),
 ]
 

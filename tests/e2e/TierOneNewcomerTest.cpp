@@ -122,28 +122,6 @@ std::string describe(const std::vector<ChallengeTries>& challenges)
     return out.str();
 }
 
-// Clicks the end panel's button where it shows (at 320 pixels the panel is wider than the view)
-// and waits for the next play to reach its Playing phase. Null when any step did not come.
-GS_PlayOnly* nextPlayFromEndPanel(GameHarness& game, MyGUI::Button* button, float frameTime)
-{
-    if (!button->getVisible() || !button->getEnabled())
-        return nullptr;
-    const MyGUI::IntCoord c = button->getAbsoluteCoord();
-    const int w = static_cast<int>(game.window()->getWidth()), h = static_cast<int>(game.window()->getHeight());
-    const int left = std::max(c.left, 0), right = std::min(c.left + c.width, w - 1);
-    const int top = std::max(c.top, 0), bottom = std::min(c.top + c.height, h - 1);
-    if (left >= right || top >= bottom)
-        return nullptr;
-    game.click((left + right) / 2, (top + bottom) / 2);
-    const bool next = game.runUntil(
-        [&] {
-            const auto* now = game.stateAs<GS_PlayOnly>();
-            return now && now->endStage == 0;  // the old play stays at 3 until it is gone
-        },
-        static_cast<int>(10.0f / frameTime));
-    return next ? testsupport::playUntilPlaying(game) : nullptr;
-}
-
 // Plays the tier's challenges in order from the first: each until `wins` tries won a medal or
 // three tries were played, whichever comes first (a fourth try could not change the outcome);
 // then on to the next with Continue, once the medals were won.
@@ -184,14 +162,14 @@ std::vector<ChallengeTries> playTierOne(float frameTime, int wins, const std::st
             // Retry as a player does: the pointer onto Retry and a click. Return alone would choose
             // whatever button the pointer was left over (after aiming at a saucer in the middle of
             // the view, often Quit or Continue).
-            play = nextPlayFromEndPanel(game, play->endMenu->retryButton(), frameTime);
+            play = testsupport::nextPlayFromEndPanel(game, play->endMenu->retryButton(), frameTime);
             EXPECT_NE(play, nullptr) << challenge->name << " try " << attempt << " was not followed by another";
             if (!play)
                 return done;
         }
         if (won < wins || c + 1 == count)
             break;
-        play = nextPlayFromEndPanel(game, play->endMenu->continueButton(), frameTime);
+        play = testsupport::nextPlayFromEndPanel(game, play->endMenu->continueButton(), frameTime);
         EXPECT_NE(play, nullptr) << "Continue after " << challenge->name << " led to no play";
         if (!play)
             break;

@@ -16,7 +16,10 @@
 #include "world/weapons/Projectile.h"
 #include "world/weapons/ProjectileManager.h"
 
+#include <MyGUI.h>
 #include <Ogre.h>
+
+#include <algorithm>
 
 #include <set>
 
@@ -69,6 +72,26 @@ GS_PlayOnly* startFirstChallenge(GameHarness& game)
         },
         300);
     return playing ? playUntilPlaying(game) : nullptr;
+}
+
+GS_PlayOnly* nextPlayFromEndPanel(GameHarness& game, MyGUI::Button* button, float frameTime)
+{
+    if (!button->getVisible() || !button->getEnabled())
+        return nullptr;
+    const MyGUI::IntCoord c = button->getAbsoluteCoord();
+    const int w = static_cast<int>(game.window()->getWidth()), h = static_cast<int>(game.window()->getHeight());
+    const int left = std::max(c.left, 0), right = std::min(c.left + c.width, w - 1);
+    const int top = std::max(c.top, 0), bottom = std::min(c.top + c.height, h - 1);
+    if (left >= right || top >= bottom)
+        return nullptr;
+    game.click((left + right) / 2, (top + bottom) / 2);
+    const bool next = game.runUntil(
+        [&] {
+            const auto* now = game.stateAs<GS_PlayOnly>();
+            return now && now->endStage == 0;  // the old play stays at 3 until it is gone
+        },
+        static_cast<int>(10.0f / frameTime));
+    return next ? playUntilPlaying(game) : nullptr;
 }
 
 bool playerRoundInView(GameHarness& game, GS_PlayOnly* play)

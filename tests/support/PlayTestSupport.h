@@ -4,6 +4,9 @@
 
 class GS_PlayOnly;
 class Ovni;
+namespace MyGUI {
+class Button;
+}
 class Projectile;
 
 namespace testsupport {
@@ -26,6 +29,10 @@ GS_PlayOnly* startFreePlay(GameHarness& game, const char* profile = "Pilot");
 // From the splash to the title as "Pilot", then the first challenge of the first tier from the
 // challenge list, its story passed with Return, into its Playing phase.
 GS_PlayOnly* startFirstChallenge(GameHarness& game);
+
+// Clicks a button of the end panel where it shows (at 320 pixels the panel is wider than the view)
+// and waits for the next play to reach its Playing phase. Null when any step did not come.
+GS_PlayOnly* nextPlayFromEndPanel(GameHarness& game, MyGUI::Button* button, float frameTime);
 
 // A round of the player's in flight, shown and inside the window.
 bool playerRoundInView(GameHarness& game, GS_PlayOnly* play);

@@ -1,12 +1,15 @@
 #include "support/SightPlayer.h"
 
 #include "core/GameSettings.h"
+#include "play/AreaTrigger.h"
 #include "play/GS_PlayOnly.h"
+#include "play/GameRulesManager.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
+#include "world/objects/GameObjectData.h"
 #include "world/objects/GameObjectManager.h"
 #include "world/objects/GroundVehicle.h"
-#include "world/objects/Ovni.h"
+#include "world/weapons/PickUpWeapon.h"
 
 #include <Ogre.h>
 
@@ -39,20 +42,36 @@ void SightPlayer::decide()
     }
     const Ogre::Vector3 at = tank->getMainNode()->_getDerivedPosition();
     Ogre::Vector2 pointer;
-    if (const Ovni* target = nearestInView(at, pointer)) {
+    const GameObject* target = nearestEnemyInView(at, pointer);
+    if (target) {
         game_.moveMouseTo(static_cast<int>(pointer.x), static_cast<int>(pointer.y));
-        trigger(true);
+        trigger(true, hasSecondaryRounds(*tank));
+    } else {
+        trigger(false, false);
+    }
+    Ogre::Vector3 beacon;
+    float radius = 0.0f;
+    if (beaconInView(beacon, radius)) {
+        // Into the ring and stay there: well inside it the tank brakes to a stand and only shoots
+        // (a tank left to roll carries on through the ring and out).
+        Ogre::Vector3 toBeacon = beacon - at;
+        toBeacon.y = 0.0f;
+        const float speed = tank->getSpeed();
+        if (toBeacon.length() > radius * 0.8f)
+            steer(*tank, beacon, radius * 0.8f);
+        else
+            drive(speed < -3.0f, speed > 3.0f, false, false);
+    } else if (target && !racing_) {
         steer(*tank, target->getMainNode()->_getDerivedPosition(), targetNear_);
     } else {
-        trigger(false);
-        steer(*tank, Ogre::Vector3::ZERO, homeNear_);
+        steer(*tank, home_, homeNear_);
     }
 }
 
 void SightPlayer::letGo()
 {
     drive(false, false, false, false);
-    trigger(false);
+    trigger(false, false);
 }
 
 bool SightPlayer::pointInView(Ogre::Camera* camera, const Ogre::Vector3& point, Ogre::Vector2& where) const
@@ -62,29 +81,64 @@ bool SightPlayer::pointInView(Ogre::Camera* camera, const Ogre::Vector3& point, 
     return camera->isVisible(point) && where.x >= 0 && where.y >= 0 && where.x < w && where.y < h;
 }
 
-const Ovni* SightPlayer::nearestInView(const Ogre::Vector3& at, Ogre::Vector2& pointer) const
+const GameObject* SightPlayer::nearestEnemyInView(const Ogre::Vector3& at, Ogre::Vector2& pointer) const
 {
     Ogre::Camera* camera = game_.window()->getViewport(0)->getCamera();
-    const Ovni* best = nullptr;
+    const GameObject* best = nullptr;
     float bestDistance = 1e9f;
-    for (const GameObjectManager::Slot& slot : play_->objects->slots())
-        if (const auto* o = slot.free ? nullptr : dynamic_cast<const Ovni*>(slot.object)) {
-            Ogre::Vector2 where;
-            const Ogre::Vector3 body = o->getCollisionEntity()->getWorldBoundingBox(true).getCenter();
-            if (!(o->getHP() > 0.0f) || !pointInView(camera, body, where))
-                continue;
-            const float d = o->getMainNode()->_getDerivedPosition().distance(at);
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = o;
-                pointer = where;
-            }
+    for (const GameObjectManager::Slot& slot : play_->objects->slots()) {
+        const GameObject* o = slot.free ? nullptr : slot.object;
+        if (!o || !o->getData() || o->getData()->team == GameObjectManager::kPlayerTeam || !o->getCollisionEntity() ||
+            !(o->getHP() > 0.0f))
+            continue;
+        Ogre::Vector2 where;
+        const Ogre::Vector3 body = o->getCollisionEntity()->getWorldBoundingBox(true).getCenter();
+        if (!pointInView(camera, body, where))
+            continue;
+        const float d = o->getMainNode()->_getDerivedPosition().distance(at);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = o;
+            pointer = where;
         }
+    }
     return best;
 }
 
+bool SightPlayer::beaconInView(Ogre::Vector3& centre, float& radius) const
+{
+    if (!play_->rules)
+        return false;
+    Ogre::Camera* camera = game_.window()->getViewport(0)->getCamera();
+    for (const auto& area : play_->rules->areas) {
+        if (!area || !area->getEntity() || !area->getEntity()->isVisible())
+            continue;
+        const Ogre::Vector3 c = area->getPosition();
+        const float r = area->getRadius();
+        Ogre::Vector2 where;
+        bool seen = pointInView(camera, c, where);
+        for (int i = 0; i < 8 && !seen; ++i) {
+            const Ogre::Radian a(Ogre::Math::TWO_PI * static_cast<float>(i) / 8.0f);
+            seen = pointInView(camera, c + Ogre::Vector3(Ogre::Math::Cos(a) * r, 0.0f, Ogre::Math::Sin(a) * r), where);
+        }
+        if (seen) {
+            centre = c;
+            radius = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SightPlayer::hasSecondaryRounds(const GroundVehicle& tank) const
+{
+    const PickUpWeapon* weapon = tank.getPickUpWeapon();
+    return weapon && (weapon->getAmmo() > 0 || weapon->getUnlimitedAmmo());
+}
+
 // Turn toward the goal, drive on while it is farther than `near` and roughly ahead; a tank that
-// stands still for a second under a held forward key backs off turning, as a player would.
+// stands still for a second under a held forward key backs off turning, then drives straight on
+// for a moment to get round what held it, as a player would.
 void SightPlayer::steer(const GroundVehicle& tank, const Ogre::Vector3& goal, float near)
 {
     const Ogre::Vector3 at = tank.getMainNode()->_getDerivedPosition();
@@ -95,13 +149,25 @@ void SightPlayer::steer(const GroundVehicle& tank, const Ogre::Vector3& goal, fl
     if (backing_ > 0.0f) {
         backing_ -= dt_;
         drive(false, true, true, false);
+        if (backing_ <= 0.0f)
+            detour_ = 1.0f;
+        return;
+    }
+    if (detour_ > 0.0f) {
+        detour_ -= dt_;
+        drive(true, false, false, false);
         return;
     }
     const bool onward = toGoal.length() > near && std::fabs(angle) < 60.0f;
     drive(onward, false, angle > 6.0f, angle < -6.0f);
-    stuck_ = onward && std::fabs(tank.getSpeed()) < 1.0f ? stuck_ + dt_ : 0.0f;
-    if (stuck_ > 1.0f) {
-        backing_ = 0.8f;
+    // Held against a wall the tank bounces back and forth: it is stuck when a second and a half
+    // of driving on took it less than three units.
+    if (!onward || stuck_ == 0.0f)
+        stuckFrom_ = at;
+    stuck_ = onward ? stuck_ + dt_ : 0.0f;
+    if (stuck_ > 1.5f) {
+        if (at.distance(stuckFrom_) < 3.0f)
+            backing_ = 0.8f;
         stuck_ = 0.0f;
     }
 }
@@ -122,13 +188,22 @@ void SightPlayer::drive(bool forward, bool back, bool left, bool right)
     key(OIS::KC_D, right);
 }
 
-void SightPlayer::trigger(bool down)
+void SightPlayer::trigger(bool main, bool secondary)
 {
-    if (down && !firing_)
-        game_.mouseDown();
-    else if (!down && firing_)
-        game_.mouseUp();
-    firing_ = down;
+    if (main != firing_) {
+        if (main)
+            game_.mouseDown(OIS::MB_Left);
+        else
+            game_.mouseUp(OIS::MB_Left);
+    }
+    if (secondary != firingSecondary_) {
+        if (secondary)
+            game_.mouseDown(OIS::MB_Right);
+        else
+            game_.mouseUp(OIS::MB_Right);
+    }
+    firing_ = main;
+    firingSecondary_ = secondary;
 }
 
 }  // namespace testsupport

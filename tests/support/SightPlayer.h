@@ -1,14 +1,17 @@
 #pragma once
-// A player who plays by sight, as a beginner does: each frame it picks the nearest living Ovni
-// that shows in the window, puts the pointer on it, holds fire and drives toward it; with none in
-// view it lets go of fire and heads for the middle of the square. Keys and the mouse are all it
-// uses.
+// A player who plays by sight, as a beginner does: each frame it picks the nearest living enemy
+// that shows in the window (a saucer, a vehicle, an aircraft), puts the pointer on it and holds
+// fire, the secondary button too while its bought or picked-up weapon has rounds. It drives
+// toward that enemy; with none in view it lets go of fire and heads for the middle of the square
+// (in a race, toward where the briefing says the goal lies). A marked ring on the ground that shows in the window is
+// a beacon: it drives into it and holds there, shooting at what it sees. Keys and the mouse are
+// all it uses.
 #include <OISKeyboard.h>
 #include <OgreVector.h>
 
 class GS_PlayOnly;
+class GameObject;
 class GroundVehicle;
-class Ovni;
 namespace Ogre {
 class Camera;
 }
@@ -28,27 +31,42 @@ public:
     // farther than `homeNear`.
     SightPlayer(GameHarness& game, GS_PlayOnly* play, float frameTime, float targetNear, float homeNear);
 
+    // A race: it drives toward `point` (where the briefing says the goal lies) whatever shows,
+    // shooting at what it sees on the way, instead of chasing it.
+    void raceTo(const Ogre::Vector3& point)
+    {
+        home_ = point;
+        racing_ = true;
+    }
+
     // Input for the next frame, from what the window shows.
     void decide();
-    // Every key and the fire button up.
+    // Every key and both buttons up.
     void letGo();
 
     // Where `point` shows in the window of `camera`; false when it does not.
     bool pointInView(Ogre::Camera* camera, const Ogre::Vector3& point, Ogre::Vector2& where) const;
 
 private:
-    const Ovni* nearestInView(const Ogre::Vector3& at, Ogre::Vector2& pointer) const;
+    const GameObject* nearestEnemyInView(const Ogre::Vector3& at, Ogre::Vector2& pointer) const;
+    // A ring marked on the ground that shows in the window (its centre or any point of its rim);
+    // false when none does.
+    bool beaconInView(Ogre::Vector3& centre, float& radius) const;
+    bool hasSecondaryRounds(const GroundVehicle& tank) const;
     void steer(const GroundVehicle& tank, const Ogre::Vector3& goal, float near);
     void key(OIS::KeyCode code, bool down);
     void drive(bool forward, bool back, bool left, bool right);
-    void trigger(bool down);
+    void trigger(bool main, bool secondary);
 
     GameHarness& game_;
     GS_PlayOnly* play_;
     float dt_;
     float targetNear_, homeNear_;
-    bool firing_ = false;
-    float stuck_ = 0.0f, backing_ = 0.0f;
+    Ogre::Vector3 home_ = Ogre::Vector3::ZERO;
+    bool racing_ = false;
+    bool firing_ = false, firingSecondary_ = false;
+    float stuck_ = 0.0f, backing_ = 0.0f, detour_ = 0.0f;
+    Ogre::Vector3 stuckFrom_ = Ogre::Vector3::ZERO;
 };
 
 }  // namespace testsupport
