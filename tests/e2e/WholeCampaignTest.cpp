@@ -89,6 +89,16 @@ std::string medalOf(const ChallengeDef& before, const ChallengeDef& after)
     return "";
 }
 
+// Where a race's briefing sends the player, as the player reads it: Rooftop Rally's "beacon's
+// ring in the far north-east corner, up and to the right". False for any other level.
+bool briefedGoal(const std::string& level, Ogre::Vector3& goal)
+{
+    if (level != "Ch3_RooftopRally")
+        return false;
+    goal = Ogre::Vector3(150.0f, 0.0f, -150.0f);
+    return true;
+}
+
 // One try from the Playing phase to the end panel shown and faded in.
 Try playOnce(GameHarness& game, GS_PlayOnly* play, float frameTime, const std::string& shotName)
 {
@@ -98,6 +108,9 @@ Try playOnce(GameHarness& game, GS_PlayOnly* play, float frameTime, const std::s
     const ChallengeDef before = *campaign->getChallenge(tier, index);
     const uint32_t kudos = campaign->pointsEarned;
     SightPlayer player(game, play, frameTime, kTargetNear, kHomeNear);
+    Ogre::Vector3 goal;
+    if (briefedGoal(game.session()->getLevelName(), goal))
+        player.raceTo(goal);
     while (play->playData->playPhase == PLAYPHASE_PLAYING && t.seconds < kLongestPlay) {
         player.decide();
         if (!game.frame())
