@@ -17,14 +17,10 @@
 #include "core/GameSession.h"
 #include "play/GS_PlayOnly.h"
 #include "play/Priget_EndPlayMenu.h"
-#include "screens/GS_ListChall.h"
-#include "screens/GS_Menu.h"
 #include "support/CampaignWalker.h"
 #include "support/GameHarness.h"
-#include "support/PlayTestSupport.h"
 #include "support/SightPlayer.h"
 
-#include <MyGUI.h>
 #include <OgreRenderWindow.h>
 #include <gtest/gtest.h>
 
