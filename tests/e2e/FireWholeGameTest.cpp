@@ -3,6 +3,7 @@
 // Kills row counts it and the score rises; in Arcade at 60 frames a second (a wisp, then a
 // monolith when the mode has one up) and in the first challenge at 15. The conveyor chase's
 // saucer shot down at 15 clears that challenge.
+#include "core/CampaignData.h"
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
 #include "core/Utilities.h"
@@ -243,12 +244,17 @@ TEST(FireWholeGame, ConveyorChaseClearsOnTheSaucersKillThatTheHudCounts)
     Priget_GameHUD* hud = play->rules->hud.get();
     ASSERT_NE(hud, nullptr);
 
-    Ovni* saucer = findOvni(play, "wisp");
+    // The chase's runner: armoured and darting, it takes the first cannon well over ten seconds,
+    // but falls within the bronze time.
+    Ovni* saucer = findOvni(play, "wisp_runner");
     ASSERT_NE(saucer, nullptr);
+    const ChallengeDef* chase = game.session()->campaign->getChallenge(1, 1);
+    ASSERT_NE(chase, nullptr);
     setTheScene(play, saucer);
     game.runFrames(1);
     EXPECT_EQ(caption(hud->killsRow.value), "0");
-    const Outcome shot = shootDown(game, play, saucer, options.frameTime, 10.0f, "fire_chase_saucer");
+    const Outcome shot =
+        shootDown(game, play, saucer, options.frameTime, chase->bronzeThreshold - 5.0f, "fire_chase_saucer");
     ASSERT_TRUE(shot.destroyed) << "the saucer lived through " << shot.seconds << " s of aimed fire";
     EXPECT_EQ(play->playData->ovniTypes.at(0).playerKills, 1u);
     // Seen while the play still runs, or in its first frame of the end (the HUD fades after it).

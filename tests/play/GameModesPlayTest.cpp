@@ -209,7 +209,12 @@ TEST(GameModesPlay, ConveyorChaseClearsOnThePlayersKillOnly)
         } else {
             EXPECT_EQ(d.playPhase, static_cast<uint32_t>(PLAYPHASE_LOST));
             EXPECT_EQ(d.resultCaption, "Too Slow");
-            EXPECT_GT(d.resultValue, 160.0f);
+            // Too slow is slower than the bronze time of the campaign.
+            CampaignData campaign("TcData", "Idle", 2);
+            ASSERT_EQ(campaign.getChallengeName(1, 1), "Ch2_ConveyorChase");
+            const float bronze = campaign.getChallenge(1, 1)->bronzeThreshold;
+            EXPECT_GT(bronze, 0.0f);
+            EXPECT_GT(d.resultValue, bronze);
         }
     }
 }
