@@ -261,6 +261,10 @@ bool GS_PlayOnly::update(float dt, OIS::Keyboard* keyboard, OIS::JoyStick* joyst
         updateMissionInfo(keyboard, joystick, mouse);
         break;
     case PLAYPHASE_INTRO:
+        // The key that closed the briefing latches the pause only while it is still held, so a
+        // press on the first frame of play pauses.
+        if (!pauseToggleDown(keyboard, joystick))
+            confirmLatch = 0;
         updateCountdown(dt, mouse);
         break;
     case PLAYPHASE_PLAYING:

@@ -227,7 +227,7 @@ TEST_P(EndScreensMouse, RecordScreenTakesClicks)
     ASSERT_TRUE(game.runUntil([&] { return game.stateAs<GS_Menu>() != nullptr; }, 5));
 }
 
-// The challenge end panel: Retry and Quit after a lost challenge (which shows no result), Continue
+// The challenge end panel: Retry and Quit after a lost challenge (which shows why it was lost), Continue
 // after a cleared one with the next challenge open.
 TEST_P(EndScreensMouse, ChallengeEndPanelTakesClicks)
 {
@@ -242,9 +242,12 @@ TEST_P(EndScreensMouse, ChallengeEndPanelTakesClicks)
     const uint32_t tier = session->selectedTier;
     const uint32_t challenge = session->selectedChallenge;
 
+    play->playData->setResultCaption("Failed");
     endPlay(play, PLAYPHASE_LOST, 0.0f);
     ASSERT_TRUE(awaitEndPanel(game, play, frameTime));
-    EXPECT_FALSE(play->endMenu->resultBox->getVisible());
+    // A lost challenge says why it ended.
+    EXPECT_TRUE(play->endMenu->resultBox->getVisible());
+    EXPECT_EQ(play->endMenu->resultValue->getCaption().asUTF8(), "Failed");
     EXPECT_TRUE(play->endMenu->continueButton()->getVisible());
     keep(game, s, "challenge_lost");
     clickOn(game, play->endMenu->retryButton(), s.quickClick);
