@@ -10,6 +10,7 @@
 #include "screens/Priget_LCH_SelTier.h"
 #include "screens/Priget_Menu_MainMenu.h"
 #include "support/GameHarness.h"
+#include "support/PlayTestSupport.h"
 #include "support/ShippedCatalogue.h"
 #include "support/StderrCapture.h"
 #include "support/TestSupport.h"
@@ -30,17 +31,9 @@ using testsupport::HarnessOptions;
 using testsupport::occurrences;
 namespace fs = std::filesystem;
 
-namespace {
+using testsupport::chooseMenuItem;
 
-// Down on the main menu until the item is the current one, then Return.
-void chooseMenuItem(GameHarness& game, uint32_t item)
-{
-    for (int i = 0; i < 9 && game.session()->selectedIndex != item; ++i)
-        game.tapKey(OIS::KC_DOWN);
-    ASSERT_EQ(game.session()->selectedIndex, item);
-    game.tapKey(OIS::KC_RETURN);
-    game.runFrames(2);
-}
+namespace {
 
 // Every visible caption on the screen, each with its place in the widget tree.
 void collectCaptions(MyGUI::Widget* w, const std::string& place, std::vector<std::string>& out)

@@ -13,6 +13,7 @@
 #include "screens/Priget_Menu_MainMenu.h"
 #include "screens/Priget_ProfileLoad.h"
 #include "support/GameHarness.h"
+#include "support/PlayTestSupport.h"
 
 #include <MyGUI.h>
 #include <Ogre.h>
@@ -22,6 +23,8 @@
 
 using testsupport::GameHarness;
 using testsupport::Rgb;
+
+using testsupport::chooseMenuItem;
 
 namespace {
 
@@ -62,16 +65,6 @@ void expectMainMenuShown(GameHarness& game)
     EXPECT_TRUE(menu->mainMenu->item(8)->getVisible());
     // "Quit Game", not selected: light grey letters.
     EXPECT_GT(shot.countNear(Rgb{217, 217, 217}, item.left, item.top, item.width, item.height, 30), 30);
-}
-
-// Down on the main menu until the item is the current one, then Return.
-void chooseMenuItem(GameHarness& game, uint32_t item)
-{
-    for (int i = 0; i < 9 && game.session()->selectedIndex != item; ++i)
-        game.tapKey(OIS::KC_DOWN);
-    ASSERT_EQ(game.session()->selectedIndex, item);
-    game.tapKey(OIS::KC_RETURN);
-    game.runFrames(2);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "screens/Priget_OptionsDisplay.h"
 #include "screens/Priget_ProfileLoad.h"
 #include "support/GameHarness.h"
+#include "support/PlayTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <MyGUI.h>
@@ -37,6 +38,8 @@ using testsupport::GameHarness;
 using testsupport::Rgb;
 using testsupport::Screenshot;
 
+using testsupport::chooseMenuItem;
+
 namespace {
 
 // Screenshots stay beside the game tree for a person to look at.
@@ -45,15 +48,6 @@ void keep(const Screenshot& shot, const std::string& name)
     const std::string folder = testsupport::gameTreeDir() + "/../screenshots";
     std::filesystem::create_directories(folder);
     shot.savePng(folder + "/" + name + ".png");
-}
-
-void chooseMenuItem(GameHarness& game, uint32_t item)
-{
-    for (int i = 0; i < 9 && game.session()->selectedIndex != item; ++i)
-        game.tapKey(OIS::KC_DOWN);
-    ASSERT_EQ(game.session()->selectedIndex, item);
-    game.tapKey(OIS::KC_RETURN);
-    game.runFrames(2);
 }
 
 DialogCutScene* dialogPlayer(GameHarness& game)

@@ -42,6 +42,8 @@
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 
+using testsupport::chooseMenuItem;
+
 namespace {
 
 DialogCutScene* dialogPlayer(GameHarness& game)
@@ -142,15 +144,6 @@ protected:
 
     int checked = 0;
 };
-
-void chooseMenuItem(GameHarness& game, uint32_t item)
-{
-    for (int i = 0; i < 9 && game.session()->selectedIndex != item; ++i)
-        game.tapKey(OIS::KC_DOWN);
-    ASSERT_EQ(game.session()->selectedIndex, item);
-    game.tapKey(OIS::KC_RETURN);
-    game.runFrames(2);
-}
 
 }  // namespace
 

@@ -18,6 +18,8 @@
 #include "world/weapons/ProjectileManager.h"
 
 #include <MyGUI.h>
+#include <OISKeyboard.h>
+#include <gtest/gtest.h>
 #include <Ogre.h>
 
 #include <algorithm>
@@ -162,6 +164,15 @@ GS_PlayOnly* enterChallenge(GameHarness& game, uint32_t tier, uint32_t challenge
     const ZV_GameState* old = game.state();
     leaveStateFor(game, GAMESTATE_PLAY);
     return game.state() != old ? game.stateAs<GS_PlayOnly>() : nullptr;
+}
+
+void chooseMenuItem(GameHarness& game, uint32_t item)
+{
+    for (int i = 0; i < 9 && game.session()->selectedIndex != item; ++i)
+        game.tapKey(OIS::KC_DOWN);
+    ASSERT_EQ(game.session()->selectedIndex, item);
+    game.tapKey(OIS::KC_RETURN);
+    game.runFrames(2);
 }
 
 }  // namespace testsupport

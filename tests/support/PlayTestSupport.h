@@ -58,4 +58,7 @@ void leaveStateFor(GameHarness& game, uint32_t next);
 // its first frame; null when none came.
 GS_PlayOnly* enterChallenge(GameHarness& game, uint32_t tier, uint32_t challenge, bool continued);
 
+// Down on the main menu until the item is the current one, then Return.
+void chooseMenuItem(GameHarness& game, uint32_t item);
+
 }  // namespace testsupport
