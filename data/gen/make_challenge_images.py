@@ -185,30 +185,61 @@ def flak(x, y):
     return icon_back(x, y)
 
 
-def shield(x, y):
-    inside = 14 <= x <= 49 and 12 <= y <= 52 and (y <= 34 or abs(x - 31.5) <= (52 - y) * 1.0)
-    rim = inside and not (17 <= x <= 46 and 15 <= y <= 49 and (y <= 34 or abs(x - 31.5) <= (49 - y) * 1.0 - 1))
-    if rim:
-        return (230, 230, 240, 255)
-    if inside:
-        return (60, 140, 220, 255)
+def along(x, y, ax, ay, bx, by):
+    """Pixel centre in the frame of the line a -> b: distance along it from a (0 at a, 1 at b) and
+    the distance across it, in pixels."""
+    dx, dy = bx - ax, by - ay
+    length = math.hypot(dx, dy)
+    px, py = x + 0.5 - ax, y + 0.5 - ay
+    return (px * dx + py * dy) / (length * length), abs(px * dy - py * dx) / length
+
+
+def mortar(x, y):
+    # A stubby tube raised steeply toward the upper right on a base plate, its shell in the air.
+    t, d = along(x, y, 22, 46, 40, 18)
+    tube = 0.0 <= t <= 1.0 and d <= 6.5
+    muzzle = 0.82 <= t <= 1.0 and d <= 7.5
+    plate = 13 <= x <= 43 and 47 <= y <= 51
+    bl, bd = along(x, y, 33, 30, 42, 46)
+    bipod = 0.0 <= bl <= 1.0 and bd <= 1.5
+    shell = disc(x, y, 50, 12, 4.5)
+    trail = any(disc(x, y, 43 + 2 * i, 17 - 2.5 * i, 1.2) for i in (0, 1)) and not shell
+    if shell:
+        return (255, 150, 30, 255)
+    if trail:
+        return (255, 210, 120, 255)
+    if muzzle:
+        return (120, 120, 130, 255)
+    if tube:
+        return (220, 220, 230, 255)
+    if plate or bipod:
+        return (120, 120, 130, 255)
     return icon_back(x, y)
 
 
-def clock(x, y):
-    if disc(x, y, 32, 32, 20):
-        if not disc(x, y, 32, 32, 17):
-            return (230, 230, 240, 255)
-        hand_m = 30 <= x <= 33 and 18 <= y <= 33
-        hand_h = 31 <= y <= 34 and 31 <= x <= 42
-        if hand_m or hand_h:
-            return (20, 20, 30, 255)
-        return (120, 220, 160, 255)
+def lance(x, y):
+    # A jousting lance of plasma across the icon: grip and hand guard at the lower left, a long
+    # tapering cone, and a glowing point at the upper right.
+    t, d = along(x, y, 12, 52, 53, 11)
+    grip = 0.0 <= t <= 0.2 and d <= 2.5
+    guard = 0.2 <= t <= 0.32 and d <= 3 + (t - 0.2) * 60
+    cone = 0.32 <= t <= 0.92 and d <= 6.5 * (0.92 - t) / 0.6
+    glow = disc(x, y, 48, 16, 6.5)
+    if guard:
+        return (120, 120, 130, 255)
+    if grip:
+        return (120, 120, 130, 255)
+    if cone:
+        return (220, 220, 230, 255) if d > 1.5 or t < 0.7 else (255, 240, 255, 255)
+    if disc(x, y, 48, 16, 3):
+        return (255, 240, 255, 255)
+    if glow:
+        return (200, 110, 255, 255)
     return icon_back(x, y)
 
 
-for name, fn in [("WGatlingL", gatling), ("WRocketL", rocket), ("WFlakL", flak), ("WShieldL", shield),
-                 ("WTimeSL", clock)]:
+for name, fn in [("WGatlingL", gatling), ("WRocketL", rocket), ("WFlakL", flak), ("WShieldL", mortar),
+                 ("WTimeSL", lance)]:
     write_png(OUT + name + ".png", 64, 64, fn)
 
 
