@@ -75,6 +75,9 @@ Priget_LCH_SelTier::Priget_LCH_SelTier(GameSession* session, MyGUI::Gui* gui_, G
     slideTimer = 1.0f;
     pulsePhase = 0.0f;
     weaponSlot = session && session->selectedWeapon <= 5 ? session->selectedWeapon : 0;
+    // The last choice may be another profile's weapon, which this campaign has not bought.
+    if (!weaponOwned(weaponSlot))
+        weaponSlot = 0;
     create(true);
 }
 
@@ -546,26 +549,35 @@ void Priget_LCH_SelTier::fillInfoTexts()
     showChallengeInfo();
 }
 
+bool Priget_LCH_SelTier::weaponOwned(uint32_t slot) const
+{
+    return slot == 0 || (slot <= 5 && campaign() && campaign()->weaponUnlocked[slot - 1]);
+}
+
+void Priget_LCH_SelTier::paintWeaponFrames()
+{
+    for (uint32_t i = 0; i < weaponSlots.size(); ++i)
+        weaponSlots[i].frame->setColour(i == weaponSlot ? kOrange
+                                        : weaponOwned(i) ? MyGUI::Colour::White
+                                                         : MyGUI::Colour::Black);
+}
+
 void Priget_LCH_SelTier::refreshWeaponHighlight()
 {
     for (WeaponSlotButton& slot : weaponSlots) {
         if (slot.icon)
             slot.icon->setAlpha(0.5f);
-        slot.frame->setColour(MyGUI::Colour::White);
         slot.frame->setAlpha(1.0f);
     }
     WeaponSlotButton& chosen = weaponSlots[std::min<uint32_t>(weaponSlot, 5)];
     if (chosen.icon)
         chosen.icon->setAlpha(1.0f);
-    chosen.frame->setColour(kOrange);
+    paintWeaponFrames();
 }
 
-void Priget_LCH_SelTier::refreshWeaponLocks()
-{
-    CampaignData* c = campaign();
-    for (uint32_t i = 1; i <= 5; ++i)
-        weaponSlots[i].frame->setColour(c && c->weaponUnlocked[i - 1] ? MyGUI::Colour::White : MyGUI::Colour::Black);
-}
+// Runs on every showing of the list (after the garage may have sold a weapon): the chosen frame
+// keeps its orange, or the screen would contradict the choice that the start hands on.
+void Priget_LCH_SelTier::refreshWeaponLocks() { paintWeaponFrames(); }
 
 void Priget_LCH_SelTier::setShown(const bool& shown)
 {
@@ -775,7 +787,7 @@ void Priget_LCH_SelTier::onWeaponClick(MyGUI::Widget* sender)
     for (uint32_t i = 0; i < weaponSlots.size(); ++i) {
         if (weaponSlots[i].frame != sender)
             continue;
-        if (i > 0 && !(campaign() && campaign()->weaponUnlocked[i - 1])) {
+        if (!weaponOwned(i)) {
             if (globalSounds)
                 globalSounds->playWarning();
             return;

@@ -186,6 +186,10 @@ public:
 
 private:
     void placeBackground();
+    // Each weapon frame's colour: the chosen one orange, the others white when they can be
+    // chosen, black when locked.
+    void paintWeaponFrames();
+    bool weaponOwned(uint32_t slot) const;
     CampaignData* campaign() const;
     uint32_t tierCount() const;
     uint32_t challengeCount(uint32_t tier) const;

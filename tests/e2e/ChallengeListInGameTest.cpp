@@ -3,6 +3,7 @@
 #include "core/CampaignData.h"
 #include "core/GameSession.h"
 #include "core/GameSettings.h"
+#include "core/PlayerProfile.h"
 #include "cutscenes/GS_Cutscene.h"
 #include "play/GS_PlayOnly.h"
 #include "screens/GS_ListChall.h"
@@ -10,12 +11,15 @@
 #include "screens/Priget_LCH_Garage.h"
 #include "screens/Priget_LCH_SelTier.h"
 #include "screens/Priget_Menu_MainMenu.h"
+#include "play/Priget_PlayPause.h"
+#include "support/CampaignWalker.h"
 #include "support/GameHarness.h"
 #include "support/LayoutCheck.h"
 
 #include <MyGUI.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 
 using testsupport::GameHarness;
@@ -274,5 +278,147 @@ TEST(ChallengeListInGame, GarageLabelsAndDisabledButtonsReadClearly)
             SCOPED_TRACE(label->text->getCaption().asUTF8());
             EXPECT_GT(whiteShare(shot, label->text), 0.7 * reference);
         }
+    }
+}
+
+namespace {
+
+// The weapon box's frames as the screen shows them, watched frame by frame (the chosen frame
+// pulses, so its colour shows at the top of a pulse): whether each frame's rim ever showed
+// orange, ever showed white, and always showed dark.
+struct FrameLook {
+    bool orange = false, white = false, dark = true;
+};
+
+std::array<FrameLook, 6> watchWeaponFrames(GameHarness& game, float frameTime, Priget_LCH_SelTier* tiers,
+                                          const std::string& shotName)
+{
+    std::array<FrameLook, 6> looks{};
+    const auto orange = [](const Rgb& c) { return c.r > 150 && c.r > c.g + 50 && c.g > 40 && c.b < 60; };
+    const auto white = [](const Rgb& c) { return std::min({c.r, c.g, c.b}) > 170; };
+    bool kept = false;
+    // At least half a second of frames; on until the chosen frame has shown, two seconds at most.
+    for (float t = 0.0f; t < 2.0f; t += frameTime) {
+        game.frame();
+        const testsupport::Screenshot shot = game.screenshot();
+        for (size_t i = 0; i < looks.size(); ++i) {
+            const MyGUI::IntCoord c = tiers->weaponSlots[i].frame->getAbsoluteCoord();
+            const Rgb rim = shot.at(c.left + 1, c.top + 1);
+            looks[i].orange = looks[i].orange || orange(rim);
+            looks[i].white = looks[i].white || white(rim);
+            looks[i].dark = looks[i].dark && std::max({rim.r, rim.g, rim.b}) < 60;
+        }
+        const FrameLook& chosen = looks[tiers->weaponSlot];
+        if (chosen.orange && !kept) {
+            keepShot(shot, shotName);
+            kept = true;
+        }
+        if (chosen.orange && t >= 0.5f)
+            break;
+    }
+    return looks;
+}
+
+// Each frame as the choice and the purchases have it: only the chosen one orange, the others
+// white when they can be chosen and dark when locked.
+void expectFramesShowTheChoice(const std::array<FrameLook, 6>& looks, uint32_t chosen, const CampaignData* c)
+{
+    for (uint32_t i = 0; i < looks.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "weapon frame " << i << ", chosen " << chosen);
+        if (i == chosen) {
+            EXPECT_TRUE(looks[i].orange) << "the chosen frame never showed orange";
+            continue;
+        }
+        EXPECT_FALSE(looks[i].orange) << "a frame not chosen showed orange";
+        if (i == 0 || c->weaponUnlocked[i - 1])
+            EXPECT_TRUE(looks[i].white);
+        else
+            EXPECT_TRUE(looks[i].dark);
+    }
+}
+
+}  // namespace
+
+// The weapon chosen in the challenge list keeps its orange frame whenever the list shows: after a
+// visit to the garage (where the Mortar and the Plasma Lance are bought) and on arrival at the
+// list from a play started with it. Mouse and keys only; at both sizes, at 60 and 15 frames a
+// second.
+TEST(ChallengeListInGame, TheChosenWeaponKeepsItsFrameWheneverTheListShows)
+{
+    struct Case {
+        unsigned w, h;
+        int fps;
+    };
+    for (const Case k : {Case{800, 600, 60}, Case{1280, 1024, 15}}) {
+        SCOPED_TRACE(testing::Message() << k.w << "x" << k.h << " at " << k.fps << " fps");
+        const std::string size = std::to_string(k.w) + "x" + std::to_string(k.h);
+        testsupport::HarnessOptions options;
+        options.width = k.w;
+        options.height = k.h;
+        options.frameTime = 1.0f / static_cast<float>(k.fps);
+        GameHarness game(options);
+        ASSERT_TRUE(game.enterMainMenu());
+        {
+            // A player with kudos for both dear weapons, past the story step that opens the shop.
+            CampaignData saved("TcData", game.session()->profileName, game.session()->profile->getLanguageCount());
+            saved.loadProgress();
+            ASSERT_TRUE(saved.catalogueLoaded());
+            saved.pointsEarned = 200;
+            saved.stepReached = 2;
+            ASSERT_TRUE(saved.saveProgress());
+        }
+        testsupport::CampaignWalker walker(game, options.frameTime);
+        ASSERT_TRUE(walker.openChallengeList());
+        GS_ListChall* list = game.stateAs<GS_ListChall>();
+        Priget_LCH_SelTier* tiers = list->tierPanel;
+        Priget_LCH_Garage* garage = list->garagePanel;
+        CampaignData* campaign = game.session()->campaign;
+        ASSERT_NE(campaign, nullptr);
+        ASSERT_EQ(tiers->weaponSlot, 0u);
+        const auto framesShowTheLance = [&](const std::string& shot) {
+            expectFramesShowTheChoice(watchWeaponFrames(game, options.frameTime, tiers, shot + "_" + size), 5,
+                                      game.session()->campaign);
+        };
+
+        // The Mortar and the Plasma Lance bought in the garage.
+        ASSERT_TRUE(walker.clickShown(tiers->garageButton));
+        for (uint32_t slot : {3u, 4u}) {
+            ASSERT_TRUE(walker.clickShown(garage->weaponItems[slot].frame));
+            ASSERT_TRUE(walker.clickShown(garage->buyButton));
+            ASSERT_TRUE(campaign->weaponUnlocked[slot]) << "weapon " << slot + 1;
+        }
+        game.moveMouseTo(5, 5);
+        game.runFrames(3);
+        keepShot(game.screenshot(), "garage_weapons_" + size);
+
+        // Back in the list, the lance chosen in the weapon box: its frame orange, "no weapon" white.
+        ASSERT_TRUE(walker.clickShown(tiers->challengesButton));
+        ASSERT_TRUE(walker.clickShown(tiers->weaponSlots[5].frame));
+        ASSERT_EQ(tiers->weaponSlot, 5u);
+        game.moveMouseTo(5, 5);
+        framesShowTheLance("weapons_chosen");
+
+        // To the garage and back: the choice still shows.
+        ASSERT_TRUE(walker.clickShown(tiers->garageButton));
+        game.runFrames(3);
+        ASSERT_TRUE(walker.clickShown(tiers->challengesButton));
+        ASSERT_EQ(tiers->weaponSlot, 5u);
+        game.moveMouseTo(5, 5);
+        framesShowTheLance("weapons_after_garage");
+
+        // A play of 1-2 started with it, left from its pause menu: the new list shows the choice.
+        GS_PlayOnly* play = walker.startChallenge(0, 1);
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(game.session()->selectedWeapon, 5u);
+        game.tapKey(OIS::KC_ESCAPE);
+        ASSERT_EQ(play->paused, 1);
+        ASSERT_TRUE(game.runUntil([&] { return play->pausePanel->fadeTime == 0.0f; }, k.fps * 3));
+        game.runFrames(k.fps);  // the column slides in
+        ASSERT_TRUE(walker.clickShown(play->pausePanel->quitButton()));
+        list = walker.passStoryToList();
+        ASSERT_NE(list, nullptr);
+        tiers = list->tierPanel;
+        EXPECT_EQ(tiers->weaponSlot, 5u);
+        framesShowTheLance("weapons_on_arrival");
     }
 }

@@ -14,6 +14,8 @@
 #include <MyGUI.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using challengefixture::Catalogue;
 using challengefixture::Challenge;
 using challengetest::click;
@@ -286,6 +288,48 @@ TEST_F(SelTierTest, WeaponSlotsAndStarts)
     EXPECT_EQ(panel->startRequested, 1);
     EXPECT_EQ(s->cutsceneRequested, 1);
     EXPECT_EQ(campaign->getChallenge(0, 0)->timesStarted, 3u);
+}
+
+// The weapon the last start handed on comes back as the choice when the list is built again, with
+// its orange frame through every showing; a weapon this campaign has not bought (the last start
+// was another profile's) is not the choice: "no weapon" is.
+TEST_F(SelTierTest, TheRememberedWeaponIsTheChoiceOnlyWhenOwned)
+{
+    Catalogue f;
+    f.tiers = {{kOpen}};
+    open(f);
+    // A frame's rim as drawn: tinted orange, white, or black.
+    const auto look = [](const testsupport::Rgb& c) {
+        if (c.r > c.g + 40 && c.b < 40)
+            return "orange";
+        if (std::min({c.r, c.g, c.b}) > 150)
+            return "white";
+        return std::max({c.r, c.g, c.b}) < 60 ? "black" : "other";
+    };
+    bed.session()->selectedWeapon = 3;
+    for (const bool owned : {false, true}) {
+        SCOPED_TRACE(owned ? "owned" : "not owned");
+        campaign->weaponUnlocked[2] = owned;
+        panel.reset();
+        makePanel();
+        const uint32_t chosen = owned ? 3 : 0;
+        EXPECT_EQ(panel->weaponSlot, chosen);
+        for (int showing = 0; showing < 2; ++showing) {
+            const testsupport::Screenshot shot = bed.screenshot();
+            for (uint32_t i = 0; i < 6; ++i) {
+                const bool open = i == 0 || campaign->weaponUnlocked[i - 1];
+                const MyGUI::IntCoord c = panel->weaponSlots[i].frame->getAbsoluteCoord();
+                const testsupport::Rgb rim = shot.at(c.left + 1, c.top + 1);
+                EXPECT_STREQ(look(rim), i == chosen ? "orange" : open ? "white" : "black")
+                    << "frame " << i << " " << rim << ", showing " << showing;
+            }
+            panel->hide();  // the garage, and back
+            panel->show();
+        }
+        click(panel->startButton);
+        EXPECT_EQ(bed.session()->selectedWeapon, chosen);
+        bed.session()->selectedWeapon = 3;
+    }
 }
 
 // Empty catalogues and tiers, and a remembered choice the catalogue does not have: nothing is
