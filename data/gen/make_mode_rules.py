@@ -254,7 +254,7 @@ def score_challenge(name, comment, seconds, *, latch=False, extra_vars=(), **kw)
         assert not extra_vars and "wave" not in kw
         variables.append(var(start=seconds, def_a=seconds, time_aff=-1, clear_wave=1000000))
         clear["CC_WaveClear"] = True
-        lose.update(LC_PrintName="Failed", LC_MechCond=True, LC_MechIndx=3, LC_Condition=3, LC_Val=0)
+        lose.update(LC_PrintName="Target Score Missed", LC_MechCond=True, LC_MechIndx=3, LC_Condition=3, LC_Val=0)
         kw["wave"] = dict(UseWaveSystem=True, NumWaves=1, WaveClear_MechIdx=1, WaveClear_Condition=4,
                           WaveClear_Val=BRONZE[name])
     clear.update(kw.pop("clear", {}))
@@ -349,7 +349,8 @@ MODES = [
                     extra_vars=[var(start=4, def_a=4, def_b=0)], wave=waves(3, 3), hud=dict(WaveBarHud=True,
                                                                                          WaveBarMechIndx=3),
                     clear=dict(CC_MechCond=False, CC_MechIndx=0, CC_WaveClear=True),
-                    lose=dict(LC_PrintName="Failed", LC_MechCond=True, LC_MechIndx=2, LC_Condition=3, LC_Val=0),
+                    lose=dict(LC_PrintName="Waves Not Beaten in Time",
+                              LC_MechCond=True, LC_MechIndx=2, LC_Condition=3, LC_Val=0),
                     ovni=[ovni("wisp", 1, wisp_rows(4, extra={3: {"pKill": -1}}))]),
     score_challenge("Ch2_HotMetal", ["Hot metal: a score challenge among the furnaces on a 150 s countdown;",
                                      "the spawn interval shortens as the clock runs. Cleared with the bronze",
@@ -370,7 +371,8 @@ MODES = [
                     border=0.5, spawn_pos=(0, 0, 30),
                     extra_vars=[var()], spawn=dict(StartSpawn=2, SGlobalCap=6),
                     clear=dict(CC_MechIndx=3, CC_Condition=4, CC_Val=1),
-                    lose=dict(LC_PrintName="Failed", LC_MechCond=True, LC_MechIndx=2, LC_Condition=3, LC_Val=0),
+                    lose=dict(LC_PrintName="Mothership Got Away",
+                              LC_MechCond=True, LC_MechIndx=2, LC_Condition=3, LC_Val=0),
                     ovni=[ovni("monolith_mother", 2, wisp_rows(4, 4800, {3: {"pKill": 1}}), sim_cap=1, max_spawn=2),
                           ovni("wisp", 4, wisp_rows(4), max_spawn=300)]),
     time_challenge("Ch3_RooftopRally", ["Rooftop rally: reach the beacon's ring (a player area) in the north-east",
@@ -383,7 +385,8 @@ MODES = [
                                       "the play, so outlasting the clock without a fight clears nothing."],
                     180, lives=3, extra_vars=[WAVE_KILLS, var(start=180, def_a=180, time_aff=-1, clear_wave=1000000)],
                     wave=waves(3, 10), hud=dict(WaveBarHud=True, WaveBarMechIndx=3),
-                    lose=dict(LC_PrintName="Failed", LC_MechCond=True, LC_MechIndx=4, LC_Condition=3, LC_Val=0),
+                    lose=dict(LC_PrintName="First Wave Not Beaten",
+                              LC_MechCond=True, LC_MechIndx=4, LC_Condition=3, LC_Val=0),
                     spawn=dict(VariableSpawnRate=True, keys=[(0, 1.5), (60, 0.8)], SGlobalCap=18, StartSpawn=8),
                     ovni=[ovni("wisp", 1, wisp_rows(5, extra={3: {"pKill": -1}}))]),
     score_challenge("Ch3_LastLight", ["Last light: keep the beacon's light (variable 3) burning until the 180 s",

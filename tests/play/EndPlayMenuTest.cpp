@@ -7,7 +7,11 @@
 #include "core/GameSettings.h"
 #include "core/PlayerProfile.h"
 #include "core/GlobalSounds.h"
+#include "definitions/DefinitionCache.h"
+#include "support/GameHarness.h"
+#include "support/LayoutCheck.h"
 #include "support/PanelTestBed.h"
+#include "support/TestSupport.h"
 
 #include <MyGUI.h>
 #include <gtest/gtest.h>
@@ -309,3 +313,43 @@ TEST_F(EndPlayMenuTest, ASecondCreateBuildsNothing)
 }
 
 }  // namespace
+
+// A lost challenge's end panel shows its lose name as the reason: for every challenge of the
+// catalogue, the name its built rules give says what ran out ("Failed" says nothing) and lies
+// whole inside the result box at the smallest view.
+TEST(EndPlayMenuLoseNames, EveryChallengeNamesItsLossWithinTheResultBox)
+{
+    testsupport::PanelTestBed bed(800, 600);
+    GameSession* s = bed.session();
+    s->setProfileName("Tester");
+    s->recreateProfile();
+    s->loadCampaign("TcData");
+    CampaignData* c = s->campaign;
+    ASSERT_TRUE(c && c->catalogueLoaded());
+    Priget_EndPlayMenu panel(s, bed.gui(), bed.sounds());
+    panel.show(true);
+    uint32_t challenges = 0;
+    for (uint32_t t = 0; t < c->getTierCount(); ++t)
+        for (uint32_t i = 0; i < c->getChallengeCount(t); ++i, ++challenges) {
+            const std::string level = c->getChallengeName(t, i);
+            SCOPED_TRACE(level);
+            IniSource rules;
+            ASSERT_TRUE(rules.load(testsupport::gameTreeDir() + "/Data/GamePlay/" + level + ".ini"));
+            const std::string name = rules.text("LOSE_CONDITION", "LC_PrintName");
+            EXPECT_NE(name, "");
+            EXPECT_NE(name, "Failed");
+            panel.setResultText(name);
+            ASSERT_EQ(panel.resultValue->getCaption().asUTF8(), name);
+            const testsupport::TextRect text = testsupport::drawnText(panel.resultValue);
+            const MyGUI::IntCoord box = panel.resultBox->getAbsoluteCoord();
+            ASSERT_FALSE(text.empty());
+            EXPECT_GE(text.left, box.left + 4) << name << ": " << text.width << " wide in a box of " << box.width;
+            EXPECT_LE(text.left + text.width, box.right() - 4) << name;
+            EXPECT_GE(text.top, box.top);
+            EXPECT_LE(text.top + text.height, box.bottom());
+            for (const std::string& fault : testsupport::layoutFaults())
+                EXPECT_EQ(fault.find(name), std::string::npos) << fault;
+            testsupport::keepShot(bed.screenshot(), "end_panel_lost_" + level);
+        }
+    EXPECT_EQ(challenges, 10u);
+}

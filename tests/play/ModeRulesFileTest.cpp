@@ -940,41 +940,40 @@ TEST(ModeRulesFile, ChallengesAreClearedByTheirObjectivesNotByWaiting)
         const char* level;
         uint32_t waited;  // the phase after waiting: lost (3), or cleared (2) where holding out is
                           // the objective
+        const char* lostAs;  // the end panel's reason for the loss by waiting: what ran out
         std::function<void(RulesPlay&)> objective;
     };
     const std::vector<Case> cases = {
-        {"Ch1_FirstContact", 3, killEverySecond(0)},
-        {"Ch1_ScrapRun", 3, killEverySecond(0)},
-        {"Ch1_HoldTheLine", 3, killEverySecond(0)},
-        {"Ch2_HotMetal", 3, killEverySecond(0)},
-        {"Ch2_ConveyorChase", 3, killEverySecond(0)},
-        {"Ch2_ColourFurnace", 3, killEverySecond(1)},
-        {"Ch2_Meltdown", 3, [](RulesPlay& p) {
+        {"Ch1_FirstContact", 3, "Target Score Missed", killEverySecond(0)},
+        {"Ch1_ScrapRun", 3, "Too Slow", killEverySecond(0)},
+        {"Ch1_HoldTheLine", 3, "Waves Not Beaten in Time", killEverySecond(0)},
+        {"Ch2_HotMetal", 3, "Target Score Missed", killEverySecond(0)},
+        {"Ch2_ConveyorChase", 3, "Too Slow", killEverySecond(0)},
+        {"Ch2_ColourFurnace", 3, "Target Score Missed", killEverySecond(1)},
+        {"Ch2_Meltdown", 3, "Mothership Got Away", [](RulesPlay& p) {
              if (p.time == 30.0f)
                  p.kill(0);  // the mothership
          }},
-        {"Ch3_RooftopRally", 3, [](RulesPlay& p) {
+        {"Ch3_RooftopRally", 3, "Too Slow", [](RulesPlay& p) {
              if (p.time == 40.0f)
                  p.data().onAreaEnter(0, 1);
          }},
-        {"Ch3_SwarmTide", 3, killEverySecond(0)},
-        {"Ch3_LastLight", 3, [](RulesPlay& p) { p.data().onAreaInside(0, 1, 0.25f); }},
+        {"Ch3_SwarmTide", 3, "First Wave Not Beaten", killEverySecond(0)},
+        {"Ch3_LastLight", 3, "Beacon Lost", [](RulesPlay& p) { p.data().onAreaInside(0, 1, 0.25f); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         {
             RulesPlay idle(c.level);
             EXPECT_EQ(idle.run(600.0f), c.waited) << "waiting, at " << idle.time << " s";
+            if (c.waited == 3) {
+                EXPECT_EQ(idle.data().resultCaption, c.lostAs);
+            }
             if (c.waited == 3 && idle.e->ChronoHud) {
                 // A time challenge: ended in the test second after its clock passed the bronze time.
                 const float bronze = bronzeOf(c.level);
-                EXPECT_EQ(idle.data().resultCaption, "Too Slow");
                 EXPECT_GT(idle.time, bronze);
                 EXPECT_LE(idle.time, bronze + 1.25f);
-            } else if (c.waited == 3) {
-                // Last Light's loss names the beacon it is about.
-                EXPECT_EQ(idle.data().resultCaption,
-                          std::string(c.level) == "Ch3_LastLight" ? "Beacon Lost" : "Failed");
             }
         }
         if (c.objective) {
