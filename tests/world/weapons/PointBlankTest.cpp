@@ -8,6 +8,7 @@
 //
 // Every round leaves along the middle of its spread, so near and far rounds fly where the gun
 // points and only the distance differs.
+#include "definitions/GroundVehiParams.h"
 #include "world/HeadlessWorld.h"
 #include "world/PlayWorld.h"
 #include "world/collision/CollisionRays.h"
@@ -19,6 +20,7 @@
 #include <OgreEntity.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -67,7 +69,9 @@ public:
         if (!wisp)
             return -1.0f;
         const uint32_t wispId = wisp->getObjectId();
-        const float length = tank->getCollisionEntity()->getBoundingBox().getSize().z;
+        // A tank length: from the hull's front probes to its back ones.
+        const GroundVehiParams* hull = tank->getVehicleParams();
+        const float length = std::abs(hull->CollPointFLeft.z - hull->CollPointBRight.z);
         const Vector3 away = tank->getMainNode()->getOrientation() *
                              (Ogre::Quaternion(Ogre::Degree(bearing), Vector3::UNIT_Y) * Vector3::NEGATIVE_UNIT_Z);
         const auto hold = [&] {
