@@ -73,7 +73,7 @@ bool Adv_Projectile::update(float dt, bool& hitReport, int& projectileType)
 bool Adv_Projectile::advance(const float& dt, bool& hitReport)
 {
     advanceDistance(dt);
-    if (rayHitTest(dt)) {
+    if (firstLook(dt) || rayHitTest(dt)) {
         hideNode();
         stopLiveSound();
         hitReport = true;

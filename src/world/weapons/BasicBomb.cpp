@@ -99,6 +99,12 @@ bool BasicBomb::flyAndHit(float dt, bool& hitReport, bool stopLiveSoundOnGround)
 {
     lastPosition_ = node_->getPosition();
     advanceDistance(dt);
+    // The shell moves before it looks: without its own first look, a body within the first tick's
+    // travel (a saucer hovering by the gun) is flown through.
+    if (firstLook(dt)) {
+        hitReport = true;
+        return plainBlast();
+    }
     if (record_->tracking && targetInUse(record_->targetSlot)) {
         targetPoint_ = targets_->getPosition(static_cast<uint32_t>(record_->targetSlot));
         hasTargetPoint_ = true;

@@ -96,7 +96,7 @@ void BasicRocket::fly(float dt)
 bool BasicRocket::advance(const float& dt, bool& hitReport)
 {
     advanceDistance(dt);
-    if (rayHitTest(dt)) {
+    if (firstLook(dt) || rayHitTest(dt)) {
         endInHit(hitReport);
         return true;
     }
@@ -137,7 +137,7 @@ bool BasicMissile::targetAlive() const { return targetInUse(record_->targetSlot)
 bool BasicMissile::advance(const float& dt, bool& hitReport)
 {
     advanceDistance(dt);
-    if (rayHitTest(dt) || checkSurroundFuse()) {
+    if (firstLook(dt) || rayHitTest(dt) || checkSurroundFuse()) {
         record_->tracking = 0;
         endInHit(hitReport);
         return true;

@@ -368,6 +368,30 @@ bool Projectile::groundTest(const float& dt, float& hitDistance)
     return false;
 }
 
+void Projectile::setBarrelRoot(const Ogre::Vector3& root)
+{
+    barrelRoot_ = root;
+    hasBarrelRoot_ = 1;
+}
+
+bool Projectile::firstLook(float dt)
+{
+    if (firstLooked_)
+        return false;
+    firstLooked_ = 1;
+    const Ogre::Vector3 muzzle = node_->getPosition();
+    // Back along the shot's own line (the spread has turned it off the barrel's) by the barrel's
+    // length, so the look never reaches behind the gun.
+    const float barrel = hasBarrelRoot_ ? muzzle.distance(barrelRoot_) : 0.0f;
+    node_->setPosition(muzzle - facing() * barrel);
+    extraReach_ = barrel;
+    const bool hit = rayHitTest(dt);
+    extraReach_ = 0.0f;
+    if (!hit)
+        node_->setPosition(muzzle);
+    return hit;
+}
+
 void Projectile::pauseSounds()
 {
     for (audio::Sound* sound : {impactSound_, liveSound_})
@@ -400,12 +424,6 @@ P_bullet::P_bullet(GamePlayData* playData, Ogre::SceneManager* scene, audio::Sou
 
 P_bullet::~P_bullet() = default;
 
-void P_bullet::setBarrelRoot(const Ogre::Vector3& root)
-{
-    barrelRoot_ = root;
-    hasBarrelRoot_ = 1;
-}
-
 bool P_bullet::onHit(bool& hitReport)
 {
     hideNode();
@@ -423,18 +441,10 @@ bool P_bullet::advance(const float& dt, bool& hitReport)
 {
     lastPosition_ = node_->getPosition();
     advanceDistance(dt);
-    if (!muzzleTested_) {
-        muzzleTested_ = 1;
-        const Ogre::Vector3 muzzle = node_->getPosition();
-        const float barrel = hasBarrelRoot_ ? muzzle.distance(barrelRoot_) : 0.0f;
-        node_->setPosition(muzzle - facing() * barrel);
-        extraReach_ = barrel;
-        const bool hit = rayHitTest(dt);
-        extraReach_ = 0.0f;
-        if (hit)
-            return onHit(hitReport);
-        node_->setPosition(muzzle);
-    }
+    // Each tick's test looks one tick's travel ahead of the moved round: the first travel needs
+    // its own look.
+    if (firstLook(dt))
+        return onHit(hitReport);
     moveForward(dt);
     life_ -= dt;
     accelerate(dt);

@@ -86,6 +86,8 @@ public:
     virtual bool groundTest(const float& dt, float& hitDistance);
     virtual void pauseSounds();
     virtual void resumeSounds();
+    // Where the firing gun's barrel begins; the shot's first look starts there.
+    void setBarrelRoot(const Ogre::Vector3& root);
 
     ProjectileRecord* getRecord() const { return record_.get(); }
     Ogre::SceneNode* getNode() const { return node_; }
@@ -118,6 +120,12 @@ protected:
 
     // Levels the nose and holds the float height over the projectile floor.
     void floatOverFloor(float dt);
+    // The first tick's extra look, once: from the root of the gun's barrel (when the gun gave one)
+    // through the muzzle and a tick's travel beyond it. A body between the barrel's root and the
+    // muzzle (a saucer hovering against the turret) or within the first tick's travel is struck,
+    // though a shot that moves before it looks would start past it. True on a hit; otherwise the
+    // shot is back at the muzzle.
+    bool firstLook(float dt);
     // Shows the node once the distance flown reaches the definition's MinDistVisible.
     void advanceDistance(float dt);
     void moveForward(float dt);
@@ -169,6 +177,9 @@ protected:
     // The floor triangle of the last ground ray, tested first by the next one.
     Ogre::Vector3 floorCorner_[3] = {Ogre::Vector3::ZERO, Ogre::Vector3::ZERO, Ogre::Vector3::ZERO};
     uint32_t floorNumber_ = 0;
+    uint8_t firstLooked_ = 0;
+    uint8_t hasBarrelRoot_ = 0;
+    Ogre::Vector3 barrelRoot_ = Ogre::Vector3::ZERO;
 };
 
 // The plain bullet.
@@ -181,15 +192,7 @@ public:
     ~P_bullet() override;
 
     bool advance(const float& dt, bool& hitReport) override;
-    void setBarrelRoot(const Ogre::Vector3& root);
 
 private:
-    // Each tick's test looks one tick's travel ahead of the moved round; the first tick also
-    // looks ahead of the muzzle, or a body within that travel would be passed through.
-    uint8_t muzzleTested_ = 0;
-    // That first look starts at the root of the gun's barrel when the gun gave one: a body closer
-    // to the gun than its muzzle (a saucer hovering against the turret) is struck too.
-    uint8_t hasBarrelRoot_ = 0;
-    Ogre::Vector3 barrelRoot_ = Ogre::Vector3::ZERO;
     bool onHit(bool& hitReport);
 };

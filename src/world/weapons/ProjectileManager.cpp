@@ -55,15 +55,9 @@ void ProjectileManager::spawn(int32_t team, int32_t projectileType, const Ogre::
     std::unique_ptr<Projectile> made;
     switch (projectileType) {
     case ProjectileKind_Bullet:
-    {
-        auto bullet = std::make_unique<P_bullet>(playData_, scene_, sounds_, damage_, position, addedSpeed,
-                                                 orientation, n, spread, ownerId, definition, warhead, fx_, targets_,
-                                                 team, damage);
-        if (barrelRoot)
-            bullet->setBarrelRoot(*barrelRoot);
-        made = std::move(bullet);
+        made = std::make_unique<P_bullet>(playData_, scene_, sounds_, damage_, position, addedSpeed, orientation, n,
+                                          spread, ownerId, definition, warhead, fx_, targets_, team, damage);
         break;
-    }
     case ProjectileKind_Rocket:
         made = std::make_unique<BasicRocket>(playData_, scene_, sounds_, damage_, position, addedSpeed, orientation,
                                              n, spread, ownerId, definition, warhead, fx_, targets_, team, damage);
@@ -90,6 +84,8 @@ void ProjectileManager::spawn(int32_t team, int32_t projectileType, const Ogre::
     default:
         return;
     }
+    if (barrelRoot)
+        made->setBarrelRoot(*barrelRoot);
     slots_[n].projectile = std::move(made);
     slots_[n].free = 0;
     if (statistics_) {

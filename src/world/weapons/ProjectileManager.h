@@ -46,7 +46,7 @@ public:
     // Every call counts as a shot. Nothing is made for a type outside 1 to 5, a null definition or
     // warhead, or a missile without a missile definition; the slot then stays free. tracking and
     // targetSlot serve types 3 to 5 (null tracking: none), dispenserVector type 5 (null: the origin).
-    // barrelRoot (null: none) is where the gun's barrel starts behind `position`: a bullet's first
+    // barrelRoot (null: none) is where the gun's barrel starts behind `position`: every shot's first
     // hit test covers the barrel too.
     void spawn(int32_t team, int32_t projectileType, const Ogre::Vector3& position,
                const Ogre::Quaternion& orientation, float addedSpeed, float spread, uint32_t ownerId, uint32_t damage,

@@ -183,4 +183,59 @@ TEST_F(ProjectileManagerTest, PauseAndResumeHoldTheSoundsOfEveryShot)
         EXPECT_TRUE(manager->projectileInSlot(slot)->getLiveSound()->isPlaying());
 }
 
+// Every kind of shot looks first from the root of the gun's barrel, through the muzzle and its first
+// tick's travel: a body by the turret, nearer than the muzzle, and one within that travel are
+// struck (a shell moves before it looks and flew through the latter). The look never reaches back
+// past the barrel's root, and a wall between the root and the muzzle stops the shot before a
+// body beyond it. At 60 and at 15 frames a second.
+TEST_F(ProjectileManagerTest, EveryShotsFirstLookCoversTheBarrelAndItsFirstTravelNeverBehindTheGunOrPastAWall)
+{
+    struct Place {
+        const char* name;
+        Ogre::Vector3 root;
+        float body;  // the body's centre, ahead of the barrel's root (the shot flies along -z)
+        bool struck;
+    };
+    const float barrel = 2.4f;
+    const Ogre::Vector3 open(0, 60, 0);
+    // HouseNorth's blocker face is at z = -77; the root 1.2 short of it, the muzzle beyond.
+    const Ogre::Vector3 byWall(0, 5, -77.0f + 1.2f);
+    uint32_t id = 60;
+    for (float dt : {1.0f / 60.0f, 1.0f / 15.0f}) {
+        const float travel = 60.0f * dt;  // speed 1
+        const Place places[] = {
+            {"between the root and the muzzle", open, 1.2f, true},
+            {"within the first travel", open, barrel + 1.0f + travel * 0.5f, true},
+            {"just behind the root", open, -1.2f, false},
+            {"beyond a wall across the barrel", byWall, 2.6f, false},
+        };
+        for (int32_t type : {ProjectileKind_Bullet, ProjectileKind_Rocket, ProjectileKind_Missile, ProjectileKind_Bomb})
+            for (const Place& place : places) {
+                SCOPED_TRACE(std::string(place.name) + ", type " + std::to_string(type) + ", " +
+                             std::to_string(static_cast<int>(1.0f / dt + 0.5f)) + " fps");
+                Body& body = addBody(place.root - Ogre::Vector3::UNIT_Z * place.body, 2, ++id);
+                const Ogre::Vector3 muzzle = place.root - Ogre::Vector3::UNIT_Z * barrel;
+                const uint8_t tracking = 0;
+                manager->spawn(1, type, muzzle, Ogre::Quaternion::IDENTITY, 0.0f, 0.0f, 900, 10,
+                               defs[type - 1].get(), wh.get(), &tracking, 0, nullptr, &place.root);
+                manager->update(dt);
+                const Projectile* shot = manager->projectileInSlot(0);
+                const bool flying = shot && shot->getRecord()->state == ProjectileState_Flying;
+                if (place.struck) {
+                    EXPECT_EQ(body.damageTaken(*damage), 10.0f);
+                    EXPECT_FALSE(flying);
+                } else if (place.root == byWall) {
+                    EXPECT_EQ(body.damageTaken(*damage), 0.0f);
+                    EXPECT_FALSE(flying) << "it burst at the wall";
+                } else {
+                    for (int i = 0; i < 10; ++i)
+                        manager->update(dt);
+                    EXPECT_EQ(body.damageTaken(*damage), 0.0f);
+                }
+                manager->destroyAll();
+                damage->remove(body.damageSlot);
+            }
+    }
+}
+
 }  // namespace
