@@ -38,28 +38,60 @@ constexpr float kDt = 1.0f / 15.0f;
 // A wisp is measured once it has flown a second (its warp-in is over) and spans this many pixels.
 constexpr int kFramesSettled = 15;
 constexpr float kMinSpan = 18.0f;
-constexpr int kSamples = 6;  // measurements of each kind
+constexpr int kSamples = 6;    // measurements of each kind
+constexpr int kSampleGap = 5;  // frames at least between two of one kind
 
 struct Measured {
     std::vector<double> hues;  // one per frame a wisp of the kind was measured in
+    // The middle one round the wheel (the least hue distance to all the others): a frame in which
+    // a tree or a roof stood in front of the wisp does not move it.
     double hue() const
     {
-        double x = 0.0, y = 0.0;
-        for (double h : hues) {
-            x += std::cos(Ogre::Math::DegreesToRadians(static_cast<float>(h)));
-            y += std::sin(Ogre::Math::DegreesToRadians(static_cast<float>(h)));
+        double best = 0.0, least = 1e9;
+        for (double a : hues) {
+            double sum = 0.0;
+            for (double b : hues)
+                sum += testsupport::hueDistance(a, b);
+            if (sum < least) {
+                least = sum;
+                best = a;
+            }
         }
-        const double a = Ogre::Math::RadiansToDegrees(static_cast<float>(std::atan2(y, x)));
-        return a < 0.0 ? a + 360.0 : a;
+        return best;
     }
-    // The largest distance of a single measurement from the mean.
-    double spread() const
+    // How many measurements lie more than 30 degrees from it.
+    int outliers() const
     {
-        double most = 0.0;
-        for (double h : hues)
-            most = std::max(most, testsupport::hueDistance(h, hue()));
-        return most;
+        return static_cast<int>(std::count_if(hues.begin(), hues.end(),
+                                              [this](double h) { return testsupport::hueDistance(h, hue()) > 30.0; }));
     }
+};
+
+// Draws the window without the effects (glows, flashes, fire, smoke): the bodies' own colours.
+// What it hid shows again once the picture is drawn.
+class BodiesOnly : public Ogre::RenderTargetListener {
+public:
+    explicit BodiesOnly(Ogre::SceneManager* scene) : scene_(scene) {}
+    void preRenderTargetUpdate(const Ogre::RenderTargetEvent&) override
+    {
+        hidden_.clear();
+        for (const char* type : {"ParticleSystem", "BillboardSet", "BillboardChain", "RibbonTrail"})
+            for (const auto& [name, object] : scene_->getMovableObjects(type))
+                if (object->getVisible()) {
+                    object->setVisible(false);
+                    hidden_.push_back(object);
+                }
+    }
+    void postRenderTargetUpdate(const Ogre::RenderTargetEvent&) override
+    {
+        for (Ogre::MovableObject* o : hidden_)
+            o->setVisible(true);
+        hidden_.clear();
+    }
+
+private:
+    Ogre::SceneManager* scene_;
+    std::vector<Ogre::MovableObject*> hidden_;
 };
 
 struct Box {
@@ -71,7 +103,7 @@ struct Box {
 };
 
 // Runs the play with a sight player at the controls (its kills make room for new saucers, its
-// driving brings them into view), and every frame measures each wisp of the named kinds that shows whole in
+// driving brings them into view), drawn without the HUD and the effects, and every frame measures each wisp of the named kinds that shows whole in
 // the window, big enough, settled and clear of every other object's box: the mean hue of the
 // saturated pixels round its body's centre. Until each kind has kSamples or `maxFrames` ran.
 std::map<std::string, Measured> watchWisps(GameHarness& game, GS_PlayOnly* play, const std::vector<std::string>& kinds,
@@ -92,6 +124,9 @@ std::map<std::string, Measured> watchWisps(GameHarness& game, GS_PlayOnly* play,
     // The camera's picture alone: the HUD's texts and bars are no part of a saucer's colour.
     Ogre::Viewport* viewport = game.window()->getViewport(0);
     viewport->setOverlaysEnabled(false);
+    BodiesOnly bodiesOnly(game.sceneManager());
+    game.window()->addListener(&bodiesOnly);
+    std::map<std::string, int> lastSample;  // frames apart, so the samples are of different moments
     testsupport::SightPlayer player(game, play, kDt, 12.0f, 20.0f);
     for (int frame = 0; frame < maxFrames && !done() && play->playData->playPhase == PLAYPHASE_PLAYING; ++frame) {
         player.decide();
@@ -118,7 +153,8 @@ std::map<std::string, Measured> watchWisps(GameHarness& game, GS_PlayOnly* play,
                 continue;
             const std::string kind = ovni->getOvniParams()->getName();
             if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end() ||
-                seen[kind].hues.size() >= static_cast<size_t>(kSamples))
+                seen[kind].hues.size() >= static_cast<size_t>(kSamples) ||
+                (lastSample.count(kind) && frame - lastSample[kind] < kSampleGap))
                 continue;
             const Ogre::Vector2 size = box.max - box.min;
             if (box.min.x < 0 || box.min.y < 0 || box.max.x >= w || box.max.y >= h ||
@@ -136,6 +172,7 @@ std::map<std::string, Measured> watchWisps(GameHarness& game, GS_PlayOnly* play,
             if (c.pixels < 20 || c.agreement < 0.9)
                 continue;
             seen[kind].hues.push_back(c.hue);
+            lastSample[kind] = frame;
             if (!shotKept[kind]) {
                 testsupport::keepShot(shot, shotName + "_" + kind);
                 shotKept[kind] = true;
@@ -143,6 +180,7 @@ std::map<std::string, Measured> watchWisps(GameHarness& game, GS_PlayOnly* play,
         }
     }
     player.letGo();
+    game.window()->removeListener(&bodiesOnly);
     viewport->setOverlaysEnabled(true);
     return seen;
 }
@@ -179,7 +217,7 @@ TEST(ColourWispsInGame, EachShowsItsBallsHueFarFromTheOthersAndTheMagentaWisp)
     ASSERT_EQ(campaign->getChallengeName(2, 2), "Ch3_LastLight");
     GS_PlayOnly* play = enterPlaying(game, 2, 2);
     ASSERT_NE(play, nullptr);
-    std::map<std::string, Measured> day = watchWisps(game, play, {"wisp"}, static_cast<int>(60.0f / kDt), "day");
+    std::map<std::string, Measured> day = watchWisps(game, play, {"wisp"}, static_cast<int>(70.0f / kDt), "day");
     const Measured magenta = day["wisp"];
 
     // The colour wisps, in Colour Furnace, with their chain balls' colours from its rules.
@@ -195,27 +233,31 @@ TEST(ColourWispsInGame, EachShowsItsBallsHueFarFromTheOthersAndTheMagentaWisp)
     const std::vector<std::string> colours = {"wisp_red", "wisp_green", "wisp_blue"};
     for (const std::string& c : colours)
         ASSERT_TRUE(ballHue.count(c)) << c << " does not spawn in Colour Furnace";
-    day = watchWisps(game, play, colours, static_cast<int>(60.0f / kDt), "day");
+    day = watchWisps(game, play, colours, static_cast<int>(70.0f / kDt), "day");
     lightsDown(game.sceneManager());
-    std::map<std::string, Measured> dark = watchWisps(game, play, colours, static_cast<int>(60.0f / kDt), "dark");
+    std::map<std::string, Measured> dark = watchWisps(game, play, colours, static_cast<int>(70.0f / kDt), "dark");
 
     const std::vector<std::pair<const char*, std::map<std::string, Measured>*>> lights = {{"day", &day},
                                                                                          {"dark", &dark}};
     std::ostringstream report;
-    report << "magenta wisp " << magenta.hue() << " (" << magenta.hues.size() << ", spread " << magenta.spread() << ")";
+    report << "magenta wisp " << magenta.hue() << " (" << magenta.hues.size() << ", " << magenta.outliers()
+           << " off)";
     for (const auto& [light, seen] : lights)
         for (const std::string& c : colours)
-            report << "; " << light << " " << c << " " << (*seen)[c].hue() << " (" << (*seen)[c].hues.size()
-                   << ", spread " << (*seen)[c].spread() << ", ball " << ballHue[c] << ")";
+            report << "; " << light << " " << c << " " << (*seen)[c].hue() << " (" << (*seen)[c].hues.size() << ", "
+                   << (*seen)[c].outliers() << " off, ball " << ballHue[c] << ")";
     ::testing::Test::RecordProperty("hues", report.str());
     std::cout << "hues: " << report.str() << "\n";
 
     ASSERT_EQ(magenta.hues.size(), static_cast<size_t>(kSamples)) << report.str();
+    // Most frames agree on each hue: the middle one is the wisp's, not what stood before it.
+    EXPECT_LT(magenta.outliers() * 2, kSamples) << report.str();
     for (const auto& [light, seen] : lights) {
         SCOPED_TRACE(light);
         for (size_t i = 0; i < colours.size(); ++i) {
             const Measured& m = (*seen)[colours[i]];
             ASSERT_EQ(m.hues.size(), static_cast<size_t>(kSamples)) << colours[i] << ": " << report.str();
+            EXPECT_LT(m.outliers() * 2, kSamples) << colours[i] << ": " << report.str();
             EXPECT_LE(testsupport::hueDistance(m.hue(), ballHue[colours[i]]), 30.0) << colours[i];
             EXPECT_GE(testsupport::hueDistance(m.hue(), magenta.hue()), 60.0) << colours[i] << " and the magenta wisp";
             for (size_t j = i + 1; j < colours.size(); ++j)
