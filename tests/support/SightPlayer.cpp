@@ -93,7 +93,7 @@ const GameObject* SightPlayer::nearestEnemyInView(const Ogre::Vector3& at, Ogre:
             continue;
         Ogre::Vector2 where;
         const Ogre::Vector3 body = o->getCollisionEntity()->getWorldBoundingBox(true).getCenter();
-        if (!pointInView(camera, body, where))
+        if (!pointInView(camera, body, where) || (filter_ && !filter_(*o, where)))
             continue;
         const float d = o->getMainNode()->_getDerivedPosition().distance(at);
         if (d < bestDistance) {

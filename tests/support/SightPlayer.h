@@ -9,6 +9,8 @@
 #include <OISKeyboard.h>
 #include <OgreVector.h>
 
+#include <functional>
+
 class GS_PlayOnly;
 class GameObject;
 class GroundVehicle;
@@ -39,6 +41,10 @@ public:
         racing_ = true;
     }
 
+    // Only enemies this admits are targets (where: the pointer's place on it); all are without one.
+    using TargetFilter = std::function<bool(const GameObject& enemy, const Ogre::Vector2& where)>;
+    void setTargetFilter(TargetFilter filter) { filter_ = std::move(filter); }
+
     // Input for the next frame, from what the window shows.
     void decide();
     // Every key and both buttons up.
@@ -64,6 +70,7 @@ private:
     float targetNear_, homeNear_;
     Ogre::Vector3 home_ = Ogre::Vector3::ZERO;
     bool racing_ = false;
+    TargetFilter filter_;
     bool firing_ = false, firingSecondary_ = false;
     float stuck_ = 0.0f, backing_ = 0.0f, detour_ = 0.0f;
     Ogre::Vector3 stuckFrom_ = Ogre::Vector3::ZERO;

@@ -1,7 +1,8 @@
-// The flying enemies: the kestrel gunship and the two Ovni (wisp, monolith) with their guns,
-// skeletons and collision hulls. Every model faces -z (its flight and firing direction) and sits
-// around its node's origin, so an Ovni hovering at its height stays clear of the floor. Collision
-// hulls are single closed shells, outward-facing, seen whole from their centre.
+// The flying enemies: the kestrel gunship and the two Ovni (wisp, also in the colour modes' three
+// colours, and monolith) with their guns, skeletons and collision hulls. Every model faces -z (its
+// flight and firing direction) and sits around its node's origin, so an Ovni hovering at its
+// height stays clear of the floor. Collision hulls are single closed shells, outward-facing, seen
+// whole from their centre.
 #include "BuildStep.h"
 #include "BuilderEngine.h"
 #include "MeshBuilder.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -110,15 +112,16 @@ void kestrelHull(MeshBuilder& m)
            {5.6f, 0.35f, 0.9f, 0.6f}});
 }
 
-// The light Ovni: a flattened violet orb with a glowing dome, a rim and four rim lights that
-// show its idle spin. 3.2 across, 1.4 high.
-void wisp(MeshBuilder& m)
+// The light Ovni: a flattened orb with a glowing dome, a rim and four rim lights that show its
+// idle spin. 3.2 across, 1.4 high. Its materials are the names' stem plus `colour`: the plain
+// wisp is violet; the colour modes' wisps ("Red", "Green", "Blue") wear their chain ball's colour.
+void wisp(MeshBuilder& m, const std::string& colour)
 {
-    m.addSphere("VT/WispShell", V3::ZERO, 1.3f, 10, 20, 0.55f);
-    m.addCylinder("VT/WispRim", {0, -0.08f, 0}, 1.6f, 0.16f, 24);
-    m.addSphere("VT/WispCore", {0, 0.45f, 0}, 0.6f, 8, 12, 0.8f);
+    m.addSphere("VT/WispShell" + colour, V3::ZERO, 1.3f, 10, 20, 0.55f);
+    m.addCylinder("VT/WispRim" + colour, {0, -0.08f, 0}, 1.6f, 0.16f, 24);
+    m.addSphere("VT/WispCore" + colour, {0, 0.45f, 0}, 0.6f, 8, 12, 0.8f);
     for (int i = 0; i < 4; ++i)
-        m.addSphere("VT/WispCore", yawDeg(90.0f * i) * V3(1.6f, 0.1f, 0), 0.16f, 4, 6);
+        m.addSphere("VT/WispCore" + colour, yawDeg(90.0f * i) * V3(1.6f, 0.1f, 0), 0.16f, 4, 6);
     // Idle: one turn in three seconds; Hit: a jolt down and over, back at rest by its end.
     m.setSkeleton("wisp.skeleton",
                   {{"Idle", 3.0f,
@@ -207,7 +210,10 @@ bool buildAirMeshes(BuildContext& ctx)
     const std::pair<const char*, std::function<void(MeshBuilder&)>> meshes[] = {
         {"kestrel.mesh", kestrel},
         {"kestrel_col.mesh", kestrelHull},
-        {"wisp.mesh", wisp},
+        {"wisp.mesh", [](MeshBuilder& m) { wisp(m, ""); }},
+        {"wisp_red.mesh", [](MeshBuilder& m) { wisp(m, "Red"); }},
+        {"wisp_green.mesh", [](MeshBuilder& m) { wisp(m, "Green"); }},
+        {"wisp_blue.mesh", [](MeshBuilder& m) { wisp(m, "Blue"); }},
         {"wisp_gun.mesh", wispGun},
         {"wisp_col.mesh", wispHull},
         {"monolith.mesh", monolith},

@@ -60,7 +60,8 @@ TEST_F(AirData, TheirMaterialScriptDefinesEveryMaterialTheirModelsName)
     Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream("vt_air.material", const_cast<char*>(text.data()),
                                                           text.size(), false, true));
     Ogre::MaterialManager::getSingleton().parseScript(stream, Ogre::RGN_DEFAULT);
-    for (const char* name : {"kestrel.mesh", "wisp.mesh", "wisp_gun.mesh", "monolith.mesh", "monolith_turret.mesh"}) {
+    for (const char* name : {"kestrel.mesh", "wisp.mesh", "wisp_red.mesh", "wisp_green.mesh", "wisp_blue.mesh",
+                             "wisp_gun.mesh", "monolith.mesh", "monolith_turret.mesh"}) {
         SCOPED_TRACE(name);
         const Ogre::MeshPtr mesh = entity(name)->getMesh();
         for (const Ogre::SubMesh* sub : mesh->getSubMeshes()) {
@@ -106,7 +107,11 @@ TEST_F(AirData, OvniMeshesMatchTheirDefinitions)
         std::vector<const char*> bodyAnimations;
         std::vector<const char*> turretAnimations;
     };
-    const Case cases[] = {{"wisp", {"Idle", "Hit"}, {}}, {"monolith", {"Idle", "Hit", "Turn"}, {"TurretSpin"}}};
+    const Case cases[] = {{"wisp", {"Idle", "Hit"}, {}},
+                          {"wisp_red", {"Idle", "Hit"}, {}},
+                          {"wisp_green", {"Idle", "Hit"}, {}},
+                          {"wisp_blue", {"Idle", "Hit"}, {}},
+                          {"monolith", {"Idle", "Hit", "Turn"}, {"TurretSpin"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.definition);
         OvniParams def(c.definition);

@@ -1,0 +1,268 @@
+// The colour modes' wisps as the play camera shows them, at 800 x 600 in real plays with a sight
+// player at the controls: Colour Furnace's red, green and blue wisps each show the hue of the
+// chain ball its kill lights, and each is far from the others and from the plain wisp's magenta
+// (seen in Last Light), by day and with every light of the scene down (their bodies glow on
+// their own, so they keep their colour where the light is poor).
+#include "core/CampaignData.h"
+#include "core/GamePlayData.h"
+#include "core/GameSession.h"
+#include "definitions/OvniParams.h"
+#include "play/GS_PlayOnly.h"
+#include "play/GameRulesManager.h"
+#include "support/GameHarness.h"
+#include "support/PlayTestSupport.h"
+#include "support/ScreenColour.h"
+#include "support/SightPlayer.h"
+#include "world/objects/GameObjectManager.h"
+#include "world/objects/GroundVehicle.h"
+#include "world/objects/Ovni.h"
+
+#include <Ogre.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using testsupport::GameHarness;
+using testsupport::ScreenColour;
+
+namespace {
+
+constexpr float kDt = 1.0f / 15.0f;
+// A wisp is measured once it has flown a second (its warp-in is over) and spans this many pixels.
+constexpr int kFramesSettled = 15;
+constexpr float kMinSpan = 18.0f;
+constexpr int kSamples = 6;    // measurements of each kind
+constexpr int kSampleGap = 5;  // frames at least between two of one kind
+
+struct Measured {
+    std::vector<double> hues;  // one per frame a wisp of the kind was measured in
+    // The middle one round the wheel (the least hue distance to all the others): a frame in which
+    // a tree or a roof stood in front of the wisp does not move it.
+    double hue() const
+    {
+        double best = 0.0, least = 1e9;
+        for (double a : hues) {
+            double sum = 0.0;
+            for (double b : hues)
+                sum += testsupport::hueDistance(a, b);
+            if (sum < least) {
+                least = sum;
+                best = a;
+            }
+        }
+        return best;
+    }
+    // How many measurements lie more than 30 degrees from it.
+    int outliers() const
+    {
+        return static_cast<int>(std::count_if(hues.begin(), hues.end(),
+                                              [this](double h) { return testsupport::hueDistance(h, hue()) > 30.0; }));
+    }
+};
+
+// Draws the window without the effects (glows, flashes, fire, smoke): the bodies' own colours.
+// What it hid shows again once the picture is drawn.
+class BodiesOnly : public Ogre::RenderTargetListener {
+public:
+    explicit BodiesOnly(Ogre::SceneManager* scene) : scene_(scene) {}
+    void preRenderTargetUpdate(const Ogre::RenderTargetEvent&) override
+    {
+        hidden_.clear();
+        for (const char* type : {"ParticleSystem", "BillboardSet", "BillboardChain", "RibbonTrail"})
+            for (const auto& [name, object] : scene_->getMovableObjects(type))
+                if (object->getVisible()) {
+                    object->setVisible(false);
+                    hidden_.push_back(object);
+                }
+    }
+    void postRenderTargetUpdate(const Ogre::RenderTargetEvent&) override
+    {
+        for (Ogre::MovableObject* o : hidden_)
+            o->setVisible(true);
+        hidden_.clear();
+    }
+
+private:
+    Ogre::SceneManager* scene_;
+    std::vector<Ogre::MovableObject*> hidden_;
+};
+
+struct Box {
+    Ogre::Vector2 min, max;
+    bool overlaps(const Box& o) const
+    {
+        return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
+    }
+};
+
+// Runs the play with a sight player at the controls (its kills make room for new saucers, its
+// driving brings them into view), drawn without the HUD and the effects, and every frame measures each wisp of the named kinds that shows whole in
+// the window, big enough, settled and clear of every other object's box: the mean hue of the
+// saturated pixels round its body's centre. Until each kind has kSamples or `maxFrames` ran.
+std::map<std::string, Measured> watchWisps(GameHarness& game, GS_PlayOnly* play, const std::vector<std::string>& kinds,
+                                           int maxFrames, const std::string& shotName)
+{
+    std::map<std::string, Measured> seen;
+    // When each object was first seen, and its hit points then.
+    std::map<const GameObject*, std::pair<int, float>> firstSeen;
+    const auto done = [&] {
+        for (const std::string& k : kinds)
+            if (seen[k].hues.size() < static_cast<size_t>(kSamples))
+                return false;
+        return true;
+    };
+    Ogre::Camera* camera = game.window()->getViewport(0)->getCamera();
+    const int w = static_cast<int>(game.window()->getWidth()), h = static_cast<int>(game.window()->getHeight());
+    std::map<std::string, bool> shotKept;
+    // The camera's picture alone: the HUD's texts and bars are no part of a saucer's colour.
+    Ogre::Viewport* viewport = game.window()->getViewport(0);
+    viewport->setOverlaysEnabled(false);
+    BodiesOnly bodiesOnly(game.sceneManager());
+    game.window()->addListener(&bodiesOnly);
+    std::map<std::string, int> lastSample;  // frames apart, so the samples are of different moments
+    testsupport::SightPlayer player(game, play, kDt, 12.0f, 20.0f);
+    for (int frame = 0; frame < maxFrames && !done() && play->playData->playPhase == PLAYPHASE_PLAYING; ++frame) {
+        player.decide();
+        if (!game.frame())
+            break;
+        for (const GameObjectManager::Slot& slot : play->objects->slots())
+            if (!slot.free && slot.object && !firstSeen.count(slot.object))
+                firstSeen[slot.object] = {frame, slot.object->getHP()};
+        // The boxes of everything on screen: a wisp's pixels are taken only where nothing else is.
+        std::vector<std::pair<const GameObject*, Box>> boxes;
+        for (const GameObjectManager::Slot& slot : play->objects->slots()) {
+            const GameObject* o = slot.free ? nullptr : slot.object;
+            Box b;
+            if (o && o->getEntity() &&
+                testsupport::screenRect(camera, o->getEntity()->getWorldBoundingBox(true), w, h, b.min, b.max))
+                boxes.emplace_back(o, b);
+        }
+        const testsupport::Screenshot shot = game.screenshot();
+        for (const auto& [o, box] : boxes) {
+            const auto* ovni = dynamic_cast<const Ovni*>(o);
+            // Not a wisp that was hit: the flash and fire of the hits are no part of its colour.
+            if (!ovni || !ovni->getOvniParams() || frame - firstSeen[o].first < kFramesSettled ||
+                ovni->getHP() < firstSeen[o].second)
+                continue;
+            const std::string kind = ovni->getOvniParams()->getName();
+            if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end() ||
+                seen[kind].hues.size() >= static_cast<size_t>(kSamples) ||
+                (lastSample.count(kind) && frame - lastSample[kind] < kSampleGap))
+                continue;
+            const Ogre::Vector2 size = box.max - box.min;
+            if (box.min.x < 0 || box.min.y < 0 || box.max.x >= w || box.max.y >= h ||
+                std::min(size.x, size.y) < kMinSpan)
+                continue;
+            bool clear = true;
+            for (const auto& [other, otherBox] : boxes)
+                clear = clear && (other == o || !box.overlaps(otherBox));
+            if (!clear)
+                continue;
+            const Ogre::Vector2 centre =
+                testsupport::toScreen(camera, ovni->getBodyNode()->_getDerivedPosition(), w, h);
+            const ScreenColour c = testsupport::colourAround(shot, centre, 0.25f * std::min(size.x, size.y));
+            // Pixels of one hue, or the circle took in what lies beside the body.
+            if (c.pixels < 20 || c.agreement < 0.9)
+                continue;
+            seen[kind].hues.push_back(c.hue);
+            lastSample[kind] = frame;
+            if (!shotKept[kind]) {
+                testsupport::keepShot(shot, shotName + "_" + kind);
+                shotKept[kind] = true;
+            }
+        }
+    }
+    player.letGo();
+    game.window()->removeListener(&bodiesOnly);
+    viewport->setOverlaysEnabled(true);
+    return seen;
+}
+
+// Every light of the scene off and the ambient light near black.
+void lightsDown(Ogre::SceneManager* scene)
+{
+    scene->setAmbientLight(Ogre::ColourValue(0.04f, 0.04f, 0.05f));
+    for (const auto& [name, object] : scene->getMovableObjects("Light"))
+        object->setVisible(false);
+}
+
+GS_PlayOnly* enterPlaying(GameHarness& game, uint32_t tier, uint32_t challenge)
+{
+    if (!testsupport::enterChallenge(game, tier, challenge, false))
+        return nullptr;
+    return testsupport::playUntilPlaying(game);
+}
+
+}  // namespace
+
+TEST(ColourWispsInGame, EachShowsItsBallsHueFarFromTheOthersAndTheMagentaWisp)
+{
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+    GameHarness game;  // 800 x 600
+    ASSERT_TRUE(game.enterMainMenu());
+    game.session()->loadCampaign("TcData");
+    CampaignData* campaign = game.session()->campaign;
+    ASSERT_NE(campaign, nullptr);
+    campaign->pointsEarned = 1000;
+    campaign->stepReached = 99;
+
+    // The plain wisp, in Last Light.
+    ASSERT_EQ(campaign->getChallengeName(2, 2), "Ch3_LastLight");
+    GS_PlayOnly* play = enterPlaying(game, 2, 2);
+    ASSERT_NE(play, nullptr);
+    std::map<std::string, Measured> day = watchWisps(game, play, {"wisp"}, static_cast<int>(70.0f / kDt), "day");
+    const Measured magenta = day["wisp"];
+
+    // The colour wisps, in Colour Furnace, with their chain balls' colours from its rules.
+    ASSERT_EQ(campaign->getChallengeName(1, 2), "Ch2_ColourFurnace");
+    play = enterPlaying(game, 1, 2);
+    ASSERT_NE(play, nullptr);
+    std::map<std::string, double> ballHue;
+    for (const OvniSpawnType& type : play->playData->ovniTypes) {
+        ASSERT_GE(type.colourIndex, 1u) << type.name;
+        ASSERT_LE(type.colourIndex, play->rules->colourStates.size()) << type.name;
+        ballHue[type.name] = testsupport::hueOf(play->rules->colourStates[type.colourIndex - 1].colour);
+    }
+    const std::vector<std::string> colours = {"wisp_red", "wisp_green", "wisp_blue"};
+    for (const std::string& c : colours)
+        ASSERT_TRUE(ballHue.count(c)) << c << " does not spawn in Colour Furnace";
+    day = watchWisps(game, play, colours, static_cast<int>(70.0f / kDt), "day");
+    lightsDown(game.sceneManager());
+    std::map<std::string, Measured> dark = watchWisps(game, play, colours, static_cast<int>(70.0f / kDt), "dark");
+
+    const std::vector<std::pair<const char*, std::map<std::string, Measured>*>> lights = {{"day", &day},
+                                                                                         {"dark", &dark}};
+    std::ostringstream report;
+    report << "magenta wisp " << magenta.hue() << " (" << magenta.hues.size() << ", " << magenta.outliers()
+           << " off)";
+    for (const auto& [light, seen] : lights)
+        for (const std::string& c : colours)
+            report << "; " << light << " " << c << " " << (*seen)[c].hue() << " (" << (*seen)[c].hues.size() << ", "
+                   << (*seen)[c].outliers() << " off, ball " << ballHue[c] << ")";
+    ::testing::Test::RecordProperty("hues", report.str());
+    std::cout << "hues: " << report.str() << "\n";
+
+    ASSERT_EQ(magenta.hues.size(), static_cast<size_t>(kSamples)) << report.str();
+    // Most frames agree on each hue: the middle one is the wisp's, not what stood before it.
+    EXPECT_LT(magenta.outliers() * 2, kSamples) << report.str();
+    for (const auto& [light, seen] : lights) {
+        SCOPED_TRACE(light);
+        for (size_t i = 0; i < colours.size(); ++i) {
+            const Measured& m = (*seen)[colours[i]];
+            ASSERT_EQ(m.hues.size(), static_cast<size_t>(kSamples)) << colours[i] << ": " << report.str();
+            EXPECT_LT(m.outliers() * 2, kSamples) << colours[i] << ": " << report.str();
+            EXPECT_LE(testsupport::hueDistance(m.hue(), ballHue[colours[i]]), 30.0) << colours[i];
+            EXPECT_GE(testsupport::hueDistance(m.hue(), magenta.hue()), 60.0) << colours[i] << " and the magenta wisp";
+            for (size_t j = i + 1; j < colours.size(); ++j)
+                EXPECT_GE(testsupport::hueDistance(m.hue(), (*seen)[colours[j]].hue()), 60.0)
+                    << colours[i] << " and " << colours[j];
+        }
+    }
+}
