@@ -1,6 +1,7 @@
 // The whole challenge campaign as a player plays it from a new profile, by keys and the mouse only:
-// each challenge in the order the challenge list offers it, played by the sight player (it aims
-// at what the window shows) and retried with Retry until it wins a medal, five tries at most.
+// each challenge in the order the challenge list offers it, played by the sight player with a
+// beginner's hands (a few decisions a second, on what it saw a moment before, the pointer anywhere
+// on the target) and retried with Retry until it wins a medal, five tries at most.
 // After a medal the player moves on: with Continue when it has nothing to buy and already drives
 // its best weapon, else through the challenge list, where it shops in the garage (the dearest
 // affordable weapon better than its own, then upgrades, lowest level first) and chooses its best
@@ -95,8 +96,9 @@ bool briefedGoal(const std::string& level, Ogre::Vector3& goal)
     return true;
 }
 
-// One try from the Playing phase to the end panel shown and faded in.
-Try playOnce(GameHarness& game, GS_PlayOnly* play, float frameTime, const std::string& shotName)
+// One try from the Playing phase to the end panel shown and faded in, played with a beginner's hands
+// seeded by `seed`.
+Try playOnce(GameHarness& game, GS_PlayOnly* play, float frameTime, uint32_t seed, const std::string& shotName)
 {
     Try t;
     CampaignData* campaign = game.session()->campaign;
@@ -104,6 +106,9 @@ Try playOnce(GameHarness& game, GS_PlayOnly* play, float frameTime, const std::s
     const ChallengeDef before = *campaign->getChallenge(tier, index);
     const uint32_t kudos = campaign->pointsEarned;
     SightPlayer player(game, play, frameTime, kTargetNear, kHomeNear);
+    testsupport::BeginnerHands hands;
+    hands.seed = seed;
+    player.useBeginnerHands(hands);
     Ogre::Vector3 goal;
     if (briefedGoal(game.session()->getLevelName(), goal))
         player.raceTo(goal);
@@ -226,7 +231,9 @@ private:
             }
             const std::string shot = name_ + "_" + std::to_string(tier + 1) + "-" + std::to_string(index + 1) + "_" +
                                      std::to_string(c.tries.size() + 1);
-            c.tries.push_back(playOnce(game_, play, dt_, shot));
+            // Each try its own hands, the same from run to run.
+            const uint32_t seed = (tier + 1) * 1000 + (index + 1) * 10 + static_cast<uint32_t>(c.tries.size()) + 1;
+            c.tries.push_back(playOnce(game_, play, dt_, seed, shot));
             const Try& t = c.tries.back();
             std::cout << name_ << " " << tier + 1 << "-" << index + 1 << " try " << c.tries.size() << ": "
                       << (t.medal.empty() ? (t.cleared ? "cleared" : "lost") : t.medal) << " " << t.result << " ("
@@ -412,12 +419,12 @@ void playTheWholeCampaign(float frameTime, const std::string& name)
 
 }  // namespace
 
-TEST(WholeCampaign, APlayerWinsEveryChallengeAndSeesTheStoryToTheCreditsAtSixtyFramesASecond)
+TEST(WholeCampaign, ABeginnerWinsEveryChallengeAndSeesTheStoryToTheCreditsAtSixtyFramesASecond)
 {
     playTheWholeCampaign(1.0f / 60.0f, "campaign60");
 }
 
-TEST(WholeCampaign, APlayerWinsEveryChallengeAndSeesTheStoryToTheCreditsAtFifteenFramesASecond)
+TEST(WholeCampaign, ABeginnerWinsEveryChallengeAndSeesTheStoryToTheCreditsAtFifteenFramesASecond)
 {
     playTheWholeCampaign(1.0f / 15.0f, "campaign15");
 }

@@ -33,38 +33,102 @@ SightPlayer::SightPlayer(GameHarness& game, GS_PlayOnly* play, float frameTime, 
 {
 }
 
+void SightPlayer::useBeginnerHands(const BeginnerHands& hands)
+{
+    beginner_ = true;
+    hands_ = hands;
+    random_.seed(hands.seed);
+    seen_.clear();
+    clock_ = lastDecision_ = 0.0f;
+    decided_ = false;
+}
+
 void SightPlayer::decide()
 {
+    if (beginner_) {
+        decideAsABeginner();
+        return;
+    }
+    const View view = look();
+    act(view, view.pointer, dt_);
+}
+
+// Every frame is seen and kept a moment; a decision comes when its time has come, on the view of a
+// reaction's time before, and nothing changes between decisions.
+void SightPlayer::decideAsABeginner()
+{
+    clock_ += dt_;
+    seen_.push_back(look());
+    seen_.back().time = clock_;
+    const float seenAt = clock_ - hands_.reaction;
+    // The one view to act on next is the latest at or before `seenAt`; older ones go.
+    while (seen_.size() > 1 && seen_[1].time <= seenAt + 1e-4f)
+        seen_.pop_front();
+    if (decided_ && clock_ - lastDecision_ < 1.0f / hands_.decisionsPerSecond - 1e-4f)
+        return;
+    if (seen_.front().time > seenAt + 1e-4f)
+        return;  // nothing seen long enough ago yet
+    const View& view = seen_.front();
+    const float elapsed = decided_ ? clock_ - lastDecision_ : dt_;
+    lastDecision_ = clock_;
+    decided_ = true;
+    act(view, view.target ? view.pointer + offTheMiddle(view.reach) : view.pointer, elapsed);
+}
+
+// A point spread evenly over the ellipse of half-axes `reach` about the middle.
+Ogre::Vector2 SightPlayer::offTheMiddle(const Ogre::Vector2& reach)
+{
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float r = std::sqrt(unit(random_));
+    const float a = unit(random_) * Ogre::Math::TWO_PI;
+    return {reach.x * r * std::cos(a), reach.y * r * std::sin(a)};
+}
+
+SightPlayer::View SightPlayer::look() const
+{
+    View view;
     GroundVehicle* tank = play_->playerVehicle();
-    if (!tank || !(tank->getHP() > 0.0f)) {
+    if (!tank || !(tank->getHP() > 0.0f))
+        return view;
+    view.alive = true;
+    view.at = tank->getMainNode()->_getDerivedPosition();
+    view.heading = tank->getMainNode()->_getDerivedOrientation() * Ogre::Vector3::NEGATIVE_UNIT_Z;
+    view.speed = tank->getSpeed();
+    view.secondaryRounds = hasSecondaryRounds(*tank);
+    if (const GameObject* target = nearestEnemyInView(view.at, view.pointer)) {
+        view.target = true;
+        view.targetAt = target->getMainNode()->_getDerivedPosition();
+        view.reach = reachInView(game_.window()->getViewport(0)->getCamera(), *target);
+    }
+    view.beacon = beaconInView(view.beaconCentre, view.beaconRadius);
+    return view;
+}
+
+void SightPlayer::act(const View& view, const Ogre::Vector2& pointer, float elapsed)
+{
+    if (!view.alive) {
         letGo();
         return;
     }
-    const Ogre::Vector3 at = tank->getMainNode()->_getDerivedPosition();
-    Ogre::Vector2 pointer;
-    const GameObject* target = nearestEnemyInView(at, pointer);
-    if (target) {
+    if (view.target) {
         game_.moveMouseTo(static_cast<int>(pointer.x), static_cast<int>(pointer.y));
-        trigger(true, hasSecondaryRounds(*tank));
+        trigger(true, view.secondaryRounds);
     } else {
         trigger(false, false);
     }
-    Ogre::Vector3 beacon;
-    float radius = 0.0f;
-    if (beaconInView(beacon, radius)) {
+    if (view.beacon) {
         // Into the ring and stay there: well inside it the tank brakes to a stand and only shoots
         // (a tank left to roll carries on through the ring and out).
-        Ogre::Vector3 toBeacon = beacon - at;
+        Ogre::Vector3 toBeacon = view.beaconCentre - view.at;
         toBeacon.y = 0.0f;
-        const float speed = tank->getSpeed();
-        if (toBeacon.length() > radius * 0.8f)
-            steer(*tank, beacon, radius * 0.8f);
+        if (toBeacon.length() > view.beaconRadius * 0.8f)
+            steer(view, view.beaconCentre, view.beaconRadius * 0.8f, elapsed);
         else
-            drive(speed < -3.0f, speed > 3.0f, false, false);
-    } else if (target && !racing_) {
-        steer(*tank, target->getMainNode()->_getDerivedPosition(), targetNear_);
+            drive(view.speed < -3.0f, view.speed > 3.0f, false, false);
+    } else if (view.target && !racing_) {
+        steer(view, view.targetAt, targetNear_, elapsed);
     } else {
-        steer(*tank, home_, homeNear_);
+        steer(view, home_, homeNear_, elapsed);
     }
 }
 
@@ -105,6 +169,19 @@ const GameObject* SightPlayer::nearestEnemyInView(const Ogre::Vector3& at, Ogre:
     return best;
 }
 
+Ogre::Vector2 SightPlayer::reachInView(Ogre::Camera* camera, const GameObject& o) const
+{
+    const int w = static_cast<int>(game_.window()->getWidth()), h = static_cast<int>(game_.window()->getHeight());
+    const Ogre::AxisAlignedBox box = o.getCollisionEntity()->getWorldBoundingBox(true);
+    Ogre::Vector2 low(1e9f, 1e9f), high(-1e9f, -1e9f);
+    for (const Ogre::Vector3& corner : box.getAllCorners()) {
+        const Ogre::Vector2 p = toScreen(camera, corner, w, h);
+        low.makeFloor(p);
+        high.makeCeil(p);
+    }
+    return (high - low) * 0.5f;
+}
+
 bool SightPlayer::beaconInView(Ogre::Vector3& centre, float& radius) const
 {
     if (!play_->rules)
@@ -139,22 +216,22 @@ bool SightPlayer::hasSecondaryRounds(const GroundVehicle& tank) const
 // Turn toward the goal, drive on while it is farther than `near` and roughly ahead; a tank that
 // stands still for a second under a held forward key backs off turning, then drives straight on
 // for a moment to get round what held it, as a player would.
-void SightPlayer::steer(const GroundVehicle& tank, const Ogre::Vector3& goal, float near)
+void SightPlayer::steer(const View& view, const Ogre::Vector3& goal, float near, float elapsed)
 {
-    const Ogre::Vector3 at = tank.getMainNode()->_getDerivedPosition();
-    Ogre::Vector3 heading = tank.getMainNode()->_getDerivedOrientation() * Ogre::Vector3::NEGATIVE_UNIT_Z;
+    const Ogre::Vector3 at = view.at;
+    Ogre::Vector3 heading = view.heading;
     Ogre::Vector3 toGoal = goal - at;
     heading.y = toGoal.y = 0.0f;
     const float angle = Ogre::Math::ATan2(heading.crossProduct(toGoal).y, heading.dotProduct(toGoal)).valueDegrees();
     if (backing_ > 0.0f) {
-        backing_ -= dt_;
+        backing_ -= elapsed;
         drive(false, true, true, false);
         if (backing_ <= 0.0f)
             detour_ = 1.0f;
         return;
     }
     if (detour_ > 0.0f) {
-        detour_ -= dt_;
+        detour_ -= elapsed;
         drive(true, false, false, false);
         return;
     }
@@ -164,7 +241,7 @@ void SightPlayer::steer(const GroundVehicle& tank, const Ogre::Vector3& goal, fl
     // of driving on took it less than three units.
     if (!onward || stuck_ == 0.0f)
         stuckFrom_ = at;
-    stuck_ = onward ? stuck_ + dt_ : 0.0f;
+    stuck_ = onward ? stuck_ + elapsed : 0.0f;
     if (stuck_ > 1.5f) {
         if (at.distance(stuckFrom_) < 3.0f)
             backing_ = 0.8f;

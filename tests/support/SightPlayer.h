@@ -6,10 +6,18 @@
 // (in a race, toward where the briefing says the goal lies). A marked ring on the ground that shows in the window is
 // a beacon: it drives into it and holds there, shooting at what it sees. Keys and the mouse are
 // all it uses.
+//
+// With beginner's hands it plays as a person new to the game does: it decides a few times a second,
+// on what it saw a moment before, and its pointer lands somewhere on the target, seldom on its
+// middle.
 #include <OISKeyboard.h>
 #include <OgreVector.h>
 
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <random>
+#include <vector>
 
 class GS_PlayOnly;
 class GameObject;
@@ -26,6 +34,15 @@ struct HarnessOptions;
 // A small window for minutes of play (the 4:3 shape of 800 x 600) that draws one frame in four:
 // a sight player reads the world through the camera, not from pixels.
 HarnessOptions sightPlayWindow(float frameTime);
+
+// A beginner's hands, seeded so that a play can be repeated: a decision at most `decisionsPerSecond`
+// times a second (between decisions the keys, the buttons and the pointer stay as they are), taken on
+// the view of `reaction` seconds before, and a pointer put anywhere in the target's on-screen outline.
+struct BeginnerHands {
+    uint32_t seed = 1;
+    float decisionsPerSecond = 8.0f;
+    float reaction = 0.25f;
+};
 
 class SightPlayer {
 public:
@@ -44,6 +61,8 @@ public:
     // Only enemies this admits are targets (where: the pointer's place on it); all are without one.
     using TargetFilter = std::function<bool(const GameObject& enemy, const Ogre::Vector2& where)>;
     void setTargetFilter(TargetFilter filter) { filter_ = std::move(filter); }
+    // From now on it plays with a beginner's hands.
+    void useBeginnerHands(const BeginnerHands& hands);
 
     // Input for the next frame, from what the window shows.
     void decide();
@@ -54,12 +73,37 @@ public:
     bool pointInView(Ogre::Camera* camera, const Ogre::Vector3& point, Ogre::Vector2& where) const;
 
 private:
+    // What the window shows at one moment: the player's tank, the nearest enemy that shows and a
+    // beacon's ring.
+    struct View {
+        float time = 0.0f;
+        bool alive = false;  // the player's tank is there and whole
+        Ogre::Vector3 at = Ogre::Vector3::ZERO, heading = Ogre::Vector3::NEGATIVE_UNIT_Z;
+        float speed = 0.0f;
+        bool secondaryRounds = false;
+        bool target = false;
+        Ogre::Vector3 targetAt = Ogre::Vector3::ZERO;  // where the target stands, to drive toward
+        Ogre::Vector2 pointer = Ogre::Vector2::ZERO;   // the middle of its body in the window
+        Ogre::Vector2 reach = Ogre::Vector2::ZERO;     // half the width and height of its body there
+        bool beacon = false;
+        Ogre::Vector3 beaconCentre = Ogre::Vector3::ZERO;
+        float beaconRadius = 0.0f;
+    };
+
+    View look() const;
+    // Keys, buttons and pointer from `view`; `elapsed` is the time since the last decision.
+    void act(const View& view, const Ogre::Vector2& pointer, float elapsed);
+    void decideAsABeginner();
+    Ogre::Vector2 offTheMiddle(const Ogre::Vector2& reach);
+
     const GameObject* nearestEnemyInView(const Ogre::Vector3& at, Ogre::Vector2& pointer) const;
+    // Half the width and height of the part of the window that `o`'s body covers.
+    Ogre::Vector2 reachInView(Ogre::Camera* camera, const GameObject& o) const;
     // A ring marked on the ground that shows in the window (its centre or any point of its rim);
     // false when none does.
     bool beaconInView(Ogre::Vector3& centre, float& radius) const;
     bool hasSecondaryRounds(const GroundVehicle& tank) const;
-    void steer(const GroundVehicle& tank, const Ogre::Vector3& goal, float near);
+    void steer(const View& view, const Ogre::Vector3& goal, float near, float elapsed);
     void key(OIS::KeyCode code, bool down);
     void drive(bool forward, bool back, bool left, bool right);
     void trigger(bool main, bool secondary);
@@ -74,6 +118,13 @@ private:
     bool firing_ = false, firingSecondary_ = false;
     float stuck_ = 0.0f, backing_ = 0.0f, detour_ = 0.0f;
     Ogre::Vector3 stuckFrom_ = Ogre::Vector3::ZERO;
+
+    bool beginner_ = false;
+    BeginnerHands hands_;
+    std::mt19937 random_;
+    std::deque<View> seen_;  // the views of the last moments, oldest first
+    float clock_ = 0.0f, lastDecision_ = 0.0f;
+    bool decided_ = false;
 };
 
 }  // namespace testsupport
