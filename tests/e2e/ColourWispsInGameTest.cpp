@@ -234,8 +234,11 @@ TEST(ColourWispsInGame, EachShowsItsBallsHueFarFromTheOthersAndTheMagentaWisp)
     for (const std::string& c : colours)
         ASSERT_TRUE(ballHue.count(c)) << c << " does not spawn in Colour Furnace";
     day = watchWisps(game, play, colours, static_cast<int>(70.0f / kDt), "day");
+    // A fresh play for the dark: the first may be near its end, or lost, by now.
+    play = enterPlaying(game, 1, 2);
+    ASSERT_NE(play, nullptr);
     lightsDown(game.sceneManager());
-    std::map<std::string, Measured> dark = watchWisps(game, play, colours, static_cast<int>(70.0f / kDt), "dark");
+    std::map<std::string, Measured> dark = watchWisps(game, play, colours, static_cast<int>(120.0f / kDt), "dark");
 
     const std::vector<std::pair<const char*, std::map<std::string, Measured>*>> lights = {{"day", &day},
                                                                                          {"dark", &dark}};
