@@ -54,19 +54,6 @@ bool alive(GS_PlayOnly* play, const GameObject* object, uint32_t id)
     return id < slots.size() && !slots[id].free && slots[id].object == object;
 }
 
-// Every Ovni but `keep` far off across the square from the tank, out of the line of fire.
-void sendOthersAway(GS_PlayOnly* play, const Ovni* keep, const Ogre::Vector3& tank)
-{
-    for (const GameObjectManager::Slot& slot : play->objects->slots())
-        if (auto* ovni = slot.free ? nullptr : dynamic_cast<Ovni*>(slot.object))
-            if (ovni != keep) {
-                Ogre::Vector3 at = ovni->getMainNode()->getPosition();
-                at.x = tank.x > 0.0f ? -110.0f : 110.0f;
-                at.z = tank.z > 0.0f ? -110.0f : 110.0f;
-                ovni->getMainNode()->setPosition(at);
-            }
-}
-
 // The player's round in flight, null when none is.
 const Projectile* playerRound(GS_PlayOnly* play, uint32_t owner)
 {
@@ -142,12 +129,12 @@ TEST_P(CloseShot, AWispUnderThePointerIsHitByTheAimedRound)
             place.y = wisp->getMainNode()->getPosition().y;
             wisp->getMainNode()->setPosition(place);
             wisp->placeOnFloor();
-            sendOthersAway(play, wisp, at);
+            testsupport::sendOthersAway(play, wisp, at);
 
             // The pointer follows the wisp's body on screen while the turret comes round and the gun
             // is ready again.
             const auto pointAtWisp = [&] {
-                sendOthersAway(play, wisp, at);  // the challenge brings in new ones as it goes
+                testsupport::sendOthersAway(play, wisp, at);  // the challenge brings in new ones as it goes
                 const Ogre::Vector3 body = wisp->getCollisionEntity()->getWorldBoundingBox(true).getCenter();
                 const Ogre::Vector2 p = testsupport::toScreen(camera, body, w, h);
                 const bool shown = camera->isVisible(body) && p.x >= 0 && p.y >= 0 && p.x < w && p.y < h;

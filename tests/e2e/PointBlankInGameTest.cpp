@@ -61,19 +61,6 @@ Ovni* livingWisp(GS_PlayOnly* play)
     return nullptr;
 }
 
-// Every Ovni but `keep` far off across the square from the tank, out of the line of fire.
-void sendOthersAway(GS_PlayOnly* play, const Ovni* keep, const Ogre::Vector3& tank)
-{
-    for (const GameObjectManager::Slot& slot : play->objects->slots())
-        if (auto* ovni = slot.free ? nullptr : dynamic_cast<Ovni*>(slot.object))
-            if (ovni != keep) {
-                Ogre::Vector3 at = ovni->getMainNode()->getPosition();
-                at.x = tank.x > 0.0f ? -110.0f : 110.0f;
-                at.z = tank.z > 0.0f ? -110.0f : 110.0f;
-                ovni->getMainNode()->setPosition(at);
-            }
-}
-
 class PointBlankInGame : public ::testing::TestWithParam<int> {};
 
 }  // namespace
@@ -139,7 +126,7 @@ TEST_P(PointBlankInGame, AWispOneOrTwoTankLengthsOffDiesAsSoonAsOneTenOff)
                 Ogre::Vector3 place = at + Ogre::Vector3::NEGATIVE_UNIT_Z * (lengths * length);
                 place.y = wisp->getMainNode()->getPosition().y;
                 wisp->getMainNode()->setPosition(place);
-                sendOthersAway(play, wisp, at);  // the challenge brings in new ones as it goes
+                testsupport::sendOthersAway(play, wisp, at);  // the challenge brings in new ones as it goes
                 tank->heal(0.0f, false);         // the wisp fires back
             };
             hold();

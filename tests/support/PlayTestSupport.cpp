@@ -166,6 +166,18 @@ GS_PlayOnly* enterChallenge(GameHarness& game, uint32_t tier, uint32_t challenge
     return game.state() != old ? game.stateAs<GS_PlayOnly>() : nullptr;
 }
 
+void sendOthersAway(GS_PlayOnly* play, const Ovni* keep, const Ogre::Vector3& tank)
+{
+    for (const GameObjectManager::Slot& slot : play->objects->slots())
+        if (auto* ovni = slot.free ? nullptr : dynamic_cast<Ovni*>(slot.object))
+            if (ovni != keep) {
+                Ogre::Vector3 at = ovni->getMainNode()->getPosition();
+                at.x = tank.x > 0.0f ? -110.0f : 110.0f;
+                at.z = tank.z > 0.0f ? -110.0f : 110.0f;
+                ovni->getMainNode()->setPosition(at);
+            }
+}
+
 void chooseMenuItem(GameHarness& game, uint32_t item)
 {
     for (int i = 0; i < 9 && game.session()->selectedIndex != item; ++i)

@@ -48,6 +48,9 @@ Projectile* launchRocket(GS_PlayOnly* play, const Ogre::Vector3& from);
 // run (up to about half a minute) until the spawns bring a wisp. Null when none came.
 Ovni* awaitWisp(GameHarness& game, GS_PlayOnly* play);
 
+// Every Ovni but `keep` far off across the square from the tank, out of the line of fire.
+void sendOthersAway(GS_PlayOnly* play, const Ovni* keep, const Ogre::Vector3& tank);
+
 // Leaves whatever state runs for the state `next`, as a choice of that state would (a play still
 // in its start sequence leaves once the sequence is over).
 void leaveStateFor(GameHarness& game, uint32_t next);
