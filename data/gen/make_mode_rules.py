@@ -150,7 +150,7 @@ def write(m):
             pairs += [("CState_%d_Name" % n, state), ("CState_%d_Colour" % n, rgb)]
         pairs += [("CState_Lock_Name", "lock"), ("UseComboSys", True), ("ComboRedLineUnits", col["red_line"]),
                   ("ComboMinCombo", 3), ("ComboMinPoint", 50), ("ComboPointMulti", 1.5),
-                  ("ComboMechaScoreIndx", 1), ("ComboTimeToCombo", 3)]
+                  ("ComboMechaScoreIndx", 1), ("ComboTimeToCombo", col.get("time_to_combo", 3))]
     else:
         pairs = [("UseColourSystem", False)]
     section("Colour", pairs)
@@ -364,7 +364,8 @@ MODES = [
                    ovni=[ovni("wisp_runner", 1, {2: {"pKill": 1}, 3: {"Hit": 0}})], multiplier=False),
     score_challenge("Ch2_ColourFurnace", ["Colour furnace: chain wisps of one colour on a 150 s countdown;",
                                           "cleared with the bronze score (3000) when the clock runs out."],
-                    150, latch=True, colour=dict(balls=5, red_line=0), ovni=COLOUR_WISPS(4)),
+                    150, latch=True, colour=dict(balls=5, red_line=0, time_to_combo=8),
+                    ovni=COLOUR_WISPS(4)),
     score_challenge("Ch2_Meltdown", ["Meltdown: the heavy Ovni lands with an escort; bring it down (variable 3)",
                                      "before the 180 s countdown ends. Its wreck is worth 4900: the bronze score",
                                      "(5000) asks for the escort to be fought too."], 180, lives=3,
