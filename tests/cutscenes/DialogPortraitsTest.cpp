@@ -6,6 +6,9 @@
 #include <MyGUI.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 using dialogtest::DialogRig;
 
 namespace {
@@ -20,7 +23,7 @@ void runFor(DialogRig& rig, DialogCutScene& player, float seconds)
 
 // Plays the scene up to the phrase at `phrase`: before each confirm the player waits `pause`
 // seconds once the line is typed out (0: confirms at once, the typing skipped too). Then the
-// scene runs two seconds on its own, so that every move and fade started has ended.
+// scene runs two seconds of frames on its own.
 bool playToPhrase(DialogRig& rig, DialogCutScene& player, uint32_t phrase, float pause)
 {
     for (int step = 0; step < 200 && player.actionIndex < phrase; ++step) {
@@ -96,7 +99,18 @@ static void expectEverySpeakerSeen(int width, int height)
                     player->play();
                     ASSERT_TRUE(playToPhrase(rig, *player, k, pause));
                     const auto& phrase = static_cast<const DialogAction_PhraseParam&>(*scene.actions[k]);
-                    EXPECT_EQ(missingSpeaker(*player, scene, phrase), "") << phrase.PhraseName;
+                    // The actors' moves run on the GUI's own clock, the wall clock, not on the
+                    // scene's frame time: on a quick machine two seconds of frames can be over
+                    // before a move of one second is. Frames go on while the speaker is not seen,
+                    // for a few seconds of that clock at most.
+                    std::string missing = missingSpeaker(*player, scene, phrase);
+                    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                    while (!missing.empty() && player->actionIndex == k &&
+                           std::chrono::steady_clock::now() < limit) {
+                        rig.frame(*player, kFrame);
+                        missing = missingSpeaker(*player, scene, phrase);
+                    }
+                    EXPECT_EQ(missing, "") << phrase.PhraseName;
                     if (name == "Cs_Foundry_In" && phrase.PhraseName == "Commander")
                         testsupport::keepShot(rig.engine.screenshot(),
                               "dialog_foundry_" + size + "_action" + std::to_string(k + 1) +
