@@ -233,12 +233,31 @@ TEST(ColourWispsInGame, EachShowsItsBallsHueFarFromTheOthersAndTheMagentaWisp)
     const std::vector<std::string> colours = {"wisp_red", "wisp_green", "wisp_blue"};
     for (const std::string& c : colours)
         ASSERT_TRUE(ballHue.count(c)) << c << " does not spawn in Colour Furnace";
-    day = watchWisps(game, play, colours, static_cast<int>(70.0f / kDt), "day");
-    // A fresh play for the dark: the first may be near its end, or lost, by now.
-    play = enterPlaying(game, 1, 2);
-    ASSERT_NE(play, nullptr);
-    lightsDown(game.sceneManager());
-    std::map<std::string, Measured> dark = watchWisps(game, play, colours, static_cast<int>(120.0f / kDt), "dark");
+    // Plays until each kind was measured enough, three at most: a play can end, or keep a kind out
+    // of view, before then. The first by day is the one running.
+    const auto watchColours = [&](GS_PlayOnly* running, bool dark) {
+        std::map<std::string, Measured> seen;
+        for (int go = 0; go < 3; ++go) {
+            GS_PlayOnly* p = running && go == 0 ? running : enterPlaying(game, 1, 2);
+            if (!p)
+                break;
+            if (dark)
+                lightsDown(game.sceneManager());
+            std::vector<std::string> wanted;
+            for (const std::string& c : colours)
+                if (seen[c].hues.size() < static_cast<size_t>(kSamples))
+                    wanted.push_back(c);
+            if (wanted.empty())
+                break;
+            for (auto& [kind, m] : watchWisps(game, p, wanted, static_cast<int>(70.0f / kDt), dark ? "dark" : "day"))
+                for (double h : m.hues)
+                    if (seen[kind].hues.size() < static_cast<size_t>(kSamples))
+                        seen[kind].hues.push_back(h);
+        }
+        return seen;
+    };
+    day = watchColours(play, false);
+    std::map<std::string, Measured> dark = watchColours(nullptr, true);
 
     const std::vector<std::pair<const char*, std::map<std::string, Measured>*>> lights = {{"day", &day},
                                                                                          {"dark", &dark}};
