@@ -6,6 +6,7 @@
 #include "play/GameRulesManager.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
+#include "support/ScreenColour.h"
 #include "world/objects/GameObjectData.h"
 #include "world/objects/GameObjectManager.h"
 #include "world/objects/GroundVehicle.h"
@@ -172,13 +173,10 @@ const GameObject* SightPlayer::nearestEnemyInView(const Ogre::Vector3& at, Ogre:
 Ogre::Vector2 SightPlayer::reachInView(Ogre::Camera* camera, const GameObject& o) const
 {
     const int w = static_cast<int>(game_.window()->getWidth()), h = static_cast<int>(game_.window()->getHeight());
-    const Ogre::AxisAlignedBox box = o.getCollisionEntity()->getWorldBoundingBox(true);
-    Ogre::Vector2 low(1e9f, 1e9f), high(-1e9f, -1e9f);
-    for (const Ogre::Vector3& corner : box.getAllCorners()) {
-        const Ogre::Vector2 p = toScreen(camera, corner, w, h);
-        low.makeFloor(p);
-        high.makeCeil(p);
-    }
+    Ogre::Vector2 low, high;
+    // A body reaching behind the camera has no outline: the pointer goes on its middle.
+    if (!screenRect(camera, o.getCollisionEntity()->getWorldBoundingBox(true), w, h, low, high))
+        return Ogre::Vector2::ZERO;
     return (high - low) * 0.5f;
 }
 
