@@ -42,6 +42,9 @@ const char* UiAddedTextTable::builtIn(UiTextId id)
     case UiTextId::SelFinishedOfOpen: return "Finished %1 of %2 open";
     case UiTextId::HudBarLight: return "Light";
     case UiTextId::HudBarWrecks: return "Wrecks";
+    case UiTextId::EndTankDestroyed: return "Tank Destroyed";
+    case UiTextId::KudosEarned: return "Kudos earned";
+    case UiTextId::KudosToSpend: return "Kudos to spend";
     default: return "";
     }
 }

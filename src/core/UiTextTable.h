@@ -108,6 +108,11 @@ enum class UiTextId : uint32_t {
     // The HUD's bar where it shows no wave: the beacon's light, the wrecks of a yard.
     HudBarLight = 103,
     HudBarWrecks = 104,
+    // The end panel's reason for a play lost because the tank's lives were spent.
+    EndTankDestroyed = 105,
+    // The kudos heading: all earned in the challenge list, what is left to spend in the garage.
+    KudosEarned = 106,
+    KudosToSpend = 107,
 };
 
 // The interface texts of one language from the game-mode table (Windows-1252 text, as every
@@ -135,7 +140,7 @@ class UiAddedTextTable {
 public:
     static constexpr uint32_t kMagic = 0x54584155;  // "UAXT"
     static constexpr uint32_t kFirst = UiTextTable::kTextCount;
-    static constexpr uint32_t kCount = static_cast<uint32_t>(UiTextId::HudBarWrecks) + 1 - kFirst;
+    static constexpr uint32_t kCount = static_cast<uint32_t>(UiTextId::KudosToSpend) + 1 - kFirst;
     static constexpr uint32_t kMaxLanguages = 32;
     static constexpr uint32_t kMaxTexts = 1024;
 

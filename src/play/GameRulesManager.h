@@ -3,6 +3,8 @@
 // game mode and reads them from the mode's rules file: "../../Data/GamePlay/<name>.ini" (the
 // authored form) or "../../Data/System/<name>.ZVG" (the cache the game reads), both walked in one
 // fixed order of blocks.
+#include "core/UiTextTable.h"
+
 #include <OgreColourValue.h>
 
 #include <cstdint>
@@ -386,6 +388,8 @@ private:
     bool spawnPickupOfType(bool intervalTable);
     // The end of play: stinger, music fade, phase, record and caption.
     void endPlay(uint32_t phase, uint8_t hasRecordTable, const std::string& caption);
+    // An added interface text in the player's language; the built-in English one without tables.
+    std::string interfaceText(UiTextId id) const;
 
     void createAreas(uint32_t count);
     void applyLoadFixUps();

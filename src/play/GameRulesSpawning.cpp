@@ -4,7 +4,10 @@
 
 #include "audio/Sound.h"
 #include "core/GamePlayData.h"
+#include "core/GameSession.h"
+#include "core/GameSettings.h"
 #include "core/GlobalSounds.h"
+#include "core/PlayerProfile.h"
 #include "core/RandomGenerator.h"
 #include "core/SceneContext.h"
 #include "core/Utilities.h"
@@ -259,16 +262,40 @@ void GameRulesManager::testClearLose(float dt)
             if (!any && !holds)
                 lost = false;
         };
-        if (LC_MechCond && LC_MechIndx != 0)
-            test(testMechaCondition(LC_MechIndx - 1, LC_Condition, LC_Val));
-        if (LC_AreaClear)
-            test(liveOvniCount() == 0);
+        bool otherTest = false, otherHolds = false;
+        if (LC_MechCond && LC_MechIndx != 0) {
+            const bool holds = testMechaCondition(LC_MechIndx - 1, LC_Condition, LC_Val);
+            otherTest = true;
+            otherHolds = otherHolds || holds;
+            test(holds);
+        }
+        if (LC_AreaClear) {
+            const bool holds = liveOvniCount() == 0;
+            otherTest = true;
+            otherHolds = otherHolds || holds;
+            test(holds);
+        }
+        const bool destroyed = LC_PDestroyed && (!player || (playerHP() <= 0.0f && d.NumLives == 0));
         if (LC_PDestroyed)
-            test(!player || (playerHP() <= 0.0f && d.NumLives == 0));
-        if (lost)
+            test(destroyed);
+        // The lose name tells the rules' own condition (a missed score, a clock run out); a play
+        // that ended only because the lives were spent says so instead.
+        if (lost && any && destroyed && otherTest && !otherHolds)
+            endPlay(3, LC_HasRecordTable, interfaceText(UiTextId::EndTankDestroyed));
+        else if (lost)
             endPlay(3, LC_HasRecordTable, LC_PrintName);
     }
     clearLoseTimer = 1.0f;
+}
+
+std::string GameRulesManager::interfaceText(UiTextId id) const
+{
+    const PlayerProfile* profile = gameSession ? gameSession->profile : nullptr;
+    const GameSettings* settings = gameSession ? gameSession->settings : nullptr;
+    const uint32_t language = settings ? settings->Language : 0;
+    if (profile && language < profile->getLanguageCount())
+        return profile->getText(language, id);
+    return UiAddedTextTable::builtIn(id);
 }
 
 void GameRulesManager::endPlay(uint32_t phase, uint8_t hasRecordTable, const std::string& caption)

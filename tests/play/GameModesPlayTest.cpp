@@ -4,6 +4,7 @@
 // chase clears on the player's kill of its saucer, not on an empty yard.
 #include "core/CampaignData.h"
 #include "core/GameSession.h"
+#include "core/GameSettings.h"
 #include "core/SceneContext.h"
 #include "play/GS_PlayOnly.h"
 #include "play/GameRulesManager.h"
@@ -216,5 +217,50 @@ TEST(GameModesPlay, ConveyorChaseClearsOnThePlayersKillOnly)
             EXPECT_GT(bronze, 0.0f);
             EXPECT_GT(d.resultValue, bronze);
         }
+    }
+}
+
+// A challenge lost because the tank's last life is spent says so, in the player's language, where
+// its own lose name tells another cause (a missed score, a mothership gone) that did not happen; a
+// play run to its own loss keeps the rules' name.
+TEST(GameModesPlay, ChallengeLostByDestructionNamesTheDestruction)
+{
+    constexpr float kDt = 1.0f / 15.0f;
+    struct Case {
+        const char* level;
+        uint32_t language;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Ch1_FirstContact", 0, "Tank Destroyed"},
+        {"Ch2_Meltdown", 0, "Tank Destroyed"},
+        {"Ch2_Meltdown", 1, "Tanque destruido"},
+        {"Ch1_ScrapRun", 1, "Tanque destruido"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.level) + " in language " + std::to_string(c.language));
+        ModePlay play(c.level);
+        GameSettings settings;
+        settings.Language = c.language;
+        play.session.settings = &settings;
+        play.session.setProfileName("Tester");
+        play.session.recreateProfile();
+        GamePlayData& d = play.headless.playData;
+        const uint32_t lives = d.NumLives;
+        ASSERT_GT(lives, 0u);
+        play.playToTheEnd(kDt, 2.0f);
+        // Each life taken as soon as the tank stands again.
+        int kills = 0;
+        for (float played = 0.0f; d.playPhase == PLAYPHASE_PLAYING && played < 60.0f; played += kDt) {
+            if (play.rules->player && play.rules->player->getHP() > 0.0f) {
+                play.rules->player->addDamage(1.0e6f);
+                ++kills;
+            }
+            play.tick(kDt);
+        }
+        EXPECT_EQ(d.playPhase, static_cast<uint32_t>(PLAYPHASE_LOST));
+        EXPECT_EQ(kills, static_cast<int>(lives) + 1) << "every life spent";
+        EXPECT_EQ(d.resultCaption, c.reason);
+        play.session.settings = nullptr;
     }
 }
