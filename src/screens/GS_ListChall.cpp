@@ -115,7 +115,7 @@ bool GS_ListChall::update(float dt, OIS::Keyboard* keyboard, OIS::JoyStick* joys
             garagePanel->update(dt);
         // In the garage the heading counts what is left to spend, also right after a purchase.
         if (session->campaign)
-            tierPanel->showKudos(session->campaign->getAvailablePoints());
+            tierPanel->showKudosToSpend(session->campaign->getAvailablePoints());
     } else {
         tierPanel->update(dt, keyboard, joystick, mouse);
     }
@@ -186,7 +186,7 @@ void GS_ListChall::switchPanel()
         tierPanel->hide();
         garagePanel->show(true);
         if (session->campaign)
-            tierPanel->showKudos(session->campaign->getAvailablePoints());
+            tierPanel->showKudosToSpend(session->campaign->getAvailablePoints());
     }
 }
 

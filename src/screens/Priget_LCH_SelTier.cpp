@@ -182,11 +182,12 @@ void Priget_LCH_SelTier::create(bool show)
     stripCanvas = stripView->createWidget<MyGUI::Widget>("ScrollViewEmpty", 0, 0, 0, 40, MyGUI::Align::Default);
 
     // 5: kudos.
-    kudosHolder = gui->createWidget<MyGUI::Widget>("ScrollViewEmpty", W - 200, 15, 190, 60, MyGUI::Align::Default,
+    // Wide enough for the longest heading ("Kudos para gastar").
+    kudosHolder = gui->createWidget<MyGUI::Widget>("ScrollViewEmpty", W - 250, 15, 240, 60, MyGUI::Align::Default,
                                                    "OverHud");
     kudosHolder->setNeedMouseFocus(false);
-    kudosHeading = makePair(kudosHolder, 0, 0, 190, 30, "ArialBold.24", "Kudos", kOrange);
-    kudosNumber = makeText(kudosHolder, 0, 30, 190, 24, "ArialBold.20", "00000", MyGUI::Colour::White);
+    kudosHeading = makePair(kudosHolder, 0, 0, 240, 30, "ArialBold.24", "Kudos", kOrange);
+    kudosNumber = makeText(kudosHolder, 0, 30, 240, 24, "ArialBold.20", "00000", MyGUI::Colour::White);
 
     // 6: arrows.
     arrowLeft = gui->createWidget<MyGUI::Button>("ButtonLeftSkin", stripX + 3, stripY + 16, 24, 28, MyGUI::Align::Default,
@@ -353,13 +354,14 @@ void Priget_LCH_SelTier::create(bool show)
     refreshColours();
     refreshWeaponHighlight();
     if (CampaignData* c = campaign()) {
-        kudosNumber->setCaption(decimal(c->pointsEarned));
+        showKudos(UiTextId::KudosEarned, decimal(c->pointsEarned));
+        const std::string earned = addedText(UiTextId::KudosEarned) + ": ";
         for (uint32_t i = 0; i < tiers; ++i) {
             uint32_t finished = 0;
             for (uint32_t n = 0; n < c->getChallengeCount(i); ++n)
                 if (c->getChallenge(i, n)->timesFinished > 0)
                     ++finished;
-            tierTabs[i].kudosText->setCaption("Kudos: " + decimal(c->getTierPointsEarned(i)));
+            tierTabs[i].kudosText->setCaption(toUTFString(earned + decimal(c->getTierPointsEarned(i))));
             // Finished (played to a clear) of those open: a tier's locked challenges are not counted.
             const std::string count = hasTextTables()
                                           ? gameSession->profile->getText(language(), UiTextId::SelFinishedOfOpen)
@@ -382,19 +384,31 @@ void Priget_LCH_SelTier::clearRows()
     rows.clear();
 }
 
-void Priget_LCH_SelTier::showKudos(int64_t kudos)
+std::string Priget_LCH_SelTier::addedText(UiTextId id) const
 {
-    const std::string text = std::to_string(kudos);
-    if (kudosNumber && kudosNumber->getCaption().asUTF8() != text)
-        kudosNumber->setCaption(text);
+    return hasTextTables() ? gameSession->profile->getText(language(), id) : UiAddedTextTable::builtIn(id);
+}
+
+void Priget_LCH_SelTier::showKudos(UiTextId heading, const std::string& number)
+{
+    const MyGUI::UString title = toUTFString(addedText(heading));
+    if (kudosHeading.text && kudosHeading.text->getCaption() != title)
+        kudosHeading.setCaption(title);
+    if (kudosNumber && kudosNumber->getCaption().asUTF8() != number)
+        kudosNumber->setCaption(number);
+}
+
+void Priget_LCH_SelTier::showKudosToSpend(int64_t kudos)
+{
+    showKudos(UiTextId::KudosToSpend, std::to_string(kudos));
 }
 
 void Priget_LCH_SelTier::rebuildRows()
 {
     clearRows();
     CampaignData* c = campaign();
-    if (c && kudosNumber)
-        kudosNumber->setCaption(decimal(c->pointsEarned));
+    if (c)
+        showKudos(UiTextId::KudosEarned, decimal(c->pointsEarned));
     const uint32_t count = challengeCount(selectedTier);
     if (!c || tierCount() == 0 || count == 0) {
         stripCanvas->setSize(0, 40);

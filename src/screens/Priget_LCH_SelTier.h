@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Priget.h"
+#include "core/UiTextTable.h"
 
 #include <MyGUI_Colour.h>
 #include <MyGUI_MouseButton.h>
@@ -82,8 +83,9 @@ public:
     void startChallenge();
 
     void rebuildRows();
-    // The number under the "Kudos" heading (the garage shows what is left to spend).
-    void showKudos(int64_t kudos);
+    // The kudos the garage has left to spend, under a heading that says so; rebuildRows puts
+    // back the kudos earned, which the challenge list shows.
+    void showKudosToSpend(int64_t kudos);
     void clearRows();
     void setMedalState();
     void showChallengeInfo();
@@ -197,6 +199,9 @@ private:
     // text tables.
     uint32_t language() const;
     bool hasTextTables() const;
+    // An added text in the player's language; the built-in English one without tables.
+    std::string addedText(UiTextId id) const;
+    void showKudos(UiTextId heading, const std::string& number);
     void setStripCanvasX(int x);
     int stripCanvasX() const;
     TextPair makePair(MyGUI::Widget* parent, int x, int y, int w, int h, const std::string& font,

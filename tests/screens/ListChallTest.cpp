@@ -12,7 +12,9 @@
 #include "screens/GS_Menu.h"
 #include "screens/Priget_LCH_Garage.h"
 #include "screens/Priget_LCH_SelTier.h"
+#include "core/GameSettings.h"
 #include "support/GameHarness.h"
+#include "support/LayoutCheck.h"
 
 #include <MyGUI.h>
 #include <gtest/gtest.h>
@@ -144,4 +146,58 @@ TEST(ListChall, AStartByMouseLeavesInTheSameUpdateAndWinsOverBack)
     EXPECT_EQ(game.session()->selectedTier, 0u);
     EXPECT_EQ(game.session()->selectedChallenge, 0u);
     EXPECT_EQ(game.session()->challengeMode, 1);
+}
+
+// The kudos heading says which kudos it counts, in the player's language: all those earned in the
+// challenge list (and on each tier's tab), what is left to spend in the garage, and the earned
+// ones again on the way back; each caption fits at the smallest window.
+TEST(ListChall, TheKudosHeadingNamesEarnedAndLeftToSpend)
+{
+    struct Case {
+        uint32_t language;
+        const char *earned, *toSpend;
+    };
+    for (const Case& c : {Case{0, "Kudos earned", "Kudos to spend"}, Case{1, "Kudos ganados", "Kudos para gastar"}}) {
+        SCOPED_TRACE(c.earned);
+        testsupport::HarnessOptions options;
+        const uint32_t language = c.language;
+        options.adjustSettings = [language](GameSettings& s) { s.Language = language; };
+        GameHarness game(options);
+        GS_ListChall* list = openChallengeList(game);
+        ASSERT_NE(list, nullptr);
+        CampaignData* campaign = game.session()->campaign;
+        ASSERT_NE(campaign, nullptr);
+        campaign->pointsEarned = 60;
+        campaign->pointsSpent = 50;
+        Priget_LCH_SelTier* tiers = list->tierPanel;
+        tiers->rebuildRows();
+        game.runFrames(70);  // the fade from black
+        const auto caption = [](const MyGUI::TextBox* t) { return t->getCaption().asUTF8(); };
+        EXPECT_EQ(tiers->kudosHeading.caption(), c.earned);
+        EXPECT_EQ(caption(tiers->kudosNumber), "60");
+        EXPECT_EQ(caption(tiers->tierTabs[0].kudosText).rfind(std::string(c.earned) + ": ", 0), 0u)
+            << caption(tiers->tierTabs[0].kudosText);
+        game.moveMouseTo(0, 0);
+        game.frame();
+        for (const std::string& fault : testsupport::layoutFaults())
+            ADD_FAILURE() << "list: " << fault;
+        challengetest::keepShot(game.screenshot(), std::string("listchall_kudos_") + (language ? "es" : "en"));
+
+        game.clickWidget(tiers->garageButton);
+        ASSERT_EQ(game.session()->menuPhase, 1u);
+        game.runFrames(30);
+        EXPECT_EQ(tiers->kudosHeading.caption(), c.toSpend);
+        EXPECT_EQ(caption(tiers->kudosNumber), "10");
+        game.moveMouseTo(0, 0);
+        game.frame();
+        for (const std::string& fault : testsupport::layoutFaults())
+            ADD_FAILURE() << "garage: " << fault;
+        challengetest::keepShot(game.screenshot(), std::string("garage_kudos_") + (language ? "es" : "en"));
+
+        game.clickWidget(tiers->challengesButton);
+        ASSERT_EQ(game.session()->menuPhase, 0u);
+        game.frame();
+        EXPECT_EQ(tiers->kudosHeading.caption(), c.earned);
+        EXPECT_EQ(caption(tiers->kudosNumber), "60");
+    }
 }

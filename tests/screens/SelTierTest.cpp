@@ -102,7 +102,7 @@ TEST_F(SelTierTest, RowsShowMedalsMarkersAndLocks)
     }
     // One finished over the three open (of five: two are locked); its gold is the tier's kudos.
     EXPECT_EQ(panel->tierTabs[0].clearText->getCaption().asUTF8(), "Finished 1 of 3 open");
-    EXPECT_EQ(panel->tierTabs[0].kudosText->getCaption().asUTF8(), "Kudos: 30");
+    EXPECT_EQ(panel->tierTabs[0].kudosText->getCaption().asUTF8(), "Kudos earned: 30");
     // With a profile's text tables the word is the table's, in the settings' language.
     bed.session()->setProfileName("Tester");
     bed.session()->recreateProfile();
