@@ -23,9 +23,7 @@
 #include <system_error>
 
 namespace {
-// Below this the menus do not fit; above it no display shows the window and its buffers cost
-// hundreds of megabytes.
-constexpr uint32_t kMinWindowSide = 320;
+// Above this no display shows the window and its buffers cost hundreds of megabytes.
 constexpr uint32_t kMaxWindowSide = 8192;
 }  // namespace
 
@@ -85,11 +83,14 @@ WindowSizeChoice chooseWindowSize(const GameSettings& s, const std::vector<Windo
         return {fallback, "config.ini: " + refused + " refused, not a window size this display can show; "
                               "the window opens at " + sizeText(fallback)};
 
-    const WindowSize raised{std::max(s.width, kMinWindowSide), std::max(s.height, kMinWindowSide)};
+    // A display smaller than the smallest window gets its largest mode, the nearest it can show.
+    const WindowSize raised{std::min(std::max(s.width, kSmallestWindow.width), largest.width),
+                            std::min(std::max(s.height, kSmallestWindow.height), largest.height)};
     if (raised.width == s.width && raised.height == s.height)
         return {raised, ""};
     return {raised, "Window size " + std::to_string(s.width) + " x " + std::to_string(s.height) +
-                        " from config.ini too small for the menus; the window opens at " + sizeText(raised)};
+                        " from config.ini is smaller than the screens need; the window opens at " +
+                        sizeText(raised)};
 }
 
 std::vector<WindowSize> offeredWindowSizes(const Ogre::ConfigOptionMap& options)

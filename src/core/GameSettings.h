@@ -39,6 +39,8 @@ struct WindowSize {
     uint32_t width;
     uint32_t height;
 };
+// The smallest window in which every screen fits whole; the screens are laid out for it.
+constexpr WindowSize kSmallestWindow{800, 600};
 struct WindowSizeChoice {
     WindowSize size;
     // One line for the player when the settings' size was refused or changed; "" otherwise.
@@ -46,7 +48,8 @@ struct WindowSizeChoice {
 };
 // A side the display cannot show (refused by the reader, absent, negative, or wider or taller
 // than the largest of the `offered` modes or 8192) gives the default 800 x 600, or the largest
-// offered mode when that is smaller; a side below 320 is raised to 320, where the menus fit.
+// offered mode when that is smaller; a side below kSmallestWindow's is raised to it, where every
+// screen fits (no further than the largest offered mode).
 // With no offered modes only the 8192 limit holds. The settings keep what was read.
 WindowSizeChoice chooseWindowSize(const GameSettings& settings, const std::vector<WindowSize>& offered);
 // The "W x H" modes of the render system's "Video Mode" option.

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/GameSettings.h"
 #include "core/Priget.h"
 #include "core/UiTextTable.h"
 
@@ -35,8 +36,8 @@ struct VideoModeEntry {
 // anti-aliasing. Apply writes config.ini; the running window is left as it is.
 class Priget_OptionsDisplay : public Priget {
 public:
-    static constexpr uint32_t kMinWidth = 800;
-    static constexpr uint32_t kMinHeight = 600;
+    static constexpr uint32_t kMinWidth = kSmallestWindow.width;
+    static constexpr uint32_t kMinHeight = kSmallestWindow.height;
     static constexpr uint32_t kQualityLevels = 5;
     static constexpr uint32_t kCustomPreset = 5;
 

@@ -321,14 +321,30 @@ TEST_F(ConfigFixture, WindowSizeTheDisplayCannotShowGivesTheDefaultWithOneMessag
         }
     }
 
-    // Sides too small for the menus are raised, as before, and say so.
-    GameSettings tiny;
-    tiny.width = 1;
-    tiny.height = 600;
-    const WindowSizeChoice raised = chooseWindowSize(tiny, desktop);
-    EXPECT_EQ(raised.size.width, 320u);
-    EXPECT_EQ(raised.size.height, 600u);
-    EXPECT_NE(raised.message.find("opens at 320 x 600"), std::string::npos);
+    // A window smaller than the screens need opens at the smallest in which they all fit, and
+    // says so in one line; a display that cannot show that much gets its largest mode.
+    struct Small {
+        uint32_t width, height;
+        const std::vector<WindowSize>* offered;
+        WindowSize expected;
+    };
+    const Small smalls[] = {
+        {1, 600, &desktop, {800, 600}},     {320, 320, &desktop, {800, 600}}, {799, 1024, &desktop, {800, 1024}},
+        {1024, 599, &desktop, {1024, 600}}, {320, 320, &small, {640, 480}},   {320, 320, &none, {800, 600}},
+    };
+    for (const Small& c : smalls) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        GameSettings tiny;
+        tiny.width = c.width;
+        tiny.height = c.height;
+        const WindowSizeChoice raised = chooseWindowSize(tiny, *c.offered);
+        EXPECT_EQ(raised.size.width, c.expected.width);
+        EXPECT_EQ(raised.size.height, c.expected.height);
+        const std::string opens =
+            "opens at " + std::to_string(c.expected.width) + " x " + std::to_string(c.expected.height);
+        EXPECT_NE(raised.message.find(opens), std::string::npos) << raised.message;
+        EXPECT_EQ(raised.message.find('\n'), std::string::npos);
+    }
 }
 
 TEST(WindowSize, OfferedModesAreReadFromTheVideoModeOption)

@@ -383,8 +383,9 @@ const HostileStart kHostileStarts[] = {
      -1, 800, 600, true, "config.ini missing", true},
     {"DiskFullAndConfigIniMissing", onFullDisk, -1, 800, 600, true,
      "Could not write config.ini; settings kept in memory"},
-    {"TinyWindow", [](TempGameTree& tree, std::string&) { return withSize(tree, 1, 1); }, -1, 320, 320, true,
-     "Window size 1 x 1"},
+    // Smaller than the screens need: the smallest window in which they all fit.
+    {"TinyWindow", [](TempGameTree& tree, std::string&) { return withSize(tree, 320, 320); }, -1, 800, 600, true,
+     "Window size 320 x 320 from config.ini is smaller than the screens need; the window opens at 800 x 600"},
     // Beyond this 1280 x 1024 display: the default window.
     {"HugeWindow", [](TempGameTree& tree, std::string&) { return withSize(tree, 16384, 16384); }, -1, 800,
      600, false, "width = 16384 and height = 16384 refused"},
