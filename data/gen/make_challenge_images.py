@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the challenge list's and the garage's images into data/game/Data/GUI (run from the
-repository root): the skin atlas vt_challenge.png, the lock, the five weapon icons and the nine
-upgrade pictures."""
+repository root): the skin atlas vt_challenge.png, the lock, the five weapon icons and the "no
+weapon" one, and the nine upgrade pictures."""
 import math
 
 from pngwrite import write_png
@@ -148,43 +148,6 @@ def icon_back(x, y):
     return (40, 50, 64, 255) if disc(x, y, 32, 32, 28) else (150, 160, 175, 255)
 
 
-def gatling(x, y):
-    barrels = any(abs(y - (22 + 7 * i)) <= 2 for i in range(3)) and 14 <= x <= 52
-    housing = 10 <= x <= 22 and 16 <= y <= 44
-    if housing:
-        return (120, 120, 130, 255)
-    if barrels:
-        return (220, 220, 230, 255)
-    return icon_back(x, y)
-
-
-def rocket(x, y):
-    body = 26 <= x <= 38 and 20 <= y <= 46
-    nose = 8 <= y < 20 and abs(x - 31.5) <= (y - 8) * 0.55
-    fins = 40 <= y <= 50 and (abs(x - 31.5) <= 6 + (y - 40) * 0.8) and not (26 <= x <= 38 and y > 46)
-    flame = 47 <= y <= 56 and abs(x - 31.5) <= (56 - y) * 0.6
-    if nose:
-        return (230, 60, 40, 255)
-    if body:
-        return (230, 230, 235, 255)
-    if fins:
-        return (230, 60, 40, 255)
-    if flame:
-        return (255, 190, 40, 255)
-    return icon_back(x, y)
-
-
-def flak(x, y):
-    ang = math.atan2(y + 0.5 - 32, x + 0.5 - 32)
-    rad = math.hypot(x + 0.5 - 32, y + 0.5 - 32)
-    burst = rad < 10 + 12 * max(0.0, math.cos(8 * ang)) ** 3
-    if rad < 7:
-        return (255, 250, 200, 255)
-    if burst:
-        return (255, 150, 30, 255)
-    return icon_back(x, y)
-
-
 def along(x, y, ax, ay, bx, by):
     """Pixel centre in the frame of the line a -> b: distance along it from a (0 at a, 1 at b) and
     the distance across it, in pixels."""
@@ -192,6 +155,66 @@ def along(x, y, ax, ay, bx, by):
     length = math.hypot(dx, dy)
     px, py = x + 0.5 - ax, y + 0.5 - ay
     return (px * dx + py * dy) / (length * length), abs(px * dy - py * dx) / length
+
+
+def gatling(x, y):
+    # The twin cannon as the play shows it: two barrels side by side out of a breech block, their
+    # muzzles ringed in orange.
+    breech = 10 <= x <= 24 and 18 <= y <= 46
+    sight = 14 <= x <= 22 and 29 <= y <= 35
+    barrel = next((i for i in range(2) if abs(y + 0.5 - (24 + 16 * i)) <= 4), None)
+    if breech:
+        return (255, 160, 40, 255) if sight else (120, 120, 130, 255)
+    if barrel is not None and 24 < x <= 54:
+        if x >= 50:
+            return (255, 160, 40, 255)
+        return (220, 220, 230, 255)
+    return icon_back(x, y)
+
+
+ROCKET_X = (17, 27, 37, 47)
+
+
+def rocket(x, y):
+    # The pod and its salvo of four: a box of four tubes below, four rockets climbing out of it,
+    # each a little higher than the one before, each with its flame.
+    pod = 10 <= x <= 54 and 40 <= y <= 52
+    for i, cx in enumerate(ROCKET_X):
+        top = 10 + 4 * (3 - i)
+        body = abs(x + 0.5 - cx) <= 3 and top + 6 <= y <= top + 18
+        nose = top <= y < top + 6 and abs(x + 0.5 - cx) <= (y + 1 - top) * 0.5
+        flame = top + 19 <= y <= top + 24 and abs(x + 0.5 - cx) <= (top + 24 - y) * 0.45
+        if nose:
+            return (230, 60, 40, 255)
+        if body:
+            return (230, 230, 235, 255)
+        if flame and not pod:
+            return (255, 190, 40, 255)
+    if pod:
+        mouth = any(abs(x + 0.5 - cx) <= 3 for cx in ROCKET_X) and y <= 42
+        return (40, 40, 48, 255) if mouth else (120, 120, 130, 255)
+    return icon_back(x, y)
+
+
+def flak(x, y):
+    # The arc coil: a coil of windings around a core on its mount, and the blue arc it throws
+    # from its end, as the play shows it.
+    mount = 10 <= x <= 20 and 22 <= y <= 44
+    core = 20 < x <= 42 and 24 <= y <= 42
+    winding = core and (x - 21) % 5 < 3
+    # The arc: a zigzag from the coil's end to the right.
+    points = [(42, 33), (47, 19), (51, 37), (57, 23)]
+    arc = any(0.0 <= t <= 1.0 and d <= 2.2 for t, d in
+              (along(x, y, *points[i], *points[i + 1]) for i in range(len(points) - 1)))
+    if arc:
+        return (110, 190, 255, 255)
+    if winding:
+        return (220, 220, 230, 255)
+    if core:
+        return (70, 110, 160, 255)
+    if mount:
+        return (120, 120, 130, 255)
+    return icon_back(x, y)
 
 
 def mortar(x, y):
@@ -238,7 +261,19 @@ def lance(x, y):
     return icon_back(x, y)
 
 
-for name, fn in [("WGatlingL", gatling), ("WRocketL", rocket), ("WFlakL", flak), ("WShieldL", mortar),
+def no_weapon(x, y):
+    # No weapon: a bare turret ring, nothing in it, under a struck-through circle.
+    rad = math.hypot(x + 0.5 - 32, y + 0.5 - 32)
+    _, slash = along(x, y, 18, 46, 46, 18)
+    if 17 <= rad <= 21 or (rad < 19 and slash <= 2.2):
+        return (215, 70, 55, 255)
+    if 8 <= rad <= 11:
+        return (120, 120, 130, 255)
+    return icon_back(x, y)
+
+
+for name, fn in [("WNoneL", no_weapon), ("WGatlingL", gatling), ("WRocketL", rocket), ("WFlakL", flak),
+                 ("WShieldL", mortar),
                  ("WTimeSL", lance)]:
     write_png(OUT + name + ".png", 64, 64, fn)
 

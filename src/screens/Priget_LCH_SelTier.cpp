@@ -326,7 +326,7 @@ void Priget_LCH_SelTier::create(bool show)
     // 15: the weapon group.
     weaponBox = makeBox(gui, "WhiteSkin", infoX + 170, infoY + 310, 330, 72, "Main", 0.5f, MyGUI::Colour::Black);
     weaponLabel = makePair(weaponBox, 8, 2, 200, 16, "ArialBold.10", "WEAPON", kOrange);
-    const char* const icons[6] = {nullptr, "WGatlingL.png", "WRocketL.png", "WFlakL.png", "WShieldL.png", "WTimeSL.png"};
+    const char* const icons[6] = {"WNoneL.png", "WGatlingL.png", "WRocketL.png", "WFlakL.png", "WShieldL.png", "WTimeSL.png"};
     for (int i = 0; i < 6; ++i) {
         WeaponSlotButton& slot = weaponSlots[i];
         slot.frame = weaponBox->createWidget<MyGUI::Widget>("RimPanel", 8 + 53 * i, 20, 48, 48, MyGUI::Align::Default);

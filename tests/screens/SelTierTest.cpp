@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 using challengefixture::Catalogue;
 using challengefixture::Challenge;
@@ -396,4 +398,88 @@ TEST_F(SelTierTest, MissingRowsRefuseTheStart)
     tap(OIS::KC_LEFT);
     EXPECT_EQ(panel->selectedTier, 1u);
     EXPECT_EQ(panel->selectedChallenge, 1u);
+}
+
+namespace {
+
+// The separate patches of pixels passing `test` in a rectangle of the picture, counted as a
+// player's eye would (8-connected), leaving out specks of a pixel or two that scaling leaves.
+int patches(const testsupport::Screenshot& shot, const MyGUI::IntCoord& r,
+            const std::function<bool(const testsupport::Rgb&)>& test)
+{
+    std::vector<int> seen(static_cast<size_t>(r.width * r.height), 0);
+    int count = 0;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            if (seen[static_cast<size_t>(y * r.width + x)] || !test(shot.at(r.left + x, r.top + y)))
+                continue;
+            int size = 0;
+            std::vector<std::pair<int, int>> open{{x, y}};
+            seen[static_cast<size_t>(y * r.width + x)] = 1;
+            while (!open.empty()) {
+                const auto [px, py] = open.back();
+                open.pop_back();
+                ++size;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = px + dx, ny = py + dy;
+                        if (nx < 0 || ny < 0 || nx >= r.width || ny >= r.height ||
+                            seen[static_cast<size_t>(ny * r.width + nx)] || !test(shot.at(r.left + nx, r.top + ny)))
+                            continue;
+                        seen[static_cast<size_t>(ny * r.width + nx)] = 1;
+                        open.push_back({nx, ny});
+                    }
+            }
+            if (size > 2)
+                ++count;
+        }
+    return count;
+}
+
+}  // namespace
+
+// Each weapon slot's picture shows what the slot holds, looked at as the player sees it (the
+// chosen slot's picture at full strength): "no weapon" a red struck-through circle, not an empty
+// square; the twin cannon two barrels, as in play; the rocket pod its salvo of four rockets, four
+// red noses; the arc coil its windings and a blue arc, no orange burst.
+TEST_F(SelTierTest, EachWeaponPictureShowsItsWeapon)
+{
+    Catalogue f;
+    f.tiers = {{kOpen}};
+    open(f);
+    for (bool& owned : campaign->weaponUnlocked)
+        owned = true;
+    panel->refreshWeaponLocks();
+    using testsupport::Rgb;
+    const auto red = [](const Rgb& c) { return c.r > 150 && c.g < 110 && c.b < 100; };
+    const auto light = [](const Rgb& c) { return c.r > 170 && c.g > 170 && c.b > 170; };
+    const auto blue = [](const Rgb& c) { return c.b > 180 && c.b > c.r + 60; };
+    const auto orange = [](const Rgb& c) { return c.r > 200 && c.g > 100 && c.g < 200 && c.b < 80; };
+    for (uint32_t slot = 0; slot < 4; ++slot) {
+        SCOPED_TRACE("slot " + std::to_string(slot));
+        click(panel->weaponSlots[slot].frame);
+        ASSERT_EQ(panel->weaponSlot, slot);
+        ASSERT_NE(panel->weaponSlots[slot].icon, nullptr);
+        const MyGUI::IntCoord c = panel->weaponSlots[slot].icon->getAbsoluteCoord();
+        const testsupport::Screenshot shot = bed.screenshot();
+        challengetest::keepShot(shot, "seltier_weapon_picture_" + std::to_string(slot));
+        // The half of the picture right of its middle, where barrels, rockets and windings run.
+        const MyGUI::IntCoord right{c.left + c.width / 2, c.top, c.width / 2, c.height};
+        switch (slot) {
+        case 0:
+            EXPECT_GT(shot.countWhere(c.left, c.top, c.width, c.height, red), c.width * c.height / 10);
+            break;
+        case 1:
+            EXPECT_EQ(patches(shot, MyGUI::IntCoord(c.left + c.width * 5 / 8, c.top, 4, c.height), light), 2);
+            break;
+        case 2:
+            EXPECT_EQ(patches(shot, c, red), 4);
+            break;
+        case 3:
+            EXPECT_GT(shot.countWhere(c.left, c.top, c.width, c.height, blue), 15);
+            EXPECT_EQ(shot.countWhere(c.left, c.top, c.width, c.height, orange), 0);
+            EXPECT_GE(patches(shot, MyGUI::IntCoord(right.left - 8, c.top + c.height / 2, 14, 2), light), 3);
+            break;
+        }
+    }
 }
