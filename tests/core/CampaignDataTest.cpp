@@ -9,6 +9,7 @@
 #include <OgreConfigFile.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -250,6 +251,67 @@ TEST(CampaignCatalogue, BuiltCatalogueMatchesItsSource)
         c.stepReached = step;
         EXPECT_EQ(c.getStepName(waitTier, waitIndex, 1), text("Step_" + std::to_string(step + 1), "Name_1"));
     }
+}
+
+// Every briefing tells what the player will meet in the arena, in both languages: every challenge
+// is played in the town, so no briefing sends the player to a place the town does not have, none
+// says it with a double negative, and every medal target it names is one the challenge keeps
+// (a score, or a time as M'SS).
+TEST(CampaignCatalogue, BriefingsPromiseWhatThePlayIs)
+{
+    TempGameTree tree({"Data/System/GCampA.TCD"});
+    ScopedWorkDir dir(tree.workDir());
+    CampaignData c("TcData", "Reader", 2);
+    ASSERT_TRUE(c.catalogueLoaded());
+    const char* const elsewhere[] = {"furnace", "foundry", "scrapyard", "outskirts", "reactor", "horno",
+                                     "fundici", "desguace", "afueras", "reactor"};
+    const char* const doubleNegatives[] = {"not undefended", "indefens"};
+    uint32_t targetsNamed = 0;
+    for (uint32_t t = 0; t < c.getTierCount(); ++t)
+        for (uint32_t i = 0; i < c.getChallengeCount(t); ++i) {
+            const ChallengeDef& d = *c.getChallenge(t, i);
+            // Meltdown's briefing is mended together with its mothership's description.
+            if (d.name == "Ch2_Meltdown")
+                continue;
+            for (uint32_t l = 0; l < 2; ++l) {
+                const std::string text = c.getChallengeDescription(t, i, l);
+                SCOPED_TRACE(d.name + ": " + text);
+                std::string lower = text;
+                for (char& ch : lower)
+                    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                for (const char* word : elsewhere)
+                    EXPECT_EQ(lower.find(word), std::string::npos) << word;
+                for (const char* phrase : doubleNegatives)
+                    EXPECT_EQ(lower.find(phrase), std::string::npos) << phrase;
+                // Numbers of three digits and more are scores; M'SS are times.
+                for (size_t at = 0; at < text.size();) {
+                    if (!std::isdigit(static_cast<unsigned char>(text[at]))) {
+                        ++at;
+                        continue;
+                    }
+                    size_t end = at;
+                    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+                        ++end;
+                    float value = std::stof(text.substr(at, end - at));
+                    bool target = end - at >= 3;
+                    if (end + 2 < text.size() && text[end] == '\'' && std::isdigit(static_cast<unsigned char>(text[end + 1])) &&
+                        std::isdigit(static_cast<unsigned char>(text[end + 2]))) {
+                        value = value * 60.0f + std::stof(text.substr(end + 1, 2));
+                        target = true;
+                        end += 3;
+                        EXPECT_TRUE(d.resultIsTime) << "a time in a score challenge";
+                    }
+                    if (target) {
+                        ++targetsNamed;
+                        EXPECT_TRUE(value == d.goldThreshold || value == d.silverThreshold ||
+                                    value == d.bronzeThreshold)
+                            << value << " is none of the medal targets";
+                    }
+                    at = end;
+                }
+            }
+        }
+    EXPECT_GT(targetsNamed, 10u);
 }
 
 // The shipped campaign as a newcomer meets it: bronze in every challenge of tier 1, taken in

@@ -15,6 +15,7 @@
 #include "core/GameSettings.h"
 #include "support/GameHarness.h"
 #include "support/LayoutCheck.h"
+#include "platform/TextConversion.h"
 
 #include <MyGUI.h>
 #include <gtest/gtest.h>
@@ -199,5 +200,41 @@ TEST(ListChall, TheKudosHeadingNamesEarnedAndLeftToSpend)
         game.frame();
         EXPECT_EQ(tiers->kudosHeading.caption(), c.earned);
         EXPECT_EQ(caption(tiers->kudosNumber), "60");
+    }
+}
+
+// Every challenge's briefing, in both languages, lies whole in the list's objective box at the
+// smallest window.
+TEST(ListChall, EveryBriefingFitsTheObjectiveBox)
+{
+    for (const uint32_t language : {0u, 1u}) {
+        SCOPED_TRACE("language " + std::to_string(language));
+        testsupport::HarnessOptions options;
+        options.adjustSettings = [language](GameSettings& s) { s.Language = language; };
+        GameHarness game(options);
+        GS_ListChall* list = openChallengeList(game);
+        ASSERT_NE(list, nullptr);
+        CampaignData* campaign = game.session()->campaign;
+        ASSERT_NE(campaign, nullptr);
+        campaign->pointsEarned = 1000;
+        campaign->stepReached = 99;
+        game.runFrames(70);  // the fade from black
+        Priget_LCH_SelTier* tiers = list->tierPanel;
+        uint32_t seen = 0;
+        for (uint32_t t = 0; t < campaign->getTierCount(); ++t)
+            for (uint32_t c = 0; c < campaign->getChallengeCount(t); ++c, ++seen) {
+                SCOPED_TRACE(campaign->getChallengeName(t, c));
+                tiers->selectedTier = t + 1;
+                tiers->changeTier();
+                tiers->selectedChallenge = c + 1;
+                tiers->showChallengeInfo();
+                game.moveMouseTo(0, 0);
+                game.frame();
+                EXPECT_EQ(tiers->description->getCaption(),
+                          toUTFString(campaign->getChallengeDescription(t, c, language)));
+                for (const std::string& fault : testsupport::layoutFaults())
+                    ADD_FAILURE() << fault;
+            }
+        EXPECT_EQ(seen, 10u);
     }
 }
