@@ -1,9 +1,11 @@
 // Later challenges in the whole game, their start and end as the player sees them: the briefing a
-// challenge started from the list opens on, and Last Light left alone until its beacon's light is
-// out, whose HUD bar reads "Light" and whose end panel says why the play was lost.
+// challenge started from the list opens on, Last Light left alone until its beacon's light is
+// out, whose HUD bar reads "Light" and whose end panel says why the play was lost, and Meltdown
+// ended by the tank's last life, whose end panel says so.
 #include "core/CampaignData.h"
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
+#include "core/GameSettings.h"
 #include "play/GS_PlayOnly.h"
 #include "play/GameRulesManager.h"
 #include "play/Priget_EndPlayMenu.h"
@@ -15,6 +17,7 @@
 #include "screens/Priget_Menu_MainMenu.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
+#include "world/objects/GroundVehicle.h"
 
 #include <MyGUI.h>
 #include <gtest/gtest.h>
@@ -109,4 +112,56 @@ TEST(ChallengeEndsInGame, LastLightLostInTheDarkSaysWhy)
     EXPECT_TRUE(play->endMenu->resultBox->getVisible());
     EXPECT_EQ(caption(play->endMenu->resultValue), "Beacon Lost");
     keepShot(game.screenshot(), "last_light_lost");
+}
+
+// Meltdown started from the list by clicks, at 15 frames a second, its tank wrecked each time it
+// stands (as hits would wreck it) until the lives are spent, long before the countdown ends: the
+// banner and the end panel say the tank was destroyed, not that the mothership got away.
+TEST(ChallengeEndsInGame, MeltdownLostByDestructionSaysTheTankWasDestroyed)
+{
+    HarnessOptions options;
+    options.frameTime = 1.0f / 15.0f;
+    options.adjustSettings = [](GameSettings& s) { s.Language = 0; };
+    GameHarness game(options);
+    ASSERT_TRUE(game.enterMainMenu());
+    game.runFrames(20);  // the menu's intro
+    game.clickWidget(game.stateAs<GS_Menu>()->mainMenu->item(6));  // "Challenge Mode"
+    ASSERT_TRUE(game.runUntil([&] { return game.stateAs<GS_ListChall>() != nullptr; }, 5));
+    Priget_LCH_SelTier* tiers = game.stateAs<GS_ListChall>()->tierPanel;
+    CampaignData* campaign = game.session()->campaign;
+    ASSERT_NE(campaign, nullptr);
+    openEverything(campaign);
+    game.moveMouseTo(5, 5);
+    game.runFrames(20);  // the fade from black
+    game.clickWidget(tiers->tierTabs[1].overlay);
+    ASSERT_GE(tiers->rows.size(), 4u);
+    game.clickWidget(tiers->rows[3].overlay);
+    game.clickWidget(tiers->startButton);
+    ASSERT_TRUE(game.runUntil([&] { return game.stateAs<GS_PlayOnly>() != nullptr; }, 30));
+    GS_PlayOnly* play = game.stateAs<GS_PlayOnly>();
+    ASSERT_EQ(game.session()->getLevelName(), "Ch2_Meltdown");
+    game.moveMouseTo(5, 5);
+    ASSERT_TRUE(game.runUntil([&] { return play->playData->playPhase == PLAYPHASE_MISSION_INFO; }, 30));
+    game.runFrames(15);  // the fade from black
+    game.tapKey(OIS::KC_RETURN);
+    ASSERT_TRUE(game.runUntil([&] { return play->playData->playPhase == PLAYPHASE_PLAYING; }, 15 * 10));
+
+    game.runFrames(15);
+    for (int frame = 0; frame < 15 * 60 && play->playData->playPhase == PLAYPHASE_PLAYING; ++frame) {
+        GroundVehicle* tank = play->playerVehicle();
+        if (tank && tank->getHP() > 0.0f)
+            tank->addDamage(1.0e6f);
+        game.frame();
+    }
+    EXPECT_EQ(play->playData->playPhase, static_cast<uint32_t>(PLAYPHASE_LOST));
+    EXPECT_GT(play->playData->getMechaValue(1), 0.0f) << "lost before the countdown ended";
+    EXPECT_EQ(play->playData->NumLives, 0u);
+    ASSERT_TRUE(game.runUntil([&] { return play->endStage == 1 && play->endTimer < 0.5f; }, 15 * 10));
+    EXPECT_EQ(caption(play->endCaption), "Tank Destroyed");
+    keepShot(game.screenshot(), "meltdown_destroyed_banner");
+    ASSERT_TRUE(game.runUntil([&] { return play->endStage >= 3; }, 15 * 15));
+    game.runFrames(20);  // the panel fades in
+    EXPECT_TRUE(play->endMenu->resultBox->getVisible());
+    EXPECT_EQ(caption(play->endMenu->resultValue), "Tank Destroyed");
+    keepShot(game.screenshot(), "meltdown_destroyed_end_panel");
 }

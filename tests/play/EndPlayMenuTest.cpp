@@ -315,8 +315,9 @@ TEST_F(EndPlayMenuTest, ASecondCreateBuildsNothing)
 }  // namespace
 
 // A lost challenge's end panel shows its lose name as the reason: for every challenge of the
-// catalogue, the name its built rules give says what ran out ("Failed" says nothing) and lies
-// whole inside the result box at the smallest view.
+// catalogue, the name its built rules give says what ran out ("Failed" says nothing), and like the
+// reason of a play ended on its last life, in each language, lies whole inside the result box at
+// the smallest view.
 TEST(EndPlayMenuLoseNames, EveryChallengeNamesItsLossWithinTheResultBox)
 {
     testsupport::PanelTestBed bed(800, 600);
@@ -329,6 +330,7 @@ TEST(EndPlayMenuLoseNames, EveryChallengeNamesItsLossWithinTheResultBox)
     Priget_EndPlayMenu panel(s, bed.gui(), bed.sounds());
     panel.show(true);
     uint32_t challenges = 0;
+    std::vector<std::pair<std::string, std::string>> names;  // level, lose name
     for (uint32_t t = 0; t < c->getTierCount(); ++t)
         for (uint32_t i = 0; i < c->getChallengeCount(t); ++i, ++challenges) {
             const std::string level = c->getChallengeName(t, i);
@@ -338,18 +340,27 @@ TEST(EndPlayMenuLoseNames, EveryChallengeNamesItsLossWithinTheResultBox)
             const std::string name = rules.text("LOSE_CONDITION", "LC_PrintName");
             EXPECT_NE(name, "");
             EXPECT_NE(name, "Failed");
-            panel.setResultText(name);
-            ASSERT_EQ(panel.resultValue->getCaption().asUTF8(), name);
-            const testsupport::TextRect text = testsupport::drawnText(panel.resultValue);
-            const MyGUI::IntCoord box = panel.resultBox->getAbsoluteCoord();
-            ASSERT_FALSE(text.empty());
-            EXPECT_GE(text.left, box.left + 4) << name << ": " << text.width << " wide in a box of " << box.width;
-            EXPECT_LE(text.left + text.width, box.right() - 4) << name;
-            EXPECT_GE(text.top, box.top);
-            EXPECT_LE(text.top + text.height, box.bottom());
-            for (const std::string& fault : testsupport::layoutFaults())
-                EXPECT_EQ(fault.find(name), std::string::npos) << fault;
-            testsupport::keepShot(bed.screenshot(), "end_panel_lost_" + level);
+            names.push_back({level, name});
         }
+    // A play that ended on its last life says so instead, in each language.
+    ASSERT_NE(s->profile, nullptr);
+    for (uint32_t l = 0; l < s->profile->getLanguageCount(); ++l)
+        names.push_back({"destroyed_" + std::to_string(l), s->profile->getText(l, UiTextId::EndTankDestroyed)});
+    for (const auto& [level, name] : names) {
+        SCOPED_TRACE(level);
+        panel.setResultText(name);
+        ASSERT_EQ(panel.resultValue->getCaption().asUTF8(), name);
+        const testsupport::TextRect text = testsupport::drawnText(panel.resultValue);
+        const MyGUI::IntCoord box = panel.resultBox->getAbsoluteCoord();
+        ASSERT_FALSE(text.empty());
+        EXPECT_GE(text.left, box.left + 4) << name << ": " << text.width << " wide in a box of " << box.width;
+        EXPECT_LE(text.left + text.width, box.right() - 4) << name;
+        EXPECT_GE(text.top, box.top);
+        EXPECT_LE(text.top + text.height, box.bottom());
+        for (const std::string& fault : testsupport::layoutFaults())
+            EXPECT_EQ(fault.find(name), std::string::npos) << fault;
+        testsupport::keepShot(bed.screenshot(), "end_panel_lost_" + level);
+    }
     EXPECT_EQ(challenges, 10u);
+    EXPECT_EQ(names.size(), challenges + 2);
 }
