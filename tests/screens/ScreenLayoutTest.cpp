@@ -1,6 +1,7 @@
-// Every screen, panel and HUD state of the running game at 800x600 and 1280x1024, in both
-// languages of the text tables: each caption fits its widget and no two visible texts (nor a
-// drawn widget and a text) overlap, by the GUI's own text metrics. VANTOREL_SHOT_DIR keeps a
+// Every screen, panel and HUD state of the running game at 800x600 (the smallest window the game
+// opens) and 1280x1024, in both languages of the text tables: each caption fits its widget, no two
+// visible texts (nor a drawn widget and a text) overlap, by the GUI's own text metrics, and no
+// picture, button or panel is cut by the edge of the view. VANTOREL_SHOT_DIR keeps a
 // picture of each screen for a look by eye. The session leaves MyGUI.log without a warning.
 #include "core/CampaignData.h"
 #include "core/GamePlayData.h"
@@ -98,6 +99,8 @@ protected:
         const std::string name = variantName(GetParam()) + "_" + screen;
         testsupport::keepShot(game.screenshot(), name);
         for (const std::string& fault : testsupport::layoutFaults())
+            ADD_FAILURE() << name << ": " << fault;
+        for (const std::string& fault : testsupport::cutByTheView())
             ADD_FAILURE() << name << ": " << fault;
         ++checked;
     }

@@ -1,6 +1,10 @@
 #include "support/LayoutCheck.h"
 
 #include <MyGUI.h>
+#include <MyGUI_OgreTexture.h>
+#include <MyGUI_RotatingSkin.h>
+#include <OgreColourValue.h>
+#include <OgreImage.h>
 
 #include <algorithm>
 #include <cmath>
@@ -337,6 +341,76 @@ std::vector<std::string> layoutFaults()
               << " text " << t.box;
             faults.push_back(s.str());
         }
+    return faults;
+}
+
+namespace {
+
+// Whether a picture shows anything outside the view: the texture's pixels under the part of the
+// widget that lies off screen, the whole texture stretched over the widget as a picture is. A
+// logo's clear margin may leave the view; its letters may not. A texture that cannot be read
+// counts as drawn.
+bool pictureLeavesTheView(MyGUI::ImageBox* w, const Box& drawn, const Box& view)
+{
+    auto* texture = dynamic_cast<MyGUI::OgreTexture*>(
+        MyGUI::RenderManager::getInstance().getTexture(w->_getTextureName()));
+    if (!texture || !texture->getOgreTexture())
+        return true;
+    Ogre::Image image;
+    texture->getOgreTexture()->convertToImage(image);
+    if (image.getWidth() == 0 || image.getHeight() == 0)
+        return true;
+    const MyGUI::IntCoord c = w->getAbsoluteCoord();
+    for (int y = drawn.top; y < drawn.bottom; ++y)
+        for (int x = drawn.left; x < drawn.right; ++x) {
+            if (x >= view.left && x < view.right && y >= view.top && y < view.bottom)
+                continue;
+            const size_t u = static_cast<size_t>((x - c.left + 0.5) * image.getWidth() / c.width);
+            const size_t v = static_cast<size_t>((y - c.top + 0.5) * image.getHeight() / c.height);
+            if (u < image.getWidth() && v < image.getHeight() && image.getColourAt(u, v, 0).a > 0.1f)
+                return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> cutByTheView()
+{
+    const MyGUI::IntSize size = MyGUI::RenderManager::getInstance().getViewSize();
+    const Box view{0, 0, size.width, size.height};
+    std::vector<std::string> faults;
+    for (const Entry& e : widgetsInDrawOrder()) {
+        MyGUI::Widget* w = e.widget;
+        if (!shown(w))
+            continue;
+        Box drawn;
+        const bool picture = w->castType<MyGUI::ImageBox>(false) != nullptr;
+        if (picture)
+            drawn = boxOf(w->getAbsoluteCoord());
+        else if (!drawnSkin(w, drawn))
+            continue;
+        if (drawn.empty() || fullView(drawn))
+            continue;
+        // What the widget's parents leave of it, as a window without edges would show it: a part
+        // a parent clips or scrolls away is that parent's business.
+        bool scrolls = false;
+        for (const MyGUI::Widget* p = w->getParent(); p; p = p->getParent()) {
+            drawn = drawn.clippedTo(boxOf(p->getAbsoluteCoord()));
+            scrolls = scrolls || p->isType<MyGUI::ScrollView>();
+        }
+        if (scrolls || drawn.empty() || !drawn.overlaps(view, 0) || drawn.inside(view))
+            continue;
+        // A turning cog is a decoration that runs off the edge at every size.
+        auto* main = w->getSubWidgetMain();
+        if (picture && main && main->castType<MyGUI::RotatingSkin>(false))
+            continue;
+        if (picture && !pictureLeavesTheView(w->castType<MyGUI::ImageBox>(), drawn, view))
+            continue;
+        std::ostringstream s;
+        s << describe(w) << " drawn " << drawn << " is cut by the view " << view;
+        faults.push_back(s.str());
+    }
     return faults;
 }
 

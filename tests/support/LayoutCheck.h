@@ -25,6 +25,11 @@ namespace testsupport {
 // One line per fault, naming the widgets, their captions and rectangles.
 std::vector<std::string> layoutFaults();
 
+// Pictures, buttons and panels that the edge of the view cuts: shown in part, a part off screen
+// (one wholly off screen has been moved out of sight); a picture by its pixels, whose clear
+// margins may leave the view. Backdrops over the whole view and turning cogs are left out.
+std::vector<std::string> cutByTheView();
+
 // The drawn rectangle of a widget's caption in view pixels (left, top, width, height), as the
 // fault lines give it; empty when the widget shows no text.
 struct TextRect {
