@@ -17,9 +17,9 @@ namespace {
 const Ogre::String kSoundType = "Sound";
 const Ogre::String kListenerType = "SoundListener";
 const unsigned kStreamBufferCount = 4;
-// A feed's sound: short buffers, so that it starts at once; thirty of them (1.2 s) ride out
-// frames far slower than the longest one the game counts (a quarter second).
-const unsigned kFeedBufferCount = 30;
+// A feed's sound: short buffers, so that it starts at once; fifty of them (2 s) ride out frames
+// far slower than the longest one the game counts (a quarter second).
+const unsigned kFeedBufferCount = 50;
 const long kFeedBuffersPerSecond = 25;
 // Distances in world units: full gain up to the reference distance, then the inverse law.
 const float kReferenceDistance = 10.0f;
@@ -393,18 +393,20 @@ void Sound::refillStream()
             return;
     }
     queueIdleBuffers();
-    if (state_ != State::Playing || streamEnded_)
+    // A stream resumed with its end already queued plays on too.
+    if (state_ != State::Playing)
         return;
     ALint queued = 0;
     alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
     const int state = sourceState();
-    if (queued > 0 && state != AL_PLAYING) {
-        // Resumed, or it ran dry between two updates, or its feed had nothing yet. One that ran
-        // dry just now has played those it had before the new ones came: it starts from the new.
-        if (state == AL_STOPPED)
-            unqueueBuffers(waiting);
-        alSourcePlay(source_);
+    if (state == AL_STOPPED) {
+        // It ran dry just now: it has played those it had before the new ones came.
+        unqueueBuffers(waiting);
+        queued -= waiting;
     }
+    // Resumed, or it ran dry between two updates, or its feed had nothing yet.
+    if (queued > 0 && state != AL_PLAYING)
+        alSourcePlay(source_);
 }
 
 int64_t Sound::getPlayedFrames() const

@@ -101,10 +101,12 @@ constexpr int kMaxPacketsPerAdvance = 48;
 constexpr double kCatchUpLag = 0.2;
 constexpr double kCatchUpFrames = 4 * kMaxFramesPerAdvance;
 constexpr int kInputBufferBytes = 64 * 1024;
-// The sound is decoded this far ahead of what plays, a few packets per frame: enough to play on
-// through several frames as slow as the longest one the game counts (a quarter second).
-constexpr double kSoundAhead = 1.5;
-constexpr int kMaxSoundPacketsPerAdvance = 64;
+// The sound is decoded this far ahead of what plays: enough to play on through frames far
+// slower than the longest one the game counts (a quarter second). The packets read per frame
+// (the picture's among them) cover seconds of a film, so that frames of a second or more on a
+// loaded machine still read more than they play.
+constexpr double kSoundAhead = 2.5;
+constexpr int kMaxSoundPacketsPerAdvance = 192;
 // Picture packets kept while the sound is looked for further on in the file.
 constexpr size_t kMaxVideoPacketsAhead = 512;
 // A sound stream that fails this often before giving any sound, or that leaves its sound waiting

@@ -261,6 +261,35 @@ TEST_F(SoundLayerTest, FedSoundThatRanDryHoldsItsPlaceWhilePausedAndPlaysAllItIs
     EXPECT_NEAR(loudWindows, 60, 3);
 }
 
+// A stream paused once its end is all queued on the device resumes and plays that end.
+TEST_F(SoundLayerTest, StreamPausedWithItsEndQueuedResumesToTheEnd)
+{
+    open();
+    constexpr size_t kLength = kToneRate * 6 / 10;
+    std::vector<int16_t> tone(kLength);
+    for (size_t i = 0; i < kLength; ++i)
+        tone[i] = static_cast<int16_t>(16000.0 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / kToneRate));
+    auto feed = std::make_shared<audio::SoundFeed>(1, kToneRate);
+    feed->push(tone.data(), kLength);
+    feed->finish();
+    Sound* sound = manager_->createFedSound("fed", feed);
+    sound->play();
+    ASSERT_TRUE(runUntil([&] { return sound->getPlayedFrames() >= static_cast<int64_t>(kToneRate / 5); }));
+    sound->pause();
+    run(0.3);
+    const int64_t pausedAt = sound->getPlayedFrames();
+    sound->play();
+    ASSERT_TRUE(runUntil([&] { return sound->isStopped(); }));
+    EXPECT_EQ(sound->getPlayedFrames(), static_cast<int64_t>(kLength));
+    run(0.2);
+
+    const Wave wave = finish();
+    int loudWindows = 0;
+    for (double t = 0.0; t + 0.01 <= wave.seconds(); t += 0.01)
+        loudWindows += wave.rms(t, t + 0.01) > kLoud ? 1 : 0;
+    EXPECT_NEAR(loudWindows, 60, 3) << "paused after " << pausedAt << " frames";
+}
+
 TEST_F(SoundLayerTest, LoopingStreamWrapsAround)
 {
     open();

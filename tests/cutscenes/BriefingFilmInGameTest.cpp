@@ -285,6 +285,7 @@ TEST(BriefingFilmInGame, ItsSoundPlaysOnAtFourFramesASecond)
     // From here each frame takes at least a quarter second of the wall clock, every fourth one
     // half a second.
     int slowFrames = 0;
+    double longestFrame = 0.0;
     auto slowFramesUntil = [&](double seconds) {
         for (int i = 0; i < 400; ++i) {
             if (filmPlayer(game) != film)
@@ -292,9 +293,10 @@ TEST(BriefingFilmInGame, ItsSoundPlaysOnAtFourFramesASecond)
             if (film->movie->getPlaybackTime() >= seconds)
                 return true;
             const float hold = ++slowFrames % 4 == 0 ? 2.0f * kSlowFrame : kSlowFrame;
-            const auto end = std::chrono::steady_clock::now() + std::chrono::duration<float>(hold);
+            const auto start = std::chrono::steady_clock::now();
             game.frame();
-            std::this_thread::sleep_until(end);
+            std::this_thread::sleep_until(start + std::chrono::duration<float>(hold));
+            longestFrame = std::max(longestFrame, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
         return false;
     };
@@ -319,7 +321,7 @@ TEST(BriefingFilmInGame, ItsSoundPlaysOnAtFourFramesASecond)
         quietestHalf = std::min(quietestHalf, levelDb(wave, at, at + kWaveRate / 2));
     std::cout << "[ MEASURED ] at 4 frames a second: " << breaks << " silent 10 ms windows in "
               << static_cast<double>(to - from) / kWaveRate << " s of the film, quietest half second "
-              << quietestHalf << " dBFS\n";
+              << quietestHalf << " dBFS, longest frame " << longestFrame << " s\n";
     EXPECT_EQ(breaks, 0);
     EXPECT_GT(quietestHalf, -40.0);
 }
