@@ -17,9 +17,9 @@ namespace {
 const Ogre::String kSoundType = "Sound";
 const Ogre::String kListenerType = "SoundListener";
 const unsigned kStreamBufferCount = 4;
-// A feed's sound runs close behind its producer: short buffers, so that it starts at once and
-// its position moves in small steps; eight of them ride out a slow frame.
-const unsigned kFeedBufferCount = 8;
+// A feed's sound: short buffers, so that it starts at once; fifty of them (2 s) ride out frames
+// far slower than the longest one the game counts (a quarter second).
+const unsigned kFeedBufferCount = 50;
 const long kFeedBuffersPerSecond = 25;
 // Distances in world units: full gain up to the reference distance, then the inverse law.
 const float kReferenceDistance = 10.0f;
@@ -365,11 +365,9 @@ bool Sound::queueIdleBuffers()
     return any;
 }
 
-void Sound::refillStream()
+void Sound::unqueueBuffers(int count)
 {
-    ALint processed = 0;
-    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
-    while (processed-- > 0) {
+    while (count-- > 0) {
         ALuint buffer = 0;
         alSourceUnqueueBuffers(source_, 1, &buffer);
         const int64_t frames = bufferFrames(buffer);
@@ -377,13 +375,38 @@ void Sound::refillStream()
         queuedFrames_ -= frames;
         idleBuffers_.push_back(buffer);
     }
+}
+
+void Sound::refillStream()
+{
+    ALint processed = 0;
+    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    unqueueBuffers(processed);
+    // The device counts every buffer on a stopped source as played, even one queued after it
+    // stopped: a source that ran dry gets new buffers only as it starts again.
+    ALint waiting = 0;
+    alGetSourcei(source_, AL_BUFFERS_QUEUED, &waiting);
+    if (sourceState() == AL_STOPPED) {
+        unqueueBuffers(waiting);  // it played them since the count
+        waiting = 0;
+        if (state_ != State::Playing)
+            return;
+    }
     queueIdleBuffers();
-    if (state_ != State::Playing || streamEnded_)
+    // A stream resumed with its end already queued plays on too.
+    if (state_ != State::Playing)
         return;
     ALint queued = 0;
     alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
-    if (queued > 0 && sourceState() != AL_PLAYING)
-        alSourcePlay(source_);  // it ran dry between two updates, or its feed had nothing yet
+    const int state = sourceState();
+    if (state == AL_STOPPED) {
+        // It ran dry just now: it has played those it had before the new ones came.
+        unqueueBuffers(waiting);
+        queued -= waiting;
+    }
+    // Resumed, or it ran dry between two updates, or its feed had nothing yet.
+    if (queued > 0 && state != AL_PLAYING)
+        alSourcePlay(source_);
 }
 
 int64_t Sound::getPlayedFrames() const

@@ -85,6 +85,8 @@ private:
     // Fills and queues the idle buffers while there is data; whether any was queued.
     bool queueIdleBuffers();
     int64_t bufferFrames(unsigned buffer) const;
+    // Takes that many played buffers off the front of the queue.
+    void unqueueBuffers(int count);
     void refillStream();
     int sourceState() const;
 
@@ -113,7 +115,7 @@ private:
     std::shared_ptr<SoundBuffer> buffer_;  // loaded sounds share their decoded data
     std::unique_ptr<OggDecoder> decoder_;  // streamed sounds decode in chunks
     std::shared_ptr<SoundFeed> feed_;      // or take what their feed holds
-    static constexpr unsigned kMaxStreamBuffers = 8;
+    static constexpr unsigned kMaxStreamBuffers = 64;
     unsigned streamBuffers_[kMaxStreamBuffers] = {};
     unsigned streamBufferCount_ = 0;
     // Buffers not queued: a feed had nothing for them yet.

@@ -6,6 +6,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 #include <Ogre.h>
 
 #include <algorithm>
@@ -57,8 +58,12 @@ void logSoundProblem(const std::string& text) { logLine("Sound: " + text); }
 SoundManager::SoundManager(const std::string& deviceName, int maxSources) : maxSources_(maxSources)
 {
     device_ = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
+    // Many sounds at once add up past full scale: the device's limiter brings such moments down
+    // smoothly instead of clipping them. Asked for on every device that has one.
+    const bool hasLimiter = device_ && alcIsExtensionPresent(device_, "ALC_SOFT_output_limiter") == ALC_TRUE;
     if (device_) {
-        context_ = alcCreateContext(device_, nullptr);
+        const ALCint limiterOn[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+        context_ = alcCreateContext(device_, hasLimiter ? limiterOn : nullptr);
         if (context_ && alcMakeContextCurrent(context_) == ALC_FALSE) {
             alcDestroyContext(context_);
             context_ = nullptr;
@@ -75,6 +80,12 @@ SoundManager::SoundManager(const std::string& deviceName, int maxSources) : maxS
         alcGetIntegerv(device_, ALC_REFRESH, 1, &refresh);
         if (refresh > 0)
             mixAhead_ = std::max(mixAhead_, 4.0 / refresh);
+        // The user's OpenAL configuration can still switch it off.
+        ALCint limiter = ALC_FALSE;
+        if (hasLimiter)
+            alcGetIntegerv(device_, ALC_OUTPUT_LIMITER_SOFT, 1, &limiter);
+        if (limiter != ALC_TRUE)
+            logLine("Sound: the device has no output limiter; many sounds at once may clip");
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
         alDopplerFactor(dopplerFactor_);
     }

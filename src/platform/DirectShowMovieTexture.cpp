@@ -101,9 +101,12 @@ constexpr int kMaxPacketsPerAdvance = 48;
 constexpr double kCatchUpLag = 0.2;
 constexpr double kCatchUpFrames = 4 * kMaxFramesPerAdvance;
 constexpr int kInputBufferBytes = 64 * 1024;
-// The sound is decoded this far ahead of what plays, a few packets per frame.
-constexpr double kSoundAhead = 0.5;
-constexpr int kMaxSoundPacketsPerAdvance = 64;
+// The sound is decoded this far ahead of what plays: enough to play on through frames far
+// slower than the longest one the game counts (a quarter second). The packets read per frame
+// (the picture's among them) cover seconds of a film, so that frames of a second or more on a
+// loaded machine still read more than they play.
+constexpr double kSoundAhead = 2.5;
+constexpr int kMaxSoundPacketsPerAdvance = 192;
 // Picture packets kept while the sound is looked for further on in the file.
 constexpr size_t kMaxVideoPacketsAhead = 512;
 // A sound stream that fails this often before giving any sound, or that leaves its sound waiting
@@ -689,8 +692,10 @@ bool DirectShowMovieTexture::advance(float dt)
         // The picture follows what the device has played of the sound.
         d.clock = std::max(d.clock, getSoundTime());
         // A sound left waiting for its data (a file whose sound lies far from its picture)
-        // would hold the picture still: it is given up.
-        d.soundStarved = d.sound->isSounding() || d.feed->drained() ? 0.0 : d.soundStarved + step;
+        // would hold the picture still: it is given up. One whose data waits in its feed only
+        // waits for the next update (a frame slower than what it had queued).
+        const bool fed = d.sound->isSounding() || d.feed->drained() || d.feed->waitingFrames() > 0;
+        d.soundStarved = fed ? 0.0 : d.soundStarved + step;
         if (d.soundStarved > kMaxSoundStarved)
             dropSound("it falls behind the picture");
     } else {

@@ -1,6 +1,7 @@
 #include "AudioTestSupport.h"
 
 #include "audio/Sound.h"
+#include "audio/SoundFeed.h"
 #include "audio/SoundManager.h"
 #include "support/TestSupport.h"
 
@@ -225,6 +226,68 @@ TEST_F(SoundLayerTest, StreamedSoundPlaysPastItsFirstChunksToTheEnd)
     EXPECT_GT(wave.rms(on + 2.2, on + 2.5), kLoud);
     ASSERT_GT(wave.seconds(), on + 3.1);
     EXPECT_LT(wave.rms(on + 2.7, on + 3.1), kSilent);
+}
+
+// A fed sound whose producer is slow runs dry and waits. Paused while it waits and given more
+// meanwhile, it holds its place, and resumed it plays every frame it was given.
+TEST_F(SoundLayerTest, FedSoundThatRanDryHoldsItsPlaceWhilePausedAndPlaysAllItIsGiven)
+{
+    open();
+    constexpr size_t kPart = kToneRate * 3 / 10;
+    std::vector<int16_t> tone(kPart);
+    for (size_t i = 0; i < kPart; ++i)
+        tone[i] = static_cast<int16_t>(16000.0 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / kToneRate));
+    auto feed = std::make_shared<audio::SoundFeed>(1, kToneRate);
+    Sound* sound = manager_->createFedSound("fed", feed);
+    feed->push(tone.data(), kPart);
+    sound->play();
+    ASSERT_TRUE(runUntil([&] { return sound->getPlayedFrames() == static_cast<int64_t>(kPart) && !sound->isSounding(); }));
+
+    sound->pause();
+    feed->push(tone.data(), kPart);
+    run(0.4);
+    EXPECT_EQ(sound->getPlayedFrames(), static_cast<int64_t>(kPart)) << "it held its place while paused";
+    sound->play();
+    feed->finish();
+    ASSERT_TRUE(runUntil([&] { return sound->isStopped(); }));
+    EXPECT_EQ(sound->getPlayedFrames(), static_cast<int64_t>(2 * kPart));
+    run(0.2);
+
+    // Both parts are heard whole: 0.6 s of the tone.
+    const Wave wave = finish();
+    int loudWindows = 0;
+    for (double t = 0.0; t + 0.01 <= wave.seconds(); t += 0.01)
+        loudWindows += wave.rms(t, t + 0.01) > kLoud ? 1 : 0;
+    EXPECT_NEAR(loudWindows, 60, 3);
+}
+
+// A stream paused once its end is all queued on the device resumes and plays that end.
+TEST_F(SoundLayerTest, StreamPausedWithItsEndQueuedResumesToTheEnd)
+{
+    open();
+    constexpr size_t kLength = kToneRate * 6 / 10;
+    std::vector<int16_t> tone(kLength);
+    for (size_t i = 0; i < kLength; ++i)
+        tone[i] = static_cast<int16_t>(16000.0 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / kToneRate));
+    auto feed = std::make_shared<audio::SoundFeed>(1, kToneRate);
+    feed->push(tone.data(), kLength);
+    feed->finish();
+    Sound* sound = manager_->createFedSound("fed", feed);
+    sound->play();
+    ASSERT_TRUE(runUntil([&] { return sound->getPlayedFrames() >= static_cast<int64_t>(kToneRate / 5); }));
+    sound->pause();
+    run(0.3);
+    const int64_t pausedAt = sound->getPlayedFrames();
+    sound->play();
+    ASSERT_TRUE(runUntil([&] { return sound->isStopped(); }));
+    EXPECT_EQ(sound->getPlayedFrames(), static_cast<int64_t>(kLength));
+    run(0.2);
+
+    const Wave wave = finish();
+    int loudWindows = 0;
+    for (double t = 0.0; t + 0.01 <= wave.seconds(); t += 0.01)
+        loudWindows += wave.rms(t, t + 0.01) > kLoud ? 1 : 0;
+    EXPECT_NEAR(loudWindows, 60, 3) << "paused after " << pausedAt << " frames";
 }
 
 TEST_F(SoundLayerTest, LoopingStreamWrapsAround)

@@ -19,12 +19,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
@@ -253,4 +255,73 @@ TEST(BriefingFilmInGame, PlaysWithItsSoundAtTheMenuMusicsLevel)
         EXPECT_GT(levelDb(wave, at, at + kWaveRate / 2), -40.0) << "at " << static_cast<double>(at - filmFrom) / kWaveRate + 1.5 << " s of the film";
     EXPECT_GT(levelDb(wave, scene.first, scene.second), -35.0) << "the dialog scene's music";
     EXPECT_GT(levelDb(wave, play.first, play.second), -35.0) << "the play's music";
+}
+
+// On a machine that draws four frames a second (the longest frame the game counts), with a hitch
+// of twice that now and then, the film's sound plays on without a break: what is queued ahead
+// outlasts such frames.
+TEST(BriefingFilmInGame, ItsSoundPlaysOnAtFourFramesASecond)
+{
+    constexpr float kSlowFrame = 0.25f;
+    testsupport::WaveCapture capture;
+    HarnessOptions options;
+    options.frameTime = kSlowFrame;
+    auto harness = std::make_unique<GameHarness>(options);
+    GameHarness& game = *harness;
+    ASSERT_TRUE(game.runUntil([&] { return capture.framesWritten() > 0; }, 600))
+        << "no wave output: OpenAL was set up earlier in this process (CTest runs each test alone)";
+    ASSERT_TRUE(game.enterMainMenu());
+    for (int i = 0; i < 9 && game.session()->selectedIndex != 6; ++i)
+        game.tapKey(OIS::KC_DOWN);
+    ASSERT_EQ(game.session()->selectedIndex, 6u);  // "Challenge Mode"
+    game.tapKey(OIS::KC_RETURN);
+    ASSERT_TRUE(game.runUntil([&] { return game.stateAs<GS_ListChall>() != nullptr; }, 300));
+    game.runFrames(8);
+    game.tapKey(OIS::KC_RETURN);
+    ASSERT_TRUE(game.runUntil([&] { return filmPlayer(game) != nullptr; }, 300));
+    VideoCutScene* film = filmPlayer(game);
+    ASSERT_NE(film->movie->getSound(), nullptr);
+
+    // From here each frame takes at least a quarter second of the wall clock, every fourth one
+    // half a second.
+    int slowFrames = 0;
+    double longestFrame = 0.0;
+    auto slowFramesUntil = [&](double seconds) {
+        for (int i = 0; i < 400; ++i) {
+            if (filmPlayer(game) != film)
+                return false;
+            if (film->movie->getPlaybackTime() >= seconds)
+                return true;
+            const float hold = ++slowFrames % 4 == 0 ? 2.0f * kSlowFrame : kSlowFrame;
+            const auto start = std::chrono::steady_clock::now();
+            game.frame();
+            std::this_thread::sleep_until(start + std::chrono::duration<float>(hold));
+            longestFrame = std::max(longestFrame, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return false;
+    };
+    ASSERT_TRUE(slowFramesUntil(1.0));
+    const size_t from = capture.framesWritten();
+    ASSERT_TRUE(slowFramesUntil(7.0)) << "the film plays on";
+    const size_t to = capture.framesWritten();
+    ASSERT_NE(film->movie->getSound(), nullptr) << "the film kept its sound";
+    harness.reset();  // closes the wave file
+
+    testsupport::Wave wave;
+    ASSERT_TRUE(testsupport::readWave(capture.path(), wave));
+    ASSERT_EQ(wave.rate, kWaveRate);
+    // The soundtrack has no pause: a 10 ms window near digital silence is the device left without
+    // sound to play.
+    int breaks = 0;
+    double quietestHalf = 0.0;
+    for (size_t at = from; at + kWaveRate / 100 <= to; at += kWaveRate / 100)
+        if (levelDb(wave, at, at + kWaveRate / 100) < -80.0)
+            ++breaks;
+    for (size_t at = from; at + kWaveRate / 2 <= to; at += kWaveRate / 2)
+        quietestHalf = std::min(quietestHalf, levelDb(wave, at, at + kWaveRate / 2));
+    std::cout << "[ MEASURED ] at 4 frames a second: " << breaks << " silent 10 ms windows in "
+              << static_cast<double>(to - from) / kWaveRate << " s of the film, quietest half second "
+              << quietestHalf << " dBFS, longest frame " << longestFrame << " s\n";
+    EXPECT_EQ(breaks, 0);
+    EXPECT_GT(quietestHalf, -40.0);
 }

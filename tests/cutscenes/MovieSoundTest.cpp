@@ -100,9 +100,10 @@ TEST(MovieSound, TheToneKeepsStepWithThePictureThroughAPause)
     const double frame = movie->getFrameDuration();
     ASSERT_NEAR(frame, 0.04, 1e-9);
 
-    // At points along the film: the picture shown and the sound's position then. A machine that
-    // stalls the test for long leaves the picture behind for the frames that follow (each one
-    // decodes a few frames at most); a few frames handed at once let it catch up first.
+    // At points along the film: the picture shown and the sound's position then. The sound plays
+    // on through a stall of the machine, and the picture, left behind, drops frames up to its next
+    // key frame: a point is looked at once the picture has caught up again (a few frames handed at
+    // once, the sound playing on between them until then).
     struct Look {
         double soundTime;
         int64_t index;
@@ -112,8 +113,12 @@ TEST(MovieSound, TheToneKeepsStepWithThePictureThroughAPause)
     auto lookAt = [&](double soundTime) {
         if (!playUntil(*movie, *sounds, [&] { return movie->getSoundTime() >= soundTime; }))
             return false;
-        for (int i = 0; i < 5; ++i)
-            movie->advance(0.0f);
+        playUntil(*movie, *sounds, [&] {
+            for (int i = 0; i < 5; ++i)
+                movie->advance(0.0f);
+            const auto& last = movie->getShownFrames().back();
+            return std::fabs(static_cast<double>(last.index) * frame - last.soundTime) <= frame;
+        });
         // The last picture, and the sound's position when it was put on the texture.
         const auto& last = movie->getShownFrames().back();
         looks.push_back({last.soundTime, last.index, centreColour(*movie)});
