@@ -32,9 +32,10 @@ using testsupport::Outline;
 
 namespace {
 
-// It stops short of a target 20 units off its middle: a tank that rolls on under the mothership's
-// rim fires from inside its hull, where its rounds hit nothing.
-constexpr float kTargetNear = 20.0f, kHomeNear = 20.0f;
+// It stops short of a target 20 units off its middle, and backs away from one nearer than 10 (the
+// mothership can warp in over the tank): a tank under the mothership's rim fires from inside its
+// hull, where its rounds hit nothing.
+constexpr float kTargetNear = 20.0f, kHomeNear = 20.0f, kStandOff = 10.0f;
 // The player looks the enemies over this many times a second and keeps to its pick in between.
 constexpr float kReadingsPerSecond = 4.0f;
 // Longer than the countdown.
@@ -84,8 +85,11 @@ bool isEnemyInView(const GameObject* o, testsupport::SightPlayer& player, Ogre::
 MeltdownPlay playMeltdown(float frameTime, const std::string& name)
 {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
-    testsupport::HarnessOptions options;  // 800 x 600, every frame drawn
+    testsupport::HarnessOptions options;  // 800 x 600
     options.frameTime = frameTime;
+    // The player drives by the camera's view and picks by the outlines, which draw the window
+    // themselves: the frames between need not be drawn.
+    options.drawEvery = 4;
     GameHarness game(options);
     MeltdownPlay result;
     EXPECT_TRUE(game.enterMainMenu());
@@ -105,6 +109,7 @@ MeltdownPlay playMeltdown(float frameTime, const std::string& name)
     const int w = static_cast<int>(game.window()->getWidth()), h = static_cast<int>(game.window()->getHeight());
     testsupport::SightPlayer player(game, play, frameTime, kTargetNear, kHomeNear);
     const GameObject* largest = nullptr;  // at the last reading
+    player.keepOffTargetsBy(kStandOff);
     player.setTargetFilter([&](const GameObject& enemy, const Ogre::Vector2&) { return &enemy == largest; });
     const int readEvery = std::max(1, static_cast<int>(std::lround(1.0f / (kReadingsPerSecond * frameTime))));
     bool shotKept = false;
@@ -199,6 +204,11 @@ void expectTheLargestThingIsTheMothershipAndShootingItWins(float frameTime)
 }
 
 }  // namespace
+
+TEST(MothershipInGame, ItDwarfsAWispAndShootingTheLargestThingInViewWinsMeltdownAtSixtyFramesASecond)
+{
+    expectTheLargestThingIsTheMothershipAndShootingItWins(1.0f / 60.0f);
+}
 
 TEST(MothershipInGame, ItDwarfsAWispAndShootingTheLargestThingInViewWinsMeltdownAtFifteenFramesASecond)
 {
