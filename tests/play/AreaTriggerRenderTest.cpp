@@ -1,5 +1,5 @@
 // A trigger-area disc drawn by the GL renderer on the virtual display, with the game's own mesh,
-// material and stripe texture.
+// material and textures: stripes in its free colour inside a bright rim.
 #include "play/AreaTrigger.h"
 #include "support/TestSupport.h"
 
@@ -46,10 +46,11 @@ TEST(AreaTriggerRender, TheDiscShowsItsStripesInItsFreeColour)
                 window->writeContentsToFile(shot);
 
             // The disc: yellow-tinted pixels (the background is bluish); its stripes stand out
-            // from its fill.
-            int disc = 0, stripes = 0, fill = 0;
+            // from its fill. Round it the rim, pale cyan and bright whatever the light.
+            int disc = 0, stripes = 0, fill = 0, rim = 0;
             for (size_t i = 0; i < pixels.size(); i += 3) {
                 const int r = pixels[i], g = pixels[i + 1], b = pixels[i + 2];
+                rim += r > 150 && g > 200 && b > 200 ? 1 : 0;
                 if (r <= 25 || b * 5 > r * 4 || std::abs(r - g) > 20)
                     continue;
                 ++disc;
@@ -57,9 +58,10 @@ TEST(AreaTriggerRender, TheDiscShowsItsStripesInItsFreeColour)
                 fill += r <= 50 ? 1 : 0;
             }
             const int frame = int(kWidth * kHeight);
-            EXPECT_GT(disc, frame / 4);
+            EXPECT_GT(disc, frame / 8);
             EXPECT_GT(stripes, frame / 20);
-            EXPECT_GT(fill, frame / 20);
+            EXPECT_GT(fill, frame / 40);
+            EXPECT_GT(rim, frame / 20);
             const uint8_t* corner = pixels.data();  // top left
             EXPECT_LT(corner[0], 30);  // background
         }

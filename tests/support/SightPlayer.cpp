@@ -127,7 +127,12 @@ void SightPlayer::act(const View& view, const Ogre::Vector2& pointer, float elap
         else
             drive(view.speed < -3.0f, view.speed > 3.0f, false, false);
     } else if (view.target && !racing_) {
-        steer(view, view.targetAt, targetNear_, elapsed);
+        Ogre::Vector3 toTarget = view.targetAt - view.at;
+        toTarget.y = 0.0f;
+        if (toTarget.length() < standOff_)
+            backAwayFrom(view, view.targetAt);
+        else
+            steer(view, view.targetAt, targetNear_, elapsed);
     } else {
         steer(view, home_, homeNear_, elapsed);
     }
@@ -245,6 +250,13 @@ void SightPlayer::steer(const View& view, const Ogre::Vector3& goal, float near,
             backing_ = 0.8f;
         stuck_ = 0.0f;
     }
+}
+
+// Straight away from `from`: back when it lies ahead, on when it lies behind.
+void SightPlayer::backAwayFrom(const View& view, const Ogre::Vector3& from)
+{
+    const bool ahead = view.heading.dotProduct(from - view.at) > 0.0f;
+    drive(!ahead, ahead, false, false);
 }
 
 void SightPlayer::key(OIS::KeyCode code, bool down)

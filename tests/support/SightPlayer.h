@@ -63,6 +63,9 @@ public:
     void setTargetFilter(TargetFilter filter) { filter_ = std::move(filter); }
     // From now on it plays with a beginner's hands.
     void useBeginnerHands(const BeginnerHands& hands);
+    // It backs away from a target nearer than `distance` to its middle (a tank under a big
+    // saucer's rim fires from inside its hull, where its rounds hit nothing); 0, the default, never.
+    void keepOffTargetsBy(float distance) { standOff_ = distance; }
 
     // Input for the next frame, from what the window shows.
     void decide();
@@ -104,6 +107,7 @@ private:
     bool beaconInView(Ogre::Vector3& centre, float& radius) const;
     bool hasSecondaryRounds(const GroundVehicle& tank) const;
     void steer(const View& view, const Ogre::Vector3& goal, float near, float elapsed);
+    void backAwayFrom(const View& view, const Ogre::Vector3& from);
     void key(OIS::KeyCode code, bool down);
     void drive(bool forward, bool back, bool left, bool right);
     void trigger(bool main, bool secondary);
@@ -115,6 +119,7 @@ private:
     Ogre::Vector3 home_ = Ogre::Vector3::ZERO;
     bool racing_ = false;
     TargetFilter filter_;
+    float standOff_ = 0.0f;
     bool firing_ = false, firingSecondary_ = false;
     float stuck_ = 0.0f, backing_ = 0.0f, detour_ = 0.0f;
     Ogre::Vector3 stuckFrom_ = Ogre::Vector3::ZERO;

@@ -1,5 +1,5 @@
 // The flying enemies: the kestrel gunship and the two Ovni (wisp, also in the colour modes' three
-// colours, and monolith) with their guns, skeletons and collision hulls. Every model faces -z (its
+// colours, monolith and the mothership) with their guns, skeletons and collision hulls. Every model faces -z (its
 // flight and firing direction) and sits around its node's origin, so an Ovni hovering at its
 // height stays clear of the floor. Collision hulls are single closed shells, outward-facing, seen
 // whole from their centre.
@@ -202,6 +202,43 @@ void monolithHull(MeshBuilder& m)
             {{-1.6f, 1.0f, 1.0f, 0}, {-1.0f, 2.0f, 2.0f, 0}, {1.6f, 2.0f, 2.0f, 0}, {2.9f, 0.6f, 0.6f, 0}});
 }
 
+// The mothership: a broad teal octagonal hull with a dark rim band, a row of white lights round
+// the rim, a pale glowing dome and a mast with a light on top. 13.8 across (over four wisps),
+// 5.3 high; it makes its escort look small at a glance.
+void mothership(MeshBuilder& m)
+{
+    upright(m, "VT/MothershipHull",
+            {{-1.3f, 2.2f, 2.2f, 0}, {-0.7f, 5.0f, 5.0f, 0}, {-0.25f, 6.8f, 6.8f, 0}, {0.25f, 6.8f, 6.8f, 0},
+             {0.7f, 5.2f, 5.2f, 0}, {1.1f, 2.6f, 2.6f, 0}});
+    upright(m, "VT/MothershipTrim", {{-0.3f, 6.9f, 6.9f, 0}, {0.3f, 6.9f, 6.9f, 0}});
+    m.addSphere("VT/MothershipDome", {0, 1.0f, 0}, 2.2f, 8, 16, 0.7f);
+    m.addCylinder("VT/MothershipTrim", {0, 2.2f, 0}, 0.3f, 1.4f, 8);
+    m.addSphere("VT/MothershipLight", {0, 3.6f, 0}, 0.4f, 6, 8);
+    for (int i = 0; i < 8; ++i)
+        m.addSphere("VT/MothershipLight", yawDeg(45.0f * i + 22.5f) * V3(6.9f, 0, 0), 0.45f, 6, 8);
+    // Idle: one slow turn in twelve seconds; Hit: a lurch that settles.
+    m.setSkeleton("mothership.skeleton",
+                  {{"Idle", 12.0f,
+                    {{0.0f, V3::ZERO, Q::IDENTITY},
+                     {4.0f, V3::ZERO, yawDeg(120)},
+                     {8.0f, V3::ZERO, yawDeg(240)},
+                     {12.0f, V3::ZERO, Q::IDENTITY}}},
+                   {"Hit", 0.6f,
+                    {{0.0f, V3::ZERO, Q::IDENTITY},
+                     {0.1f, V3(0, -0.2f, 0), Q(Ogre::Degree(4), V3::UNIT_X)},
+                     {0.6f, V3::ZERO, Q::IDENTITY}}}});
+}
+
+// On the main node, which does not bob: from under the turret to over the dome at any height
+// the body bobs to. Its side drops straight from the rim nearly to the floor: a tank that got
+// under the rim would fire its rounds from inside the hull, where they hit nothing.
+void mothershipHull(MeshBuilder& m)
+{
+    upright(m, "VT/Collision",
+            {{-1.8f, 7.4f, 7.4f, 0}, {1.4f, 7.4f, 7.4f, 0}, {2.4f, 4.0f, 4.0f, 0}, {3.6f, 2.2f, 2.2f, 0},
+             {4.8f, 0.6f, 0.6f, 0}});
+}
+
 bool buildAirMeshes(BuildContext& ctx)
 {
     builderEngine();
@@ -219,6 +256,8 @@ bool buildAirMeshes(BuildContext& ctx)
         {"monolith.mesh", monolith},
         {"monolith_turret.mesh", monolithTurret},
         {"monolith_col.mesh", monolithHull},
+        {"mothership.mesh", mothership},
+        {"mothership_col.mesh", mothershipHull},
     };
     bool ok = true;
     for (const auto& [name, make] : meshes) {

@@ -138,7 +138,7 @@ bool buildTriggerAreaMesh(BuildContext& ctx)
     const std::string dir = "../../Data/Meshes/";
     std::filesystem::create_directories(dir);
     MeshBuilder m;
-    m.addDisc("ZV_TriggerAreaM", {0, 0.05f, 0}, AreaTrigger::kBaseRadius, 48, 4.0f);
+    m.addDisc("ZV_TriggerAreaM", {0, 0.05f, 0}, AreaTrigger::kBaseRadius, 48, 1.0f);
     if (!m.save("ZV_TriggerArea.mesh", dir + "ZV_TriggerArea.mesh")) {
         ctx.log << "meshes: cannot write ZV_TriggerArea.mesh\n";
         return false;

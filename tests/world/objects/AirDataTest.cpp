@@ -61,7 +61,7 @@ TEST_F(AirData, TheirMaterialScriptDefinesEveryMaterialTheirModelsName)
                                                           text.size(), false, true));
     Ogre::MaterialManager::getSingleton().parseScript(stream, Ogre::RGN_DEFAULT);
     for (const char* name : {"kestrel.mesh", "wisp.mesh", "wisp_red.mesh", "wisp_green.mesh", "wisp_blue.mesh",
-                             "wisp_gun.mesh", "monolith.mesh", "monolith_turret.mesh"}) {
+                             "wisp_gun.mesh", "monolith.mesh", "monolith_turret.mesh", "mothership.mesh"}) {
         SCOPED_TRACE(name);
         const Ogre::MeshPtr mesh = entity(name)->getMesh();
         for (const Ogre::SubMesh* sub : mesh->getSubMeshes()) {
@@ -78,7 +78,7 @@ TEST_F(AirData, TheirMaterialScriptDefinesEveryMaterialTheirModelsName)
 
 TEST_F(AirData, CollisionHullsAreClosedAndFaceOutward)
 {
-    for (const char* name : {"kestrel_col.mesh", "wisp_col.mesh", "monolith_col.mesh"}) {
+    for (const char* name : {"kestrel_col.mesh", "wisp_col.mesh", "monolith_col.mesh", "mothership_col.mesh"}) {
         SCOPED_TRACE(name);
         Ogre::Entity* hull = entity(name);
         const Ogre::AxisAlignedBox box = hull->getMesh()->getBounds();
@@ -111,7 +111,8 @@ TEST_F(AirData, OvniMeshesMatchTheirDefinitions)
                           {"wisp_red", {"Idle", "Hit"}, {}},
                           {"wisp_green", {"Idle", "Hit"}, {}},
                           {"wisp_blue", {"Idle", "Hit"}, {}},
-                          {"monolith", {"Idle", "Hit", "Turn"}, {"TurretSpin"}}};
+                          {"monolith", {"Idle", "Hit", "Turn"}, {"TurretSpin"}},
+                          {"monolith_mother", {"Idle", "Hit"}, {"TurretSpin"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.definition);
         OvniParams def(c.definition);
@@ -177,4 +178,15 @@ TEST_F(AirData, KestrelFacesAheadWithItsPodUnderTheNose)
     EXPECT_LT(body.getMinimum().z, -4.0f);
     EXPECT_TRUE(hull.contains(Ogre::Vector3(0, 0, -3.5f)));
     EXPECT_TRUE(hull.contains(Ogre::Vector3(2.0f, 0, 0)));  // the stub wings
+}
+
+// Told from its escort at a glance: across and along, the mothership spans over three wisps.
+TEST_F(AirData, TheMothershipSpansOverThreeWispsAcross)
+{
+    OvniParams mother("monolith_mother"), wisp("wisp");
+    ASSERT_TRUE(mother.cacheLoaded() && wisp.cacheLoaded());
+    const Ogre::Vector3 big = bounds(mother.meshName).getSize(), small = bounds(wisp.meshName).getSize();
+    EXPECT_GT(big.x, 3.0f * small.x);
+    EXPECT_GT(big.z, 3.0f * small.z);
+    EXPECT_NE(mother.meshName, "monolith.mesh");
 }
