@@ -193,7 +193,8 @@ void MeshBuilder::addGrid(const std::string& material, float sizeX, float sizeZ,
         }
 }
 
-void MeshBuilder::addRingWall(const std::string& material, float radius, float height, int segments, float y)
+void MeshBuilder::addRingWall(const std::string& material, float radius, float height, int segments, float y,
+                              bool outerFace)
 {
     Section& s = section(material);
     for (int i = 0; i < segments; ++i) {
@@ -206,6 +207,8 @@ void MeshBuilder::addRingWall(const std::string& material, float radius, float h
                     {lift + d1 * radius, -d1, {u1, 1}});
         addTriangle(s, {lift + d0 * radius, -d0, {u0, 1}}, {lift + d0 * radius + up, -d0, {u0, 0}},
                     {lift + d1 * radius + up, -d1, {u1, 0}});
+        if (!outerFace)
+            continue;
         addTriangle(s, {lift + d0 * radius, d0, {u0, 1}}, {lift + d1 * radius, d1, {u1, 1}},
                     {lift + d1 * radius + up, d1, {u1, 0}});
         addTriangle(s, {lift + d0 * radius, d0, {u0, 1}}, {lift + d1 * radius + up, d1, {u1, 0}},

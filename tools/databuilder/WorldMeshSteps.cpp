@@ -108,8 +108,9 @@ bool buildPropMeshes(BuildContext& ctx)
              m.addQuad("VT/Asphalt", {-8, 0.06f, 150}, {8, 0.06f, 150}, {8, 0.06f, -150}, {-8, 0.06f, -150});
          }},
         // The battle border: a glowing fence drawn during a play, and a tall wall the rays hit.
+        // The wall faces inward only: a vehicle found beyond it is let back in, never held out.
         {"ZV_BattleBorder.mesh", [](MeshBuilder& m) { m.addRingWall("VT/Border", 150, 4, 64); }},
-        {"ZV_WideBorderColl.mesh", [](MeshBuilder& m) { m.addRingWall("VT/Collision", 150, 60, 64, -10); }},
+        {"ZV_WideBorderColl.mesh", [](MeshBuilder& m) { m.addRingWall("VT/Collision", 150, 60, 64, -10, false); }},
         {"vt_bubble.mesh", [](MeshBuilder& m) { m.addSphere("VT/Bubble", {0, 0, 0}, 1, 16, 24); }},
     };
     bool ok = true;
