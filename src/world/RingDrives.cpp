@@ -86,7 +86,7 @@ class Drives {
 public:
     Drives(GroundVehicle& driver, GroundVehicle& checker, DamageRegistry* damage, const SceneContext& context,
            const Ogre::Vector4& area, const RingDriveOptions& options)
-        : driver_(driver), checker_(checker), ring_(damage, context), area_(area), options_(options),
+        : driver_(driver), checker_(checker), damage_(damage), ring_(damage, context), area_(area), options_(options),
           random_(options.seed)
     {
         const GroundVehiParams& def = *driver.getVehicleParams();
@@ -114,6 +114,23 @@ private:
         report_.firstFault = s.str();
     }
 
+    // No movement blocker under the vehicle's middle, its probes or the points between them.
+    bool clearBelow(GroundVehicle& v)
+    {
+        const std::vector<Vector3> p = probePlaces(v);
+        std::vector<Vector3> points = p;
+        for (size_t i = 0; i < p.size(); ++i)
+            for (size_t j = i + 1; j < p.size(); ++j)
+                points.push_back((p[i] + p[j]) * 0.5f);
+        for (const Vector3& at : points) {
+            float closest = -10.0f;
+            Vector3 hit;
+            if (raycastMoveBlock(damage_, Vector3(at.x, 100.0f, at.z), Vector3::NEGATIVE_UNIT_Y, closest, hit))
+                return false;
+        }
+        return true;
+    }
+
     // False when a probe stands beyond the ring; the gap nearest the wall in nearest.
     bool inside(GroundVehicle& v, float& nearest)
     {
@@ -132,12 +149,18 @@ private:
     {
         drive_ = index;
         ++report_.drives;
-        // A place inside the ring, four to sixteen units from it, any heading.
-        const float angle = unit() * Ogre::Math::TWO_PI;
-        const Vector3 out(std::cos(angle), 0.0f, std::sin(angle));
-        const Vector3 hit = ring_.centre() + out * 1000.0f;
-        const float reach = (hit - ring_.centre()).length() + ring_.gap(hit + Vector3(0, 1, 0));
-        place(driver_, ring_.centre() + Vector3(0, 10, 0) + out * (reach - 4.0f - unit() * 12.0f), unit() * 360.0f);
+        // A place inside the ring, four to sixteen units from it, any heading, clear of the
+        // map's blockers.
+        for (int tries = 0; tries < 50; ++tries) {
+            const float angle = unit() * Ogre::Math::TWO_PI;
+            const Vector3 out(std::cos(angle), 0.0f, std::sin(angle));
+            const Vector3 hit = ring_.centre() + out * 1000.0f;
+            const float reach = (hit - ring_.centre()).length() + ring_.gap(hit + Vector3(0, 1, 0));
+            place(driver_, ring_.centre() + Vector3(0, 10, 0) + out * (reach - 4.0f - unit() * 12.0f),
+                  unit() * 360.0f);
+            if (clearBelow(driver_))
+                break;
+        }
         driver_.snapToGround();
         driver_.updateCachedTransform();
 
@@ -221,6 +244,7 @@ private:
 
     GroundVehicle& driver_;
     GroundVehicle& checker_;
+    DamageRegistry* damage_;
     Ring ring_;
     Ogre::Vector4 area_;
     RingDriveOptions options_;

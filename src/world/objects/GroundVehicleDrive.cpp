@@ -17,6 +17,7 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -232,21 +233,24 @@ void GroundVehicle::checkProbeCollisions(float dt)
     // At the border the drive's move is kept and shifted back inside, so a vehicle touching the
     // ring still turns and drives along it. A blocker, a dash, or a ring corner where a few
     // shifts find no room, crash.
-    float impact = 0.0f;
+    float impact = 0.0f, along = 1.0f;
     for (int pass = 0; pass < 4; ++pass) {
         const ProbeHit hit = probeMoves();
         if (hit.kind == ProbeHit::None) {
-            // Driving hard into the ring still sounds and bounces as a crash does.
+            // Driving hard into the ring sounds as a crash does and keeps only the speed along it.
             if (impact > 6.0f) {
                 playCrashSound(crashSound_, impact);
-                speed_ *= -0.125f;
+                speed_ *= along;
             }
             return;
         }
         if (hit.kind == ProbeHit::Blocker || dashActive_)
             break;
-        const Ogre::Vector3 forward = -mainNode_->getOrientation().zAxis();
-        impact = std::max(impact, -speed_ * forward.dotProduct(hit.inward));
+        const float into = -mainNode_->getOrientation().zAxis().dotProduct(hit.inward);
+        if (-speed_ * into > impact) {
+            impact = -speed_ * into;
+            along = std::sqrt(std::max(0.0f, 1.0f - into * into));
+        }
         mainNode_->translate(hit.inward * hit.depth, Ogre::Node::TS_PARENT);
     }
     onCrash(dt);
