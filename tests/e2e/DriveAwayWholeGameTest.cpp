@@ -1,5 +1,5 @@
 // The tank in the first challenge, driven by keys alone: it starts facing the square, and wherever
-// it is driven against (a house's door, the arena border head-on or at a glancing angle) it can
+// it is driven against (a house's wall, the arena border head-on or at a glancing angle) it can
 // turn and drive away again, at 60 and at 15 frames a second.
 #include "core/GamePlayData.h"
 #include "core/GameSettings.h"
@@ -143,19 +143,20 @@ TEST_P(DriveAway, FromWhateverTheTankIsDrivenAgainst)
         const char* what;
         Ogre::Vector3 into;  // driven at until the tank stands against it
         Ogre::Vector3 away;  // then driven at
-        bool border;         // the tank stops at the border ring (else at the house's door)
+        bool border;         // the tank stops at the border's wall (else at the house's)
     };
-    // The house north of the square has its door on the road; the border is a ring of radius 150.
+    // The house east of the square has its west wall at x = 82 (z 2 to 18); the border's wall
+    // stands 20 and 22 beyond the play area (x -80 to 80, z -55 to 55).
     const Obstacle obstacles[] = {
-        {"the north house's door", {0, 0, -200}, {0, 0, 40}, false},
+        {"the east house's wall", {200, 0, 10}, {40, 0, 10}, false},
         {"the border head-on", {0, 0, 400}, {0, 0, 0}, true},
         {"the border at a glancing angle", {400, 0, 120}, {-40, 0, 60}, true},
     };
     for (const Obstacle& o : obstacles) {
         SCOPED_TRACE(o.what);
-        if (!o.border) {  // square to the door first, 17 units out, then straight into it
-            ASSERT_TRUE(driver.driveAt(Ogre::Vector3(0, 0, -45), 20.0f, [&] {
-                return Ogre::Vector2(driver.at().x, driver.at().z + 45.0f).length() < 4.0f;
+        if (!o.border) {  // square to the wall first, 22 units out, then straight into it
+            ASSERT_TRUE(driver.driveAt(Ogre::Vector3(60, 0, 10), 20.0f, [&] {
+                return Ogre::Vector2(driver.at().x - 60.0f, driver.at().z - 10.0f).length() < 4.0f;
             }));
             driver.stop();
             ASSERT_TRUE(driver.face(o.into, 10.0f));
@@ -163,9 +164,9 @@ TEST_P(DriveAway, FromWhateverTheTankIsDrivenAgainst)
         ASSERT_TRUE(driver.pressInto(o.into, 30.0f, o.border)) << "never stopped against it; at " << driver.at();
         const Ogre::Vector3 stopped = driver.at();
         if (o.border)
-            EXPECT_GT(Ogre::Vector2(stopped.x, stopped.z).length(), 140.0f) << stopped;
-        else  // the house's south face, with the door, is at z = -77
-            EXPECT_LT(Ogre::Vector2(stopped.x, stopped.z + 77.0f).length(), 6.0f) << stopped;
+            EXPECT_GT(std::max(std::fabs(stopped.x) - 80.0f, std::fabs(stopped.z) - 55.0f), 14.0f) << stopped;
+        else
+            EXPECT_LT(Ogre::Vector2(stopped.x - 82.0f, stopped.z - 10.0f).length(), 6.0f) << stopped;
         testsupport::keepShot(game.screenshot(), std::string("drive_away_against_") + std::to_string(&o - obstacles) +
                                                      "_" + std::to_string(std::lround(1.0f / dt)));
         // Steer toward the way out with forward held: 15 units clear within eight seconds.

@@ -589,7 +589,7 @@ TEST_F(GroundVehicleDrive, EngineAndCrashSoundsFollowTheSpeed)
 
 TEST_F(GroundVehicleTicks, FullAccelerateCoversItsSpeedsStandsOnTheFloorAndSettlesAtTop)
 {
-    GroundVehicle& v = spawnOnGround(&abrams, {-100, 0, 100}, -90.0f);  // facing +x
+    GroundVehicle& v = spawnOnGround(&abrams, {-90, 0, 50}, -90.0f);  // facing +x
     const Vector3 start = v.getMainNode()->getPosition();
     v.accelerateInput = 1.0f;
     float covered = 0.0f;
