@@ -92,7 +92,9 @@ public:
     // Turns on the spot until the goal lies straight ahead.
     bool face(const Ogre::Vector3& goal, float seconds)
     {
-        return driveAt(goal, seconds, [&] { return std::fabs(angleTo(goal)) < 1.5f; }, 0);
+        // Within the 4 degrees where the steering keys let go: a tank that stopped turning
+        // between that and a finer mark would wait there for ever.
+        return driveAt(goal, seconds, [&] { return std::fabs(angleTo(goal)) < 4.5f; }, 0);
     }
 
 private:
@@ -144,29 +146,35 @@ TEST_P(DriveAway, FromWhateverTheTankIsDrivenAgainst)
         Ogre::Vector3 into;  // driven at until the tank stands against it
         Ogre::Vector3 away;  // then driven at
         bool border;         // the tank stops at the border's wall (else at the house's)
+        Ogre::Vector3 first; // driven to first, to stand square to it (the origin: straight on)
     };
     // The house east of the square has its west wall at x = 82 (z 2 to 18); the border's wall
-    // stands 20 and 22 beyond the play area (x -80 to 80, z -55 to 55).
+    // stands 20 and 22 beyond the play area (x -80 to 80, z -55 to 55), its corners rounded. At a
+    // glancing angle the tank slides along the wall until it stands.
     const Obstacle obstacles[] = {
-        {"the east house's wall", {200, 0, 10}, {40, 0, 10}, false},
-        {"the border head-on", {0, 0, 400}, {0, 0, 0}, true},
-        {"the border at a glancing angle", {400, 0, 120}, {-40, 0, 60}, true},
+        {"the east house's wall", {200, 0, 10}, {40, 0, 10}, false, {60, 0, 10}},
+        {"the border head-on", {0, 0, 400}, {0, 0, 0}, true, Ogre::Vector3::ZERO},
+        {"the border at a glancing angle", {400, 0, 240}, {40, 0, 40}, true, {60, 0, 30}},
     };
     for (const Obstacle& o : obstacles) {
         SCOPED_TRACE(o.what);
-        if (!o.border) {  // square to the wall first, 22 units out, then straight into it
-            ASSERT_TRUE(driver.driveAt(Ogre::Vector3(60, 0, 10), 20.0f, [&] {
-                return Ogre::Vector2(driver.at().x - 60.0f, driver.at().z - 10.0f).length() < 4.0f;
+        if (o.first != Ogre::Vector3::ZERO) {  // to its start first, then square to it
+            ASSERT_TRUE(driver.driveAt(o.first, 20.0f, [&] {
+                return Ogre::Vector2(driver.at().x - o.first.x, driver.at().z - o.first.z).length() < 4.0f;
             }));
             driver.stop();
             ASSERT_TRUE(driver.face(o.into, 10.0f));
         }
         ASSERT_TRUE(driver.pressInto(o.into, 30.0f, o.border)) << "never stopped against it; at " << driver.at();
         const Ogre::Vector3 stopped = driver.at();
-        if (o.border)
-            EXPECT_GT(std::max(std::fabs(stopped.x) - 80.0f, std::fabs(stopped.z) - 55.0f), 14.0f) << stopped;
-        else
-            EXPECT_LT(Ogre::Vector2(stopped.x - 82.0f, stopped.z - 10.0f).length(), 6.0f) << stopped;
+        if (o.border)  // out by the wall (or a house standing in it), well beyond the play area
+            EXPECT_GT(Ogre::Vector2(std::max(0.0f, std::fabs(stopped.x) - 80.0f),
+                                    std::max(0.0f, std::fabs(stopped.z) - 55.0f))
+                          .length(),
+                      10.0f)
+                << stopped;
+        else  // at the house's west wall
+            EXPECT_TRUE(std::fabs(stopped.x - 82.0f) < 6.0f && stopped.z > 1.0f && stopped.z < 19.0f) << stopped;
         testsupport::keepShot(game.screenshot(), std::string("drive_away_against_") + std::to_string(&o - obstacles) +
                                                      "_" + std::to_string(std::lround(1.0f / dt)));
         // Steer toward the way out with forward held: 15 units clear within eight seconds.
