@@ -1,5 +1,5 @@
 // The tank in the first challenge, driven by keys alone: it starts facing the square, and wherever
-// it is driven against (a house's door, the arena border head-on or at a glancing angle) it can
+// it is driven against (a house's wall, the arena border head-on or at a glancing angle) it can
 // turn and drive away again, at 60 and at 15 frames a second.
 #include "core/GamePlayData.h"
 #include "core/GameSettings.h"
@@ -92,7 +92,9 @@ public:
     // Turns on the spot until the goal lies straight ahead.
     bool face(const Ogre::Vector3& goal, float seconds)
     {
-        return driveAt(goal, seconds, [&] { return std::fabs(angleTo(goal)) < 1.5f; }, 0);
+        // Within the 4 degrees where the steering keys let go: a tank that stopped turning
+        // between that and a finer mark would wait there for ever.
+        return driveAt(goal, seconds, [&] { return std::fabs(angleTo(goal)) < 4.5f; }, 0);
     }
 
 private:
@@ -143,29 +145,36 @@ TEST_P(DriveAway, FromWhateverTheTankIsDrivenAgainst)
         const char* what;
         Ogre::Vector3 into;  // driven at until the tank stands against it
         Ogre::Vector3 away;  // then driven at
-        bool border;         // the tank stops at the border ring (else at the house's door)
+        bool border;         // the tank stops at the border's wall (else at the house's)
+        Ogre::Vector3 first; // driven to first, to stand square to it (the origin: straight on)
     };
-    // The house north of the square has its door on the road; the border is a ring of radius 150.
+    // The house east of the square has its west wall at x = 82 (z 2 to 18); the border's wall
+    // stands 20 and 22 beyond the play area (x -80 to 80, z -55 to 55), its corners rounded. At a
+    // glancing angle the tank slides along the wall until it stands.
     const Obstacle obstacles[] = {
-        {"the north house's door", {0, 0, -200}, {0, 0, 40}, false},
-        {"the border head-on", {0, 0, 400}, {0, 0, 0}, true},
-        {"the border at a glancing angle", {400, 0, 120}, {-40, 0, 60}, true},
+        {"the east house's wall", {200, 0, 10}, {40, 0, 10}, false, {60, 0, 10}},
+        {"the border head-on", {0, 0, 400}, {0, 0, 0}, true, Ogre::Vector3::ZERO},
+        {"the border at a glancing angle", {400, 0, 240}, {40, 0, 40}, true, {60, 0, 30}},
     };
     for (const Obstacle& o : obstacles) {
         SCOPED_TRACE(o.what);
-        if (!o.border) {  // square to the door first, 17 units out, then straight into it
-            ASSERT_TRUE(driver.driveAt(Ogre::Vector3(0, 0, -45), 20.0f, [&] {
-                return Ogre::Vector2(driver.at().x, driver.at().z + 45.0f).length() < 4.0f;
+        if (o.first != Ogre::Vector3::ZERO) {  // to its start first, then square to it
+            ASSERT_TRUE(driver.driveAt(o.first, 20.0f, [&] {
+                return Ogre::Vector2(driver.at().x - o.first.x, driver.at().z - o.first.z).length() < 4.0f;
             }));
             driver.stop();
             ASSERT_TRUE(driver.face(o.into, 10.0f));
         }
         ASSERT_TRUE(driver.pressInto(o.into, 30.0f, o.border)) << "never stopped against it; at " << driver.at();
         const Ogre::Vector3 stopped = driver.at();
-        if (o.border)
-            EXPECT_GT(Ogre::Vector2(stopped.x, stopped.z).length(), 140.0f) << stopped;
-        else  // the house's south face, with the door, is at z = -77
-            EXPECT_LT(Ogre::Vector2(stopped.x, stopped.z + 77.0f).length(), 6.0f) << stopped;
+        if (o.border)  // out by the wall (or a house standing in it), well beyond the play area
+            EXPECT_GT(Ogre::Vector2(std::max(0.0f, std::fabs(stopped.x) - 80.0f),
+                                    std::max(0.0f, std::fabs(stopped.z) - 55.0f))
+                          .length(),
+                      10.0f)
+                << stopped;
+        else  // at the house's west wall
+            EXPECT_TRUE(std::fabs(stopped.x - 82.0f) < 6.0f && stopped.z > 1.0f && stopped.z < 19.0f) << stopped;
         testsupport::keepShot(game.screenshot(), std::string("drive_away_against_") + std::to_string(&o - obstacles) +
                                                      "_" + std::to_string(std::lround(1.0f / dt)));
         // Steer toward the way out with forward held: 15 units clear within eight seconds.

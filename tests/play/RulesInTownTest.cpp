@@ -9,6 +9,7 @@
 #include "definitions/GroundObjParams.h"
 #include "definitions/OvniParams.h"
 #include "definitions/PickupParams.h"
+#include "play/AreaTrigger.h"
 #include "play/GameRulesManager.h"
 #include "play/RulesTestSupport.h"
 #include "world/HeadlessWorld.h"
@@ -697,5 +698,61 @@ TEST(RulesInTown, EveryModesOvniFlyOverOpenFloorInsideTheWall)
         }
         EXPECT_EQ(checkedFloors[size], "") << "the Ovni fly over x " << minX << " to " << maxX << ", z " << minZ
                                            << " to " << maxZ << ", where stands";
+    }
+}
+
+// The border's wall hugs the play area in every mode and challenge, at its BorderScale: every
+// point of the wall lies at most 25 from the scaled play area (the tank never stands beyond the
+// wall, so that is as far as it gets), and the play area's corners, the player's start and every
+// area's whole ring lie inside the wall with a tank length to spare.
+TEST(RulesInTown, EveryModesWallHugsThePlayAreaAndHoldsItsPlaces)
+{
+    const std::string dir = std::string(REPO_DATA_DIR) + "/game/Data/GamePlay/";
+    std::vector<std::string> levels;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".ini" &&
+            testsupport::readTextFile(entry.path().string()).find("[OVNI_SPAWN]") != std::string::npos)
+            levels.push_back(entry.path().stem().string());
+    std::sort(levels.begin(), levels.end());
+    ASSERT_GE(levels.size(), 16u);
+    constexpr float kTankLength = 4.8f;
+    for (const std::string& level : levels) {
+        SCOPED_TRACE(level);
+        TownRules play(testsupport::readTextFile(dir + level + ".ini"));
+        DamageRegistry* damage = &play.world->damage();
+        const Ogre::Vector4 area = play.context.getScaledBorder();
+        // The wall seen from a point, all round: the nearest it stands.
+        const auto room = [&](const Ogre::Vector3& at) {
+            float nearest = 1e9f;
+            for (int k = 0; k < 72; ++k) {
+                const float a = Ogre::Math::TWO_PI * static_cast<float>(k) / 72.0f;
+                float closest = -10.0f;
+                Ogre::Vector3 hit;
+                if (!raycastBorder(damage, Ogre::Vector3(at.x, 1.0f, at.z), Ogre::Vector3(std::cos(a), 0, std::sin(a)),
+                                   closest, hit))
+                    return -1.0f;  // beyond the wall, or no wall
+                nearest = std::min(nearest, closest);
+            }
+            return nearest;
+        };
+        float farthest = 0.0f;
+        for (int k = 0; k < 360; ++k) {
+            const float a = Ogre::Math::TWO_PI * static_cast<float>(k) / 360.0f;
+            float closest = -10.0f;
+            Ogre::Vector3 w;
+            ASSERT_TRUE(raycastBorder(damage, Ogre::Vector3(0, 1, 0), Ogre::Vector3(std::cos(a), 0, std::sin(a)), closest,
+                                      w));
+            const float dx = std::max({area.x - w.x, 0.0f, w.x - area.z});
+            const float dz = std::max({area.y - w.z, 0.0f, w.z - area.w});
+            farthest = std::max(farthest, std::sqrt(dx * dx + dz * dz));
+        }
+        EXPECT_LE(farthest, 25.0f) << "the wall's farthest point from the play area";
+        for (const Ogre::Vector3& corner : {Ogre::Vector3(area.x, 0, area.y), Ogre::Vector3(area.x, 0, area.w),
+                                            Ogre::Vector3(area.z, 0, area.y), Ogre::Vector3(area.z, 0, area.w)})
+            EXPECT_GE(room(corner), kTankLength) << "the play area's corner " << corner;
+        EXPECT_GE(room(play.playData.SpawnPos), kTankLength) << "the start " << play.playData.SpawnPos;
+        for (const auto& a : play.rules->areas)
+            EXPECT_GE(room(a->getPosition()), a->getRadius() + kTankLength)
+                << "the area at " << a->getPosition() << ", radius " << a->getRadius();
     }
 }

@@ -14,7 +14,9 @@
 #include <Ogre.h>
 #include <OgreMeshSerializer.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
@@ -193,23 +195,44 @@ void MeshBuilder::addGrid(const std::string& material, float sizeX, float sizeZ,
         }
 }
 
-void MeshBuilder::addRingWall(const std::string& material, float radius, float height, int segments, float y)
+void MeshBuilder::addRoundedWall(const std::string& material, float halfX, float halfZ, float radius, float height,
+                                 int cornerSegments, float y, bool outerFace)
 {
     Section& s = section(material);
-    for (int i = 0; i < segments; ++i) {
-        const float a0 = 2 * kPi * i / segments, a1 = 2 * kPi * (i + 1) / segments;
-        const Ogre::Vector3 d0(std::cos(a0), 0, -std::sin(a0)), d1(std::cos(a1), 0, -std::sin(a1));
-        const Ogre::Vector3 up(0, height, 0), lift(0, y, 0);
-        const float u0 = float(i) * 4 / segments * 8, u1 = float(i + 1) * 4 / segments * 8;
+    // Around the loop as the angle of (x, -z) grows: each corner's arc about its centre, the
+    // straight sides between them, and the outward direction at every point.
+    std::vector<Ogre::Vector3> at, out;
+    for (int corner = 0; corner < 4; ++corner) {
+        const Ogre::Vector3 centre(corner == 0 || corner == 3 ? halfX : -halfX, 0, corner < 2 ? -halfZ : halfZ);
+        for (int i = 0; i <= cornerSegments; ++i) {
+            const float a = kPi / 2 * (static_cast<float>(corner) + static_cast<float>(i) / cornerSegments);
+            const Ogre::Vector3 d(std::cos(a), 0, -std::sin(a));
+            at.push_back(centre + d * radius);
+            out.push_back(d);
+        }
+    }
+    float length = 0;
+    for (size_t i = 0; i < at.size(); ++i)
+        length += at[i].distance(at[(i + 1) % at.size()]);
+    // Whole tiles about 30 units long, so the texture meets itself where the loop closes.
+    const float tiles = std::max(1.0f, std::round(length / 30.0f));
+    const Ogre::Vector3 up(0, height, 0), lift(0, y, 0);
+    float u0 = 0;
+    for (size_t i = 0; i < at.size(); ++i) {
+        const size_t j = (i + 1) % at.size();
+        const float step = at[i].distance(at[j]);
+        if (step < 1e-4f)
+            continue;  // a plain ring: the arcs meet
+        const float u1 = u0 + step / length * tiles;
+        const Ogre::Vector3 p0 = lift + at[i], p1 = lift + at[j], d0 = out[i], d1 = out[j];
         // Inner face (seen from inside the arena) and outer face.
-        addTriangle(s, {lift + d0 * radius, -d0, {u0, 1}}, {lift + d1 * radius + up, -d1, {u1, 0}},
-                    {lift + d1 * radius, -d1, {u1, 1}});
-        addTriangle(s, {lift + d0 * radius, -d0, {u0, 1}}, {lift + d0 * radius + up, -d0, {u0, 0}},
-                    {lift + d1 * radius + up, -d1, {u1, 0}});
-        addTriangle(s, {lift + d0 * radius, d0, {u0, 1}}, {lift + d1 * radius, d1, {u1, 1}},
-                    {lift + d1 * radius + up, d1, {u1, 0}});
-        addTriangle(s, {lift + d0 * radius, d0, {u0, 1}}, {lift + d1 * radius + up, d1, {u1, 0}},
-                    {lift + d0 * radius + up, d0, {u0, 0}});
+        addTriangle(s, {p0, -d0, {u0, 1}}, {p1 + up, -d1, {u1, 0}}, {p1, -d1, {u1, 1}});
+        addTriangle(s, {p0, -d0, {u0, 1}}, {p0 + up, -d0, {u0, 0}}, {p1 + up, -d1, {u1, 0}});
+        if (outerFace) {
+            addTriangle(s, {p0, d0, {u0, 1}}, {p1, d1, {u1, 1}}, {p1 + up, d1, {u1, 0}});
+            addTriangle(s, {p0, d0, {u0, 1}}, {p1 + up, d1, {u1, 0}}, {p0 + up, d0, {u0, 0}});
+        }
+        u0 = u1;
     }
 }
 

@@ -30,8 +30,12 @@ public:
                    int segments = 16, float squashY = 1.0f);
     // A flat grid on the XZ plane at height y, facing up, tiled `tiles` times.
     void addGrid(const std::string& material, float sizeX, float sizeZ, float y, int divisions, float tiles);
-    // A ring wall around the origin (inner face and outer face).
-    void addRingWall(const std::string& material, float radius, float height, int segments, float y = 0.0f);
+    // A wall around the origin: a rectangle of half sides halfX and halfZ grown by radius, its
+    // corners rounded (halves of 0: a ring of that radius). Inner face and outer face; outerFace
+    // false: the inner face alone (a wall that holds things in, and lets back in whatever
+    // stands beyond it).
+    void addRoundedWall(const std::string& material, float halfX, float halfZ, float radius, float height,
+                        int cornerSegments, float y = 0.0f, bool outerFace = true);
     // A flat disc facing up; u runs from the centre to the rim `rings` times, v around it.
     void addDisc(const std::string& material, const Ogre::Vector3& centre, float radius, int segments,
                  float rings);

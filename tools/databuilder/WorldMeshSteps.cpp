@@ -20,6 +20,12 @@ const std::string kMeshDir = "../../Data/Meshes/";
 
 using V3 = Ogre::Vector3;
 
+// The border's wall, round the play area every play uses (x -80 to 80, z -55 to 55, scaled with
+// the border): 20 beyond its sides and 22 beyond its ends, room to drive round the saucers at its
+// edge and no more. There the fountain, the tower and the east house leave no gap a vehicle fits
+// in, and the crate stack one it can turn in.
+constexpr float kWallHalfX = 100.0f, kWallHalfZ = 77.0f, kWallCorner = 22.0f;
+
 // Footprint of a prop for the movement and projectile blockers: box size, centred on the node.
 struct Footprint {
     V3 size;
@@ -108,8 +114,16 @@ bool buildPropMeshes(BuildContext& ctx)
              m.addQuad("VT/Asphalt", {-8, 0.06f, 150}, {8, 0.06f, 150}, {8, 0.06f, -150}, {-8, 0.06f, -150});
          }},
         // The battle border: a glowing fence drawn during a play, and a tall wall the rays hit.
-        {"ZV_BattleBorder.mesh", [](MeshBuilder& m) { m.addRingWall("VT/Border", 150, 4, 64); }},
-        {"ZV_WideBorderColl.mesh", [](MeshBuilder& m) { m.addRingWall("VT/Collision", 150, 60, 64, -10); }},
+        // The wall faces inward only: a vehicle found beyond it is let back in, never held out.
+        {"ZV_BattleBorder.mesh",
+         [](MeshBuilder& m) {
+             m.addRoundedWall("VT/Border", kWallHalfX - kWallCorner, kWallHalfZ - kWallCorner, kWallCorner, 4, 16);
+         }},
+        {"ZV_WideBorderColl.mesh",
+         [](MeshBuilder& m) {
+             m.addRoundedWall("VT/Collision", kWallHalfX - kWallCorner, kWallHalfZ - kWallCorner, kWallCorner, 60, 16,
+                              -10, false);
+         }},
         {"vt_bubble.mesh", [](MeshBuilder& m) { m.addSphere("VT/Bubble", {0, 0, 0}, 1, 16, 24); }},
     };
     bool ok = true;

@@ -267,7 +267,7 @@ int floorNumber(DamageRegistry* registry, Entity* entity)
 }
 
 bool singleMeshRay(DamageRegistry* registry, Entity* entity, const Vector3& origin, const Vector3& direction,
-                   float& closest, Vector3& point, float within)
+                   float& closest, Vector3& point, float within, Vector3* normal = nullptr)
 {
     if (!entity)
         return false;
@@ -276,6 +276,8 @@ bool singleMeshRay(DamageRegistry* registry, Entity* entity, const Vector3& orig
     if (!meshRay(registry, entity, ray, closest, corners, true, within))
         return false;
     point = ray.getPoint(closest);
+    if (normal)
+        *normal = (corners[1] - corners[0]).crossProduct(corners[2] - corners[0]).normalisedCopy();
     return true;
 }
 
@@ -426,6 +428,14 @@ bool raycastBorder(DamageRegistry* registry, const Vector3& origin, const Vector
     SceneContext* context = contextOf(registry);
     return context &&
            singleMeshRay(registry, context->borderCollisionEntity, origin, direction, closest, point, within);
+}
+
+bool raycastBorder(DamageRegistry* registry, const Vector3& origin, const Vector3& direction, float& closest,
+                   Vector3& point, float within, Vector3& normal)
+{
+    SceneContext* context = contextOf(registry);
+    return context &&
+           singleMeshRay(registry, context->borderCollisionEntity, origin, direction, closest, point, within, &normal);
 }
 
 bool raycastAllDamageBodies(DamageRegistry* registry, const Vector3& origin, const Vector3& direction, Vector3& point,

@@ -57,6 +57,9 @@ bool raycastProjFloor(DamageRegistry* registry, const Ogre::Vector3& origin, con
                       float& closest, Ogre::Vector3& point, float within = std::numeric_limits<float>::infinity());
 bool raycastBorder(DamageRegistry* registry, const Ogre::Vector3& origin, const Ogre::Vector3& direction,
                    float& closest, Ogre::Vector3& point, float within = std::numeric_limits<float>::infinity());
+// The same, with the hit face's unit normal (toward the side the ray came from).
+bool raycastBorder(DamageRegistry* registry, const Ogre::Vector3& origin, const Ogre::Vector3& direction,
+                   float& closest, Ogre::Vector3& point, float within, Ogre::Vector3& normal);
 // The first damage body in slot order (not the nearest) that the ray hits, other than the bodies
 // of excludedOwner (an object id); point is the world position of that body's node.
 bool raycastAllDamageBodies(DamageRegistry* registry, const Ogre::Vector3& origin, const Ogre::Vector3& direction,

@@ -113,8 +113,17 @@ public:
     void updateEngineSound();
     void updateWeapons(float dt);
     void applySlopeRoll(float dt);
+    // What a probe's move meets: nothing, a movement blocker, or the border; for the border, its
+    // face's inward normal (level) and how far the probe must come back inside to keep its margin.
+    struct ProbeHit {
+        enum Kind { None, Blocker, Border } kind = None;
+        Ogre::Vector3 inward = Ogre::Vector3::ZERO;
+        float depth = 0.0f;
+    };
     void checkProbeCollisions(float dt);
-    void probeSegment(const Ogre::Vector3& origin, const Ogre::Vector3& direction, float length, float dt);
+    ProbeHit probeSegment(const Ogre::Vector3& origin, const Ogre::Vector3& direction, float length) const;
+    // The first hit among the probes' moves from their cached places to where they are now.
+    ProbeHit probeMoves();
     void onCrash(float dt);
     void followGround(float dt);
     void updateTerrainTilt(float dt);

@@ -17,6 +17,7 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -24,6 +25,18 @@ float clampTo(float& input, float lo, float hi)
 {
     input = std::min(hi, std::max(lo, input));
     return input;
+}
+
+constexpr float kProbeMargin = 0.3f;  // how near a probe may come to a wall
+
+// The crash sound for an impact (speed or dash push) above 6.
+void playCrashSound(audio::Sound* sound, float impact)
+{
+    if (!sound || !(impact > 6.0f))
+        return;
+    sound->setPitch(remapClamped(6.0f, 40.0f, impact, 0.7f, 1.2f));
+    sound->setGain(remapClamped(6.0f, 40.0f, impact, 0.3f, 1.0f));
+    sound->play();
 }
 
 }  // namespace
@@ -217,43 +230,84 @@ void GroundVehicle::checkProbeCollisions(float dt)
 {
     if (dashPhase_ == 0.0f && speed_ == 0.0f && turnStep_ == 0.0f)
         return;
+    // At the border the drive's move is kept and shifted back inside, so a vehicle touching the
+    // ring still turns and drives along it. A blocker, a dash, or a ring corner where a few
+    // shifts find no room, crash.
+    float impact = 0.0f, along = 1.0f;
+    for (int pass = 0; pass < 4; ++pass) {
+        const ProbeHit hit = probeMoves();
+        if (hit.kind == ProbeHit::None) {
+            // Driving hard into the ring sounds as a crash does and keeps only the speed along it.
+            if (impact > 6.0f) {
+                playCrashSound(crashSound_, impact);
+                speed_ *= along;
+            }
+            return;
+        }
+        if (hit.kind == ProbeHit::Blocker || dashActive_)
+            break;
+        const float into = -mainNode_->getOrientation().zAxis().dotProduct(hit.inward);
+        if (-speed_ * into > impact) {
+            impact = -speed_ * into;
+            along = std::sqrt(std::max(0.0f, 1.0f - into * into));
+        }
+        mainNode_->translate(hit.inward * hit.depth, Ogre::Node::TS_PARENT);
+    }
+    onCrash(dt);
+}
+
+GroundVehicle::ProbeHit GroundVehicle::probeMoves()
+{
     for (int i = 0; i < ProbeCount; ++i) {
         refreshFromMain(probes_[i]);
         Ogre::Vector3 d = probes_[i]->_getDerivedPosition() - cachedProbes_[i];
         const float length = d.length();
         d.normalise();
-        probeSegment(cachedProbes_[i], d, length, dt);
+        const ProbeHit hit = probeSegment(cachedProbes_[i], d, length);
+        if (hit.kind != ProbeHit::None)
+            return hit;
     }
+    return {};
 }
 
-void GroundVehicle::probeSegment(const Ogre::Vector3& origin, const Ogre::Vector3& direction, float length, float dt)
+GroundVehicle::ProbeHit GroundVehicle::probeSegment(const Ogre::Vector3& origin, const Ogre::Vector3& direction,
+                                                    float length) const
 {
-    const float reach = length + 0.3f;
+    const float reach = length + kProbeMargin;
     float closest = -10.0f;
     Ogre::Vector3 point;
+    ProbeHit hit;
     if (raycastMoveBlock(damage_, origin, direction, closest, point, reach) && closest < reach) {
-        onCrash(dt);
-        return;
+        hit.kind = ProbeHit::Blocker;
+        return hit;
     }
     closest = -10.0f;
-    if (raycastBorder(damage_, origin, direction, closest, point, reach) && closest < reach)
-        onCrash(dt);
+    Ogre::Vector3 normal;
+    if (!(raycastBorder(damage_, origin, direction, closest, point, reach, normal) && closest < reach))
+        return hit;
+    hit.kind = ProbeHit::Border;
+    // The wall stands upright: its level normal measures how far inside the move's end lies.
+    hit.inward = Ogre::Vector3(normal.x, 0.0f, normal.z);
+    const float level = hit.inward.normalise();
+    const float toward = -direction.dotProduct(hit.inward);
+    if (!(level > 0.5f) || !(toward > 0.0f)) {
+        hit.kind = ProbeHit::Blocker;  // no way back inside to go by
+        return hit;
+    }
+    const float endGap = (closest - length) * toward;
+    hit.depth = kProbeMargin + 0.01f - endGap;
+    return hit;
 }
 
 void GroundVehicle::onCrash(float dt)
 {
     const GroundVehiParams& def = *vehicleParams_;
     restoreCachedTransform();
-    mainNode_->yaw(Ogre::Degree(-turnStep_));
-    const auto crashSound = [&](float impact) {
-        if (!crashSound_ || !(impact > 6.0f))
-            return;
-        crashSound_->setPitch(remapClamped(6.0f, 40.0f, impact, 0.7f, 1.2f));
-        crashSound_->setGain(remapClamped(6.0f, 40.0f, impact, 0.3f, 1.0f));
-        crashSound_->play();
-    };
+    // A dash does not steer: its turn step is left from the driving before it.
+    if (!dashActive_)
+        mainNode_->yaw(Ogre::Degree(-turnStep_));
     if (dashActive_) {
-        crashSound(def.JumpDashRange * dashPhase_);
+        playCrashSound(crashSound_, def.JumpDashRange * dashPhase_);
         mainNode_->translate(mainNode_->getLocalAxes(), Ogre::Vector3(0, 0, 2 * def.JumpDashRange * dashPhase_ * dt),
                              Ogre::Node::TS_PARENT);
         dashPhase_ = 0.0f;
@@ -261,11 +315,15 @@ void GroundVehicle::onCrash(float dt)
         dashActive_ = 0;
         dashRecharge_ = def.JumpDashRefreshTime;
     } else {
-        crashSound(speed_);
+        playCrashSound(crashSound_, speed_);
         mainNode_->translate(mainNode_->getLocalAxes(), Ogre::Vector3(0, 0, 2 * speed_ * dt), Ogre::Node::TS_PARENT);
         speed_ *= -0.125f;
         dashActive_ = 0;
     }
+    // The restored place passed the probes; the turn back and the knock-back stay only when
+    // they pass too (pushed blind, a long frame's knock-back carried a vehicle through the ring).
+    if (probeMoves().kind != ProbeHit::None)
+        restoreCachedTransform();
 }
 
 void GroundVehicle::updateWeapons(float dt)

@@ -3,6 +3,8 @@
 #include "VehicleArena.h"
 
 #include "audio/Sound.h"
+#include "world/RingDrives.h"
+#include "world/collision/CollisionRays.h"
 #include "world/effects/ParticleStock.h"
 #include "world/effects/TreadScrollFunction.h"
 #include "world/effects/VirtualReactor.h"
@@ -42,13 +44,20 @@ protected:
                     return false;
         return true;
     }
-    // Outside the border ring: a 64-sided polygon of radius 150 with a corner on +x.
-    static bool beyondBorder(const Vector3& p)
+    // Beyond the border's wall: a ray from the middle out to the point meets the wall first.
+    bool beyondBorder(const Vector3& p) const
     {
-        const float half = Ogre::Math::PI / 64;
-        float angle = std::atan2(-p.z, p.x);
-        angle = std::fmod(angle + 2 * Ogre::Math::PI, 2 * half) - half;
-        return std::sqrt(p.x * p.x + p.z * p.z) * std::cos(angle) > 150.0f * std::cos(half);
+        Vector3 out(p.x, 0.0f, p.z), point;
+        const float r = out.normalise();
+        float wall = -10.0f;
+        return raycastBorder(damage, Vector3(0, p.y, 0), out, wall, point) && wall <= r;
+    }
+    // How far the border's wall stands from the middle along +x.
+    float wallOnX() const
+    {
+        float wall = -10.0f;
+        Vector3 point;
+        return raycastBorder(damage, Vector3(0, 1, 0), Vector3::UNIT_X, wall, point) ? wall : 0.0f;
     }
     static bool finite(const Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
     // Every scene node below the node, itself included.
@@ -580,7 +589,7 @@ TEST_F(GroundVehicleDrive, EngineAndCrashSoundsFollowTheSpeed)
 
 TEST_F(GroundVehicleTicks, FullAccelerateCoversItsSpeedsStandsOnTheFloorAndSettlesAtTop)
 {
-    GroundVehicle& v = spawnOnGround(&abrams, {-100, 0, 100}, -90.0f);  // facing +x
+    GroundVehicle& v = spawnOnGround(&abrams, {-90, 0, 50}, -90.0f);  // facing +x
     const Vector3 start = v.getMainNode()->getPosition();
     v.accelerateInput = 1.0f;
     float covered = 0.0f;
@@ -677,7 +686,7 @@ TEST_F(GroundVehicleTicks, ItStopsShortOfTheBlockerAndTheBorder)
         std::function<bool(const Vector3&)> inside;
     } runs[] = {
         {{0, 0, -20}, 0.0f, [](const Vector3& p) { return p.x > -6 && p.x < 6 && p.z > -46 && p.z < -40; }},
-        {{130, 0, 0}, -90.0f, [](const Vector3& p) { return beyondBorder(p); }},
+        {{wallOnX() - 20.0f, 0, 0}, -90.0f, [this](const Vector3& p) { return beyondBorder(p); }},
     };
     for (const auto& r : runs) {
         GroundVehicle& v = spawnOnGround(&abrams, r.at, r.yaw);
@@ -1033,4 +1042,50 @@ TEST_F(GroundVehicleMended, BuiltThenPlacedAboveTheFloorItLandsWithoutInput)
     EXPECT_TRUE(v.isGrounded());
     ASSERT_TRUE(run(v, 10));
     EXPECT_NEAR(v.getMainNode()->getPosition().y, abrams.groundOffset.y, 1e-4f);
+}
+
+// Random drives at the ring, at 60 and 15 frames a second and with frames at the 0.25 s cap:
+// no probe passes the wall, and from every contact the keys still move and turn the vehicle.
+// The benchmark ring_drive_bench runs thousands of them over the game's own map.
+TEST_F(GroundVehicleMended, RandomDrivesNeitherPassTheRingNorStayHeldAtIt)
+{
+    const struct {
+        float frame, longFrames;
+        int drives;
+    } modes[] = {{1.0f / 60, 0.0f, 40}, {1.0f / 15, 0.0f, 60}, {1.0f / 60, 0.05f, 40}};
+    for (GroundVehiParams* def : {&abrams, &marauder})
+        for (const auto& m : modes) {
+            SCOPED_TRACE(testing::Message() << def->getName() << " frame " << m.frame << " long " << m.longFrames);
+            GroundVehicle& driver = spawnOnGround(def, {0, 0, 60});
+            GroundVehicle& checker = spawnOnGround(def, {0, 0, 100}, 0.0f, 6);
+            RingDriveOptions options;
+            options.drives = m.drives;
+            options.seed = 7;
+            options.frameTime = m.frame;
+            options.longFrameShare = m.longFrames;
+            const RingDriveReport r =
+                runRingDrives(driver, checker, damage, context, {-80.0f, -55.0f, 80.0f, 55.0f}, options);
+            EXPECT_EQ(r.beyond, 0) << r.firstFault;
+            EXPECT_EQ(r.heldInPlace, 0) << r.firstFault;
+            EXPECT_EQ(r.heldTurning, 0) << r.firstFault;
+            EXPECT_GE(r.contacts, m.drives / 4) << "the drives seldom met the ring";
+            destroy(checker);
+            destroy(driver);
+        }
+}
+
+// Half beyond the ring (as a vehicle left there by an old fault, or set down there) it drives
+// back in: the wall holds vehicles in and never holds them out.
+TEST_F(GroundVehicleMended, AVehicleStraddlingTheRingDrivesBackIn)
+{
+    const float wall = wallOnX();
+    ASSERT_GT(wall, 50.0f);
+    GroundVehicle& v = spawnOnGround(&abrams, {wall, 0, 0}, 90.0f);  // facing the middle
+    const std::vector<Vector3> start = probes(v);
+    ASSERT_TRUE(std::any_of(start.begin(), start.end(), [&](const Vector3& p) { return beyondBorder(p); }));
+    v.accelerateInput = 1.0f;
+    ASSERT_TRUE(run(v, 60));
+    EXPECT_LT(v.getMainNode()->getPosition().x, wall - 6.0f);
+    for (const Vector3& p : probes(v))
+        EXPECT_FALSE(beyondBorder(p)) << p;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A headless arena for ground vehicles, built by the scene creator from a map of its own: a flat
 // floor (floor 1, 400 x 400 at height 0, around the ramp), a ramp (floor 2) rising 8 over 20 toward -z at x 30..50,
-// a blocker box at x -6..6, z -46..-40, and the game's border ring (radius 150). Floor reactors:
+// a blocker box at x -6..6, z -46..-40, and the game's border wall (x 100 and z 77 on the axes, its corners rounded). Floor reactors:
 // floor_dust on floor 1, dust_trail on floor 2. With the play's world over it (registries,
 // managers, weapon context, effect pool, a random generator seeded 21) and a silent sound
 // manager, in a private copy of the game tree's caches; meshes, sounds and particles come from

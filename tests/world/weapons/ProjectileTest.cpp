@@ -115,9 +115,9 @@ TEST_F(BulletTest, HitTableDamagesAsTheWarheadAndTheBodySay)
         float targetDamage, neighbourDamage;
     };
     const Case cases[] = {
-        // HouseNorth's blocker face at z = -77, 3.5 ahead: hit once within (dt x 60 + 1) x speed = 2.
+        // HouseEast's blocker face at x = 82, 3.5 ahead: hit once within (dt x 60 + 1) x speed = 2.
         {"blocker", AtBlocker, 6.0f, 0, false, 2, false, 2, 10, 0},
-        // The border ring (radius 150) 2.5 ahead: hit once within speed x dt x 60 = 1.
+        // The border's wall (x = 100 on the x axis) 2.5 ahead: hit once within speed x dt x 60 = 1.
         {"border", AtBorder, 6.0f, 0, false, 2, false, 2, 10, 0},
         // A body's near face 3.5 ahead: hit once within 1.
         {"direct", AtBody, 0.0f, 0, false, 2, false, 3, 10, 0},
@@ -130,10 +130,10 @@ TEST_F(BulletTest, HitTableDamagesAsTheWarheadAndTheBodySay)
     uint32_t id = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Ogre::Vector3 from = c.path == AtBlocker  ? Ogre::Vector3(0, 5, -73.5f)
-                                   : c.path == AtBorder ? Ogre::Vector3(147.5f, 5, 0)
+        const Ogre::Vector3 from = c.path == AtBlocker  ? Ogre::Vector3(78.5f, 5, 10)
+                                   : c.path == AtBorder ? Ogre::Vector3(97.5f, 5, 0)
                                                       : Ogre::Vector3(20, 3, 20);
-        const Ogre::Quaternion facing = c.path == AtBlocker ? Ogre::Quaternion::IDENTITY : towardPlusX();
+        const Ogre::Quaternion facing = towardPlusX();
         const Ogre::Vector3 ahead = facing * Ogre::Vector3::NEGATIVE_UNIT_Z;
         const Ogre::Vector3 side = facing * Ogre::Vector3::UNIT_X;
         // Against a wall the body stands 3 above the hit point, off the path; else 4.5 ahead.
@@ -176,8 +176,9 @@ TEST_F(BulletTest, ABodyInFrontOfAWallOrTheBorderTakesTheShot)
         bool border;
         float ahead;  // of the wall or the border, inside the reach its look covers
     };
-    // HouseNorth's blocker face is at z = -77 (looked for up to (dt x 60 + 1) x speed, beyond the
-    // tick's flight); the border ring has radius 150 (looked for up to the tick's flight).
+    // HouseEast's blocker face is at x = 82, z 2 to 18 (looked for up to (dt x 60 + 1) x speed,
+    // beyond the tick's flight); the border's wall crosses the x axis at 100 (looked for up to the
+    // tick's flight).
     const Case cases[] = {
         {"wall, 60 fps", 1.0f / 60.0f, 3.0f, false, 5.5f},
         {"wall, 15 fps", 1.0f / 15.0f, 1.0f, false, 4.5f},
@@ -188,9 +189,9 @@ TEST_F(BulletTest, ABodyInFrontOfAWallOrTheBorderTakesTheShot)
     for (const Case& c : cases) {
         for (bool withBody : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (withBody ? ", body in front" : ", alone"));
-            const Ogre::Quaternion facing = c.border ? towardPlusX() : Ogre::Quaternion::IDENTITY;
+            const Ogre::Quaternion facing = towardPlusX();
             const Ogre::Vector3 ahead = facing * Ogre::Vector3::NEGATIVE_UNIT_Z;
-            const Ogre::Vector3 from = c.border ? Ogre::Vector3(150.0f - c.ahead, 3, 0) : Ogre::Vector3(0, 5, -77.0f + c.ahead);
+            const Ogre::Vector3 from = c.border ? Ogre::Vector3(100.0f - c.ahead, 3, 0) : Ogre::Vector3(82.0f - c.ahead, 5, 10);
             // The body's near face 1.5 ahead.
             Body* body = withBody ? &addBody(from + ahead * 2.5f, 2, ++id) : nullptr;
             auto b = fire(from, facing, c.speed - 1.0f);

@@ -1,6 +1,6 @@
 #pragma once
 // A headless play world for projectile tests: Town from the game tree (floor at 0, house blockers,
-// border radius 150), the damage and target registries, a play effect pool and a sound manager.
+// the border's wall at x 100 and z 77 on the axes), the damage and target registries, a play effect pool and a sound manager.
 // Bodies are 2 x 2 x 2 boxes of a given team and owner; shot and warhead definitions are made in
 // the test with the values it needs.
 #include "world/effects/FxTestEngine.h"
