@@ -270,9 +270,6 @@ TEST(CampaignCatalogue, BriefingsPromiseWhatThePlayIs)
     for (uint32_t t = 0; t < c.getTierCount(); ++t)
         for (uint32_t i = 0; i < c.getChallengeCount(t); ++i) {
             const ChallengeDef& d = *c.getChallenge(t, i);
-            // Meltdown's briefing is mended together with its mothership's description.
-            if (d.name == "Ch2_Meltdown")
-                continue;
             for (uint32_t l = 0; l < 2; ++l) {
                 const std::string text = c.getChallengeDescription(t, i, l);
                 SCOPED_TRACE(d.name + ": " + text);
