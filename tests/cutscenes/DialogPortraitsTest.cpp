@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
 
 using dialogtest::DialogRig;
 
@@ -21,7 +23,7 @@ void runFor(DialogRig& rig, DialogCutScene& player, float seconds)
         rig.frame(player, kFrame);
 }
 
-// Plays the scene up to the phrase at `phrase`: before each confirm the player waits `pause`
+// Plays the scene on from where it stands up to the phrase at `phrase`: before each confirm the player waits `pause`
 // seconds once the line is typed out (0: confirms at once, the typing skipped too). Then the
 // scene runs two seconds of frames on its own.
 bool playToPhrase(DialogRig& rig, DialogCutScene& player, uint32_t phrase, float pause)
@@ -83,20 +85,29 @@ static void expectEverySpeakerSeen(int width, int height)
             if (outline.entries[entry].type != cutscene_types::Dialog)
                 continue;
             const auto& actions = outline.entries[entry].dialog()->actions;
-            for (uint32_t k = 0; k < actions.size(); ++k) {
-                if (actions[k]->type != DialogActionType::Phrase)
-                    continue;
-                // A reader, and a player who presses on as soon as the scene lets them.
-                for (float pause : {1.5f, 0.0f}) {
+            std::vector<uint32_t> phrases;
+            for (uint32_t k = 0; k < actions.size(); ++k)
+                if (actions[k]->type == DialogActionType::Phrase)
+                    phrases.push_back(k);
+            // A reader goes through the scene once, reading each line before pressing on; a player
+            // who presses on as soon as the scene lets them is started afresh for each line, so
+            // that every line is reached in a hurry.
+            for (float pause : {1.5f, 0.0f}) {
+                // A fresh definition: the actions keep their timers once run.
+                std::unique_ptr<CutsceneSequence> sequence;
+                std::unique_ptr<DialogCutScene> player;
+                for (uint32_t k : phrases) {
                     SCOPED_TRACE(testing::Message() << name << " scene " << entry + 1 << " action " << k + 1
                                                     << (pause > 0.0f ? " read" : " hurried"));
-                    // A fresh definition: the actions keep their timers once run.
-                    CutsceneSequence sequence;
-                    ASSERT_TRUE(sequence.loadSequenceIni(name, 2, &rig.sounds));
-                    const DialogCutSceneParams& scene = *sequence.entries[entry].dialog();
-                    auto player = rig.makePlayer(sequence, entry);
-                    player->loadFile();
-                    player->play();
+                    if (!player || pause == 0.0f) {
+                        player.reset();
+                        sequence = std::make_unique<CutsceneSequence>();
+                        ASSERT_TRUE(sequence->loadSequenceIni(name, 2, &rig.sounds));
+                        player = rig.makePlayer(*sequence, entry);
+                        player->loadFile();
+                        player->play();
+                    }
+                    const DialogCutSceneParams& scene = *sequence->entries[entry].dialog();
                     ASSERT_TRUE(playToPhrase(rig, *player, k, pause));
                     const auto& phrase = static_cast<const DialogAction_PhraseParam&>(*scene.actions[k]);
                     // The actors' moves run on the GUI's own clock, the wall clock, not on the
