@@ -170,9 +170,12 @@ SightPlayer::View SightPlayer::look() const
     if (!tank || !(tank->getHP() > 0.0f))
         return view;
     view.alive = true;
-    view.at = tank->getMainNode()->_getDerivedPosition();
-    view.heading = tank->getMainNode()->_getDerivedOrientation() * Ogre::Vector3::NEGATIVE_UNIT_Z;
-    view.speed = tank->getSpeed();
+    // A beginner sees neither where its tank stands nor which way it faces: readWindow tells.
+    if (!beginner_) {
+        view.at = tank->getMainNode()->_getDerivedPosition();
+        view.heading = tank->getMainNode()->_getDerivedOrientation() * Ogre::Vector3::NEGATIVE_UNIT_Z;
+        view.speed = tank->getSpeed();
+    }
     view.secondaryRounds = hasSecondaryRounds(*tank);
     Ogre::Camera* camera = game_.window()->getViewport(0)->getCamera();
     view.self = toScreen(camera, rigOnTheGround(camera), static_cast<int>(game_.window()->getWidth()),

@@ -10,8 +10,10 @@
 // With beginner's hands it plays as a person new to the game does: it decides a few times a second,
 // on what it saw a moment before, and its pointer lands somewhere on the target, seldom on its
 // middle. It then drives by the window alone, never by where its tank stands or faces: it tells
-// which way it goes from the way the ground slides past, turns away from the arena's orange fence
-// when that shows, toward a saucer at the window's edge, into a beacon's ring, and otherwise drives on.
+// which way it faces from the way the ground slid past and the turns it has held since; it turns
+// away from the arena's orange fence when that shows near, drives into a beacon's ring, turns toward
+// a saucer that shows farther off than its approach distance (nearer, it stands and shoots), and
+// otherwise drives on.
 #include <OISKeyboard.h>
 #include <OgreVector.h>
 
@@ -81,6 +83,7 @@ private:
     struct View {
         float time = 0.0f;
         bool alive = false;  // the player's tank is there and whole
+        // Where it stands, faces and how fast it goes: read by the player without beginner's hands only.
         Ogre::Vector3 at = Ogre::Vector3::ZERO, heading = Ogre::Vector3::NEGATIVE_UNIT_Z;
         float speed = 0.0f;
         bool secondaryRounds = false;
