@@ -86,13 +86,13 @@ std::string medalOf(const ChallengeDef& before, const ChallengeDef& after)
     return "";
 }
 
-// Where a race's briefing sends the player, as the player reads it: Rooftop Rally's "beacon's
-// ring in the far north-east corner, up and to the right". False for any other level.
-bool briefedGoal(const std::string& level, Ogre::Vector3& goal)
+// The way a race's briefing sends the player, as the player reads it on the window: Rooftop
+// Rally's "beacon's ring in the far north-east corner, up and to the right". False for any other level.
+bool briefedWay(const std::string& level, Ogre::Vector2& way)
 {
     if (level != "Ch3_RooftopRally")
         return false;
-    goal = Ogre::Vector3(150.0f, 0.0f, -150.0f);
+    way = Ogre::Vector2(1.0f, -1.0f);
     return true;
 }
 
@@ -109,9 +109,9 @@ Try playOnce(GameHarness& game, GS_PlayOnly* play, float frameTime, uint32_t see
     testsupport::BeginnerHands hands;
     hands.seed = seed;
     player.useBeginnerHands(hands);
-    Ogre::Vector3 goal;
-    if (briefedGoal(game.session()->getLevelName(), goal))
-        player.raceTo(goal);
+    Ogre::Vector2 way;
+    if (briefedWay(game.session()->getLevelName(), way))
+        player.raceToward(way);
     while (play->playData->playPhase == PLAYPHASE_PLAYING && t.seconds < kLongestPlay) {
         player.decide();
         if (!game.frame())

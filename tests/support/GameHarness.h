@@ -137,6 +137,8 @@ public:
     // Frames until `done` holds (checked after each frame); false when `maxFrames` ran out first.
     bool runUntil(const std::function<bool()>& done, int maxFrames = 300);
     bool loopEnded() const { return loopEnded_; }
+    // Whether the last frame was drawn (with `drawEvery` above one, the others keep the last picture).
+    bool lastFrameDrawn() const { return options_.drawEvery <= 1 || undrawn_ == 0; }
 
     // Input, taking effect at the next frame.
     // `text`: the character the press types (0 for none).

@@ -4,6 +4,7 @@
 #include "play/AreaTrigger.h"
 #include "play/GS_PlayOnly.h"
 #include "play/GameRulesManager.h"
+#include "play/Priget_GameHUD.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
 #include "support/ScreenColour.h"
@@ -12,11 +13,83 @@
 #include "world/objects/GroundVehicle.h"
 #include "world/weapons/PickUpWeapon.h"
 
+#include <MyGUI.h>
 #include <Ogre.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace testsupport {
+
+namespace {
+
+// The play camera's rig follows the tank on the ground: its root, the node just under the scene's
+// root, is where the tank shows in the window.
+Ogre::Vector3 rigOnTheGround(const Ogre::Camera* camera)
+{
+    const Ogre::Node* node = camera->getParentNode();
+    while (node && node->getParent() && node->getParent()->getParent())
+        node = node->getParent();
+    return node ? node->_getDerivedPosition() : camera->getDerivedPosition();
+}
+
+// The arena's fence is striped orange and amber, glowing through what lies behind it.
+bool fenceColoured(const Rgb& c)
+{
+    const Hsv hsv = toHsv(c);
+    return hsv.h >= 8.0 && hsv.h <= 48.0 && hsv.s >= 0.45 && hsv.v >= 0.45;
+}
+
+// Marks the window's pixels that the HUD's widgets and the aim pointer cover: they stay put while the ground slides,
+// and their orange figures are no fence.
+void markWidget(const MyGUI::Widget* widget, int w, int h, std::vector<uint8_t>& mask)
+{
+    if (!widget || !widget->getInheritedVisible())
+        return;
+    for (size_t i = 0; i < widget->getChildCount(); ++i)
+        markWidget(widget->getChildAt(i), w, h, mask);
+    // The HUD's root spans the window and shows nothing of its own.
+    const MyGUI::IntCoord c = widget->getAbsoluteCoord();
+    if (c.width * c.height * 2 > w * h)
+        return;
+    for (int y = std::max(0, c.top); y < std::min(h, c.top + c.height); ++y)
+        for (int x = std::max(0, c.left); x < std::min(w, c.left + c.width); ++x) {
+            // Its edges stay put; inside, the ground shows through its shade.
+            const bool edge = x - c.left < 3 || c.left + c.width - 1 - x < 3 || y - c.top < 3 ||
+                              c.top + c.height - 1 - y < 3;
+            uint8_t& m = mask[static_cast<size_t>(y) * w + x];
+            m = std::max<uint8_t>(m, edge ? 2 : 1);
+        }
+}
+
+// A HUD figure's pixel: bright or coloured, where the shaded ground is dim and grey-green.
+bool hudFigure(const Rgb& c)
+{
+    const Hsv hsv = toHsv(c);
+    return hsv.v > 0.55 || (hsv.s > 0.5 && hsv.v > 0.3);
+}
+
+bool insidePolygon(const std::vector<Ogre::Vector2>& corners, const Ogre::Vector2& p)
+{
+    bool in = false;
+    for (size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
+        const Ogre::Vector2 &a = corners[i], &b = corners[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            in = !in;
+    }
+    return in;
+}
+
+constexpr int kGlimpseCell = 4;  // window pixels to a side of one cell of a glimpse
+// How long the ground is watched to tell which way the tank goes: long enough to slide a few cells.
+constexpr float kSlideSeconds = 0.2f;
+// About how many pixels a unit on the ground near the tank spans, for each pixel of the window's
+// height: the play camera shows some seventy-five units from top to bottom.
+constexpr float kPixelsPerUnit = 1.0f / 75.0f;
+// Degrees a second the tank turns with a turn key held, as a player soon learns.
+constexpr float kTurnRate = 95.0f;
+
+}  // namespace
 
 HarnessOptions sightPlayWindow(float frameTime)
 {
@@ -59,8 +132,13 @@ void SightPlayer::decide()
 void SightPlayer::decideAsABeginner()
 {
     clock_ += dt_;
+    // What its hands did: the turns it held since the ground last showed the way it went.
+    turns_.emplace_back(clock_, game_.keyboard().isKeyDown(OIS::KC_A) ? 1 : game_.keyboard().isKeyDown(OIS::KC_D) ? -1 : 0);
+    while (!turns_.empty() && clock_ - turns_.front().first > 3.0f)
+        turns_.pop_front();
     seen_.push_back(look());
     seen_.back().time = clock_;
+    readWindow(seen_.back());
     const float seenAt = clock_ - hands_.reaction;
     // The one view to act on next is the latest at or before `seenAt`; older ones go.
     while (seen_.size() > 1 && seen_[1].time <= seenAt + 1e-4f)
@@ -73,7 +151,7 @@ void SightPlayer::decideAsABeginner()
     const float elapsed = decided_ ? clock_ - lastDecision_ : dt_;
     lastDecision_ = clock_;
     decided_ = true;
-    act(view, view.target ? view.pointer + offTheMiddle(view.reach) : view.pointer, elapsed);
+    actAsABeginner(view, view.target ? view.pointer + offTheMiddle(view.reach) : view.pointer, elapsed);
 }
 
 // A point spread evenly over the ellipse of half-axes `reach` about the middle.
@@ -92,11 +170,17 @@ SightPlayer::View SightPlayer::look() const
     if (!tank || !(tank->getHP() > 0.0f))
         return view;
     view.alive = true;
-    view.at = tank->getMainNode()->_getDerivedPosition();
-    view.heading = tank->getMainNode()->_getDerivedOrientation() * Ogre::Vector3::NEGATIVE_UNIT_Z;
-    view.speed = tank->getSpeed();
+    // A beginner sees neither where its tank stands nor which way it faces: readWindow tells.
+    if (!beginner_) {
+        view.at = tank->getMainNode()->_getDerivedPosition();
+        view.heading = tank->getMainNode()->_getDerivedOrientation() * Ogre::Vector3::NEGATIVE_UNIT_Z;
+        view.speed = tank->getSpeed();
+    }
     view.secondaryRounds = hasSecondaryRounds(*tank);
-    if (const GameObject* target = nearestEnemyInView(view.at, view.pointer)) {
+    Ogre::Camera* camera = game_.window()->getViewport(0)->getCamera();
+    view.self = toScreen(camera, rigOnTheGround(camera), static_cast<int>(game_.window()->getWidth()),
+                         static_cast<int>(game_.window()->getHeight()));
+    if (const GameObject* target = nearestEnemyInView(view, view.pointer)) {
         view.target = true;
         view.targetAt = target->getMainNode()->_getDerivedPosition();
         view.reach = reachInView(game_.window()->getViewport(0)->getCamera(), *target);
@@ -133,6 +217,13 @@ void SightPlayer::act(const View& view, const Ogre::Vector2& pointer, float elap
             backAwayFrom(view, view.targetAt);
         else
             steer(view, view.targetAt, targetNear_, elapsed);
+    } else if (racing_) {
+        // The window's right and up, laid on the ground.
+        const Ogre::Camera* camera = game_.window()->getViewport(0)->getCamera();
+        Ogre::Vector3 right = camera->getDerivedRight(), up = camera->getDerivedUp();
+        right.y = up.y = 0.0f;
+        const Ogre::Vector3 way = right.normalisedCopy() * raceWay_.x - up.normalisedCopy() * raceWay_.y;
+        steer(view, view.at + way * 1000.0f, homeNear_, elapsed);
     } else {
         steer(view, home_, homeNear_, elapsed);
     }
@@ -151,7 +242,7 @@ bool SightPlayer::pointInView(Ogre::Camera* camera, const Ogre::Vector3& point, 
     return camera->isVisible(point) && where.x >= 0 && where.y >= 0 && where.x < w && where.y < h;
 }
 
-const GameObject* SightPlayer::nearestEnemyInView(const Ogre::Vector3& at, Ogre::Vector2& pointer) const
+const GameObject* SightPlayer::nearestEnemyInView(const View& view, Ogre::Vector2& pointer) const
 {
     Ogre::Camera* camera = game_.window()->getViewport(0)->getCamera();
     const GameObject* best = nullptr;
@@ -165,7 +256,8 @@ const GameObject* SightPlayer::nearestEnemyInView(const Ogre::Vector3& at, Ogre:
         const Ogre::Vector3 body = o->getCollisionEntity()->getWorldBoundingBox(true).getCenter();
         if (!pointInView(camera, body, where) || (filter_ && !filter_(*o, where)))
             continue;
-        const float d = o->getMainNode()->_getDerivedPosition().distance(at);
+        // A beginner takes the one that shows nearest its tank.
+        const float d = beginner_ ? where.distance(view.self) : o->getMainNode()->_getDerivedPosition().distance(view.at);
         if (d < bestDistance) {
             bestDistance = d;
             best = o;
@@ -210,6 +302,276 @@ bool SightPlayer::beaconInView(Ogre::Vector3& centre, float& radius) const
     return false;
 }
 
+void SightPlayer::readWindow(View& view)
+{
+    view.heldForward = game_.keyboard().isKeyDown(OIS::KC_W);
+    view.heldBack = game_.keyboard().isKeyDown(OIS::KC_S);
+    Ogre::Camera* camera = game_.window()->getViewport(0)->getCamera();
+    const int w = static_cast<int>(game_.window()->getWidth()), h = static_cast<int>(game_.window()->getHeight());
+    if (view.beacon) {
+        view.beaconSeen = toScreen(camera, view.beaconCentre, w, h);
+        // Well inside: within four fifths of the ring as the window shows it.
+        std::vector<Ogre::Vector2> rim;
+        for (int i = 0; i < 16; ++i) {
+            const Ogre::Radian a(Ogre::Math::TWO_PI * static_cast<float>(i) / 16.0f);
+            rim.push_back(toScreen(camera,
+                                   view.beaconCentre + Ogre::Vector3(Ogre::Math::Cos(a), 0.0f, Ogre::Math::Sin(a)) *
+                                                           view.beaconRadius * 0.8f,
+                                   w, h));
+        }
+        view.inBeacon = insidePolygon(rim, view.self);
+    }
+    // Between drawn frames the window keeps the last picture: what it showed still holds.
+    if (!game_.lastFrameDrawn() && !glimpses_.empty()) {
+        view.fence = lastRead_.fence;
+        view.fenceAt = lastRead_.fenceAt;
+        view.courseKnown = lastRead_.courseKnown;
+        view.course = lastRead_.course;
+        view.courseTime = lastRead_.courseTime;
+        view.motion = lastRead_.motion;
+        view.still = lastRead_.still;
+        return;
+    }
+    const Screenshot shot = game_.screenshot();
+    std::vector<uint8_t> hud(static_cast<size_t>(w) * h, 0);
+    if (play_->rules && play_->rules->hud && play_->rules->hud->hudRoot)
+        markWidget(play_->rules->hud->hudRoot, w, h, hud);
+    if (play_->rules) {
+        markWidget(play_->rules->aimPointer, w, h, hud);
+        markWidget(play_->rules->weaponArrow, w, h, hud);
+    }
+    // The fence: enough of its orange, away from the tank (whose shots flash orange too).
+    // The fence: enough of its orange, away from the tank (whose shots flash orange too) and near
+    // enough to matter (the window's top looks far ahead).
+    const float tankReach = static_cast<float>(h) / 8.0f, fenceReach = 0.45f * static_cast<float>(h);
+    int fencePixels = 0, nearPixels = 0, sampled = 0;
+    Ogre::Vector2 fenceSum = Ogre::Vector2::ZERO, fenceSquares = Ogre::Vector2::ZERO, nearSum = Ogre::Vector2::ZERO;
+    for (int y = 0; y < h; y += 2)
+        for (int x = 0; x < w; x += 2) {
+            ++sampled;
+            const Ogre::Vector2 p(static_cast<float>(x), static_cast<float>(y));
+            const float away = p.distance(view.self);
+            if (!hud[static_cast<size_t>(y) * w + x] && away > tankReach && fenceColoured(shot.at(x, y))) {
+                ++fencePixels;
+                fenceSum += p;
+                fenceSquares += p * p;
+                if (away < fenceReach) {
+                    ++nearPixels;
+                    nearSum += p;
+                }
+            }
+        }
+    // A fire's orange is a blob; the fence runs across the window in a long thin arc.
+    const Ogre::Vector2 mean = fencePixels > 0 ? fenceSum / static_cast<float>(fencePixels) : Ogre::Vector2::ZERO;
+    const Ogre::Vector2 spread =
+        fencePixels > 0 ? fenceSquares / static_cast<float>(fencePixels) - mean * mean : Ogre::Vector2::ZERO;
+    view.fence = fencePixels * 200 >= sampled && nearPixels * 400 >= sampled &&
+                 std::sqrt(std::max(0.0f, spread.x + spread.y)) >= 0.1f * static_cast<float>(w);
+    view.fenceAt = nearPixels > 0 ? nearSum / static_cast<float>(nearPixels) : mean;
+
+    Glimpse glimpse;
+    glimpse.time = view.time;
+    const int gw = w / kGlimpseCell, gh = h / kGlimpseCell;
+    glimpse.grey.assign(static_cast<size_t>(gw) * gh, 0.0f);
+    glimpse.hud.assign(static_cast<size_t>(gw) * gh, 0);
+    for (int gy = 0; gy < gh; ++gy)
+        for (int gx = 0; gx < gw; ++gx) {
+            float sum = 0.0f;
+            for (int y = 0; y < kGlimpseCell; ++y)
+                for (int x = 0; x < kGlimpseCell; ++x) {
+                    const int px = gx * kGlimpseCell + x, py = gy * kGlimpseCell + y;
+                    const Rgb c = shot.at(px, py);
+                    const uint8_t m = hud[static_cast<size_t>(py) * w + px];
+                    if (m == 2 || (m == 1 && hudFigure(c)))
+                        glimpse.hud[static_cast<size_t>(gy) * gw + gx] = 1;
+                    sum += 0.3f * static_cast<float>(c.r) + 0.59f * static_cast<float>(c.g) + 0.11f * static_cast<float>(c.b);
+                }
+            glimpse.grey[static_cast<size_t>(gy) * gw + gx] = sum / (kGlimpseCell * kGlimpseCell);
+        }
+    // Less the shade of its surroundings: the haze darkens the far ground toward the window's top,
+    // a shade that stays put while the ground slides under it.
+    std::vector<float> rows(glimpse.grey.size(), 0.0f), local(glimpse.grey.size(), 0.0f);
+    constexpr int kAround = 3;
+    for (int gy = 0; gy < gh; ++gy)
+        for (int gx = 0; gx < gw; ++gx) {
+            float sum = 0.0f;
+            for (int x = std::max(0, gx - kAround); x <= std::min(gw - 1, gx + kAround); ++x)
+                sum += glimpse.grey[static_cast<size_t>(gy) * gw + x];
+            rows[static_cast<size_t>(gy) * gw + gx] = sum / static_cast<float>(std::min(gw - 1, gx + kAround) - std::max(0, gx - kAround) + 1);
+        }
+    for (int gy = 0; gy < gh; ++gy)
+        for (int gx = 0; gx < gw; ++gx) {
+            float sum = 0.0f;
+            for (int y = std::max(0, gy - kAround); y <= std::min(gh - 1, gy + kAround); ++y)
+                sum += rows[static_cast<size_t>(y) * gw + gx];
+            local[static_cast<size_t>(gy) * gw + gx] = sum / static_cast<float>(std::min(gh - 1, gy + kAround) - std::max(0, gy - kAround) + 1);
+        }
+    for (size_t i = 0; i < glimpse.grey.size(); ++i)
+        glimpse.grey[i] -= local[i];
+    view.courseKnown = lastRead_.courseKnown;
+    view.course = lastRead_.course;
+    view.courseTime = lastRead_.courseTime;
+    view.motion = lastRead_.motion;
+    view.still = lastRead_.still;
+    if (view.time - lastSlide_ >= kSlideSeconds) {
+        // Against the newest picture of at least a moment before.
+        const Glimpse* before = nullptr;
+        for (const Glimpse& g : glimpses_)
+            if (view.time - g.time >= kSlideSeconds - 1e-4f)
+                before = &g;
+        if (before) {
+            const Ogre::Vector2 slid = slide(*before, glimpse, view.self);
+            const float seconds = view.time - before->time;
+            view.motion = -slid / seconds;  // the tank goes against the ground
+            view.still = view.motion.length() < 0.1f * static_cast<float>(h);
+            lastSlide_ = view.time;
+            // Driving on, the tank faces the way it goes.
+            if (view.heldForward && !view.heldBack && view.motion.length() > 0.1f * static_cast<float>(h)) {
+                view.course = view.motion.normalisedCopy();
+                view.courseKnown = true;
+                view.courseTime = view.time - seconds * 0.5f;
+            }
+        }
+    }
+    glimpses_.push_back(std::move(glimpse));
+    while (glimpses_.size() > 1 && view.time - glimpses_[1].time >= kSlideSeconds)
+        glimpses_.pop_front();
+    lastRead_ = view;
+}
+
+// The shift of `after` against `before` that matches best, coarse then fine; the tank's own spot,
+// which stays put, is left out.
+Ogre::Vector2 SightPlayer::slide(const Glimpse& before, const Glimpse& after, const Ogre::Vector2& self) const
+{
+    const int w = static_cast<int>(game_.window()->getWidth()) / kGlimpseCell,
+              h = static_cast<int>(game_.window()->getHeight()) / kGlimpseCell;
+    if (before.grey.size() != after.grey.size() || after.grey.size() != static_cast<size_t>(w) * h)
+        return Ogre::Vector2::ZERO;
+    const Ogre::Vector2 tank = self / static_cast<float>(kGlimpseCell);
+    const float tankReach = static_cast<float>(h) / 8.0f + 2.0f;
+    // The mean difference with `after` shifted by (dx, dy), over every `step`-th cell.
+    const auto mismatch = [&](int dx, int dy, int step) {
+        float sum = 0.0f;
+        int count = 0;
+        for (int y = std::max(0, dy); y < std::min(h, h + dy); y += step)
+            for (int x = std::max(0, dx); x < std::min(w, w + dx); x += step) {
+                if (after.hud[static_cast<size_t>(y) * w + x] || before.hud[static_cast<size_t>(y - dy) * w + (x - dx)] ||
+                    Ogre::Vector2(static_cast<float>(x), static_cast<float>(y)).distance(tank) < tankReach)
+                    continue;
+                sum += std::fabs(after.grey[static_cast<size_t>(y) * w + x] -
+                                 before.grey[static_cast<size_t>(y - dy) * w + (x - dx)]);
+                ++count;
+            }
+        return count > w * h / 20 ? sum / static_cast<float>(count) : 1e9f;
+    };
+    const int reach = std::max(2, h / 5);
+    int bx = 0, by = 0;
+    float best = mismatch(0, 0, 2);
+    for (int dy = -reach; dy <= reach; dy += 2)
+        for (int dx = -reach; dx <= reach; dx += 2) {
+            const float m = mismatch(dx, dy, 2);
+            if (m < best) {
+                best = m;
+                bx = dx;
+                by = dy;
+            }
+        }
+    int fx = bx, fy = by;
+    best = mismatch(bx, by, 1);
+    for (int dy = by - 1; dy <= by + 1; ++dy)
+        for (int dx = bx - 1; dx <= bx + 1; ++dx) {
+            const float m = mismatch(dx, dy, 1);
+            if (m < best) {
+                best = m;
+                fx = dx;
+                fy = dy;
+            }
+        }
+    // A parabola through the neighbours places the match between cells.
+    const auto between = [](float left, float middle, float right) {
+        const float curve = left - 2.0f * middle + right;
+        return curve > 1e-6f ? Ogre::Math::Clamp(0.5f * (left - right) / curve, -0.5f, 0.5f) : 0.0f;
+    };
+    const float ox = between(mismatch(fx - 1, fy, 1), best, mismatch(fx + 1, fy, 1));
+    const float oy = between(mismatch(fx, fy - 1, 1), best, mismatch(fx, fy + 1, 1));
+    return Ogre::Vector2(static_cast<float>(fx) + ox, static_cast<float>(fy) + oy) * static_cast<float>(kGlimpseCell);
+}
+
+// Beacon, fence, race, a saucer farther than `targetNear_`, in that order; else straight on.
+void SightPlayer::actAsABeginner(const View& view, const Ogre::Vector2& pointer, float elapsed)
+{
+    if (!view.alive) {
+        letGo();
+        return;
+    }
+    if (view.target) {
+        game_.moveMouseTo(static_cast<int>(pointer.x), static_cast<int>(pointer.y));
+        trigger(true, view.secondaryRounds);
+    } else {
+        trigger(false, false);
+    }
+    const float h = static_cast<float>(game_.window()->getHeight());
+    if (view.beacon && view.inBeacon) {
+        // Well inside the ring it brakes to a stand: against the way the ground shows it going.
+        const bool rolling = view.motion.length() > 0.05f * h;
+        const bool onward = view.courseKnown && view.motion.dotProduct(view.course) > 0.0f;
+        drive(rolling && !onward, rolling && onward, false, false);
+        stuck_ = 0.0f;
+    } else if (view.beacon) {
+        steerInWindow(view, view.beaconSeen - view.self, elapsed);
+    } else if (view.fence) {
+        steerInWindow(view, view.self - view.fenceAt, elapsed);
+    } else if (racing_) {
+        steerInWindow(view, raceWay_, elapsed);
+    } else if (view.target) {
+        // Near enough, it stands and shoots, turning to face it.
+        steerInWindow(view, view.pointer - view.self, elapsed,
+                      view.pointer.distance(view.self) > targetNear_ * kPixelsPerUnit * h);
+    } else {
+        steerInWindow(view, Ogre::Vector2::ZERO, elapsed);
+    }
+}
+
+// It drives on (when `driveOn`), turning while the way it faces is more than a few degrees off
+// `way` (none: straight on), where it stands while that is far off; it backs off when stuck.
+void SightPlayer::steerInWindow(const View& view, const Ogre::Vector2& way, float elapsed, bool driveOn)
+{
+    if (unsticking(elapsed))
+        return;
+    float angle = 0.0f;
+    if (way != Ogre::Vector2::ZERO && view.courseKnown) {
+        // The way the ground last showed, turned on by the turns its hands held since.
+        float turned = 0.0f;
+        for (size_t i = 1; i < turns_.size(); ++i)
+            if (turns_[i].first > view.courseTime)
+                turned += static_cast<float>(turns_[i - 1].second) * (turns_[i].first - turns_[i - 1].first);
+        const Ogre::Radian a = Ogre::Degree(kTurnRate * turned);
+        const Ogre::Vector2 c(view.course.x * Ogre::Math::Cos(a) + view.course.y * Ogre::Math::Sin(a),
+                              -view.course.x * Ogre::Math::Sin(a) + view.course.y * Ogre::Math::Cos(a));
+        // The window's y points south: the same sense of turning as on the ground seen from above.
+        angle = Ogre::Math::ATan2(c.y * way.x - c.x * way.y, c.dotProduct(way)).valueDegrees();
+    }
+    // Far off its way it turns where it stands.
+    const bool onward = driveOn && std::fabs(angle) < 60.0f;
+    drive(onward, false, angle > 8.0f, angle < -8.0f);
+    if (!onward) {
+        stuck_ = 0.0f;
+        return;
+    }
+    // Held against a wall the ground barely slides, or jolts now and then: it is stuck when it
+    // slid along for less than half of a second and a half of driving on.
+    if (stuck_ == 0.0f)
+        rolling_ = 0.0f;
+    stuck_ += elapsed;
+    if (!view.still)
+        rolling_ += elapsed;
+    if (stuck_ > 1.5f) {
+        if (rolling_ < 0.5f)
+            backing_ = 0.8f;
+        stuck_ = 0.0f;
+    }
+}
+
 bool SightPlayer::hasSecondaryRounds(const GroundVehicle& tank) const
 {
     const PickUpWeapon* weapon = tank.getPickUpWeapon();
@@ -226,18 +588,8 @@ void SightPlayer::steer(const View& view, const Ogre::Vector3& goal, float near,
     Ogre::Vector3 toGoal = goal - at;
     heading.y = toGoal.y = 0.0f;
     const float angle = Ogre::Math::ATan2(heading.crossProduct(toGoal).y, heading.dotProduct(toGoal)).valueDegrees();
-    if (backing_ > 0.0f) {
-        backing_ -= elapsed;
-        drive(false, true, true, false);
-        if (backing_ <= 0.0f)
-            detour_ = 1.0f;
+    if (unsticking(elapsed))
         return;
-    }
-    if (detour_ > 0.0f) {
-        detour_ -= elapsed;
-        drive(true, false, false, false);
-        return;
-    }
     const bool onward = toGoal.length() > near && std::fabs(angle) < 60.0f;
     drive(onward, false, angle > 6.0f, angle < -6.0f);
     // Held against a wall the tank bounces back and forth: it is stuck when a second and a half
@@ -257,6 +609,23 @@ void SightPlayer::backAwayFrom(const View& view, const Ogre::Vector3& from)
 {
     const bool ahead = view.heading.dotProduct(from - view.at) > 0.0f;
     drive(!ahead, ahead, false, false);
+}
+
+bool SightPlayer::unsticking(float elapsed)
+{
+    if (backing_ > 0.0f) {
+        backing_ -= elapsed;
+        drive(false, true, true, false);
+        if (backing_ <= 0.0f)
+            detour_ = 1.0f;
+        return true;
+    }
+    if (detour_ > 0.0f) {
+        detour_ -= elapsed;
+        drive(true, false, false, false);
+        return true;
+    }
+    return false;
 }
 
 void SightPlayer::key(OIS::KeyCode code, bool down)

@@ -3,13 +3,17 @@
 // that shows in the window (a saucer, a vehicle, an aircraft), puts the pointer on it and holds
 // fire, the secondary button too while its bought or picked-up weapon has rounds. It drives
 // toward that enemy; with none in view it lets go of fire and heads for the middle of the square
-// (in a race, toward where the briefing says the goal lies). A marked ring on the ground that shows in the window is
-// a beacon: it drives into it and holds there, shooting at what it sees. Keys and the mouse are
+// (in a race, the way the briefing points). A marked ring on the ground that shows in the window
+// is a beacon: it drives into it and holds there, shooting at what it sees. Keys and the mouse are
 // all it uses.
 //
 // With beginner's hands it plays as a person new to the game does: it decides a few times a second,
 // on what it saw a moment before, and its pointer lands somewhere on the target, seldom on its
-// middle.
+// middle. It then drives by the window alone, never by where its tank stands or faces: it tells
+// which way it faces from the way the ground slid past and the turns it has held since; it turns
+// away from the arena's orange fence when that shows near, drives into a beacon's ring, turns toward
+// a saucer that shows farther off than its approach distance (nearer, it stands and shoots), and
+// otherwise drives on.
 #include <OISKeyboard.h>
 #include <OgreVector.h>
 
@@ -50,11 +54,12 @@ public:
     // farther than `homeNear`.
     SightPlayer(GameHarness& game, GS_PlayOnly* play, float frameTime, float targetNear, float homeNear);
 
-    // A race: it drives toward `point` (where the briefing says the goal lies) whatever shows,
-    // shooting at what it sees on the way, instead of chasing it.
-    void raceTo(const Ogre::Vector3& point)
+    // A race: it drives the way the briefing points, as the window shows it (x right, y down;
+    // up and to the right is (1, -1)), whatever shows, shooting at what it sees on the way
+    // instead of chasing it, until the goal's ring shows.
+    void raceToward(const Ogre::Vector2& inWindow)
     {
-        home_ = point;
+        raceWay_ = inWindow.normalisedCopy();
         racing_ = true;
     }
 
@@ -81,6 +86,7 @@ private:
     struct View {
         float time = 0.0f;
         bool alive = false;  // the player's tank is there and whole
+        // Where it stands, faces and how fast it goes: read by the player without beginner's hands only.
         Ogre::Vector3 at = Ogre::Vector3::ZERO, heading = Ogre::Vector3::NEGATIVE_UNIT_Z;
         float speed = 0.0f;
         bool secondaryRounds = false;
@@ -91,15 +97,42 @@ private:
         bool beacon = false;
         Ogre::Vector3 beaconCentre = Ogre::Vector3::ZERO;
         float beaconRadius = 0.0f;
+
+        // What a beginner reads from the window, all in window pixels.
+        Ogre::Vector2 self = Ogre::Vector2::ZERO;  // where its tank shows
+        Ogre::Vector2 beaconSeen = Ogre::Vector2::ZERO;  // where the beacon's middle shows
+        bool inBeacon = false;  // its tank shows well inside the beacon's ring
+        bool fence = false;     // the arena's fence shows
+        Ogre::Vector2 fenceAt = Ogre::Vector2::ZERO;  // the middle of what shows of it
+        bool courseKnown = false;  // the way its tank faces, from the ground sliding past as it drove on
+        Ogre::Vector2 course = Ogre::Vector2::ZERO;
+        float courseTime = 0.0f;  // when it faced that way
+        Ogre::Vector2 motion = Ogre::Vector2::ZERO;  // how fast the tank goes across the ground, per second
+        bool still = true;  // the ground barely slid under it a moment ago
+        bool heldForward = false, heldBack = false;
+    };
+
+    // A small grey copy of the window, to see the ground slide.
+    struct Glimpse {
+        float time = 0.0f;
+        std::vector<float> grey;
+        std::vector<uint8_t> hud;  // cells the HUD covers
     };
 
     View look() const;
+    // What only the pixels show: the fence, and how the ground slid since a moment before.
+    void readWindow(View& view);
+    // How far the ground slid, in window pixels, from `before` to `after`.
+    Ogre::Vector2 slide(const Glimpse& before, const Glimpse& after, const Ogre::Vector2& self) const;
+    void actAsABeginner(const View& view, const Ogre::Vector2& pointer, float elapsed);
+    // Turn toward `way` (in the window) from the way the tank is seen to drive, always driving on.
+    void steerInWindow(const View& view, const Ogre::Vector2& way, float elapsed, bool driveOn = true);
     // Keys, buttons and pointer from `view`; `elapsed` is the time since the last decision.
     void act(const View& view, const Ogre::Vector2& pointer, float elapsed);
     void decideAsABeginner();
     Ogre::Vector2 offTheMiddle(const Ogre::Vector2& reach);
 
-    const GameObject* nearestEnemyInView(const Ogre::Vector3& at, Ogre::Vector2& pointer) const;
+    const GameObject* nearestEnemyInView(const View& view, Ogre::Vector2& pointer) const;
     // Half the width and height of the part of the window that `o`'s body covers.
     Ogre::Vector2 reachInView(Ogre::Camera* camera, const GameObject& o) const;
     // A ring marked on the ground that shows in the window (its centre or any point of its rim);
@@ -108,6 +141,8 @@ private:
     bool hasSecondaryRounds(const GroundVehicle& tank) const;
     void steer(const View& view, const Ogre::Vector3& goal, float near, float elapsed);
     void backAwayFrom(const View& view, const Ogre::Vector3& from);
+    // Backing off or the straight run after it, while one is under way.
+    bool unsticking(float elapsed);
     void key(OIS::KeyCode code, bool down);
     void drive(bool forward, bool back, bool left, bool right);
     void trigger(bool main, bool secondary);
@@ -118,6 +153,7 @@ private:
     float targetNear_, homeNear_;
     Ogre::Vector3 home_ = Ogre::Vector3::ZERO;
     bool racing_ = false;
+    Ogre::Vector2 raceWay_ = Ogre::Vector2::ZERO;
     TargetFilter filter_;
     float standOff_ = 0.0f;
     bool firing_ = false, firingSecondary_ = false;
@@ -130,6 +166,11 @@ private:
     std::deque<View> seen_;  // the views of the last moments, oldest first
     float clock_ = 0.0f, lastDecision_ = 0.0f;
     bool decided_ = false;
+    std::deque<Glimpse> glimpses_;  // the last moment's pictures, oldest first
+    View lastRead_;  // what the last drawn picture showed
+    float lastSlide_ = -1.0f;
+    float rolling_ = 0.0f;
+    std::deque<std::pair<float, int>> turns_;  // each frame's time and the turn held (1 left, -1 right)
 };
 
 }  // namespace testsupport
