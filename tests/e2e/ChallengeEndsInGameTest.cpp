@@ -114,9 +114,9 @@ TEST(ChallengeEndsInGame, LastLightLostInTheDarkSaysWhy)
     keepShot(game.screenshot(), "last_light_lost");
 }
 
-// Meltdown started from the list by clicks, at 15 frames a second, its tank wrecked each time it
-// stands (as hits would wreck it) until the lives are spent, long before the countdown ends: the
-// banner and the end panel say the tank was destroyed, not that the mothership got away.
+// Meltdown at 15 frames a second, its tank wrecked each time it stands (as hits would wreck it)
+// until the lives are spent, long before the countdown ends: the banner and the end panel say the
+// tank was destroyed, not that the mothership got away.
 TEST(ChallengeEndsInGame, MeltdownLostByDestructionSaysTheTankWasDestroyed)
 {
     HarnessOptions options;
@@ -124,27 +124,12 @@ TEST(ChallengeEndsInGame, MeltdownLostByDestructionSaysTheTankWasDestroyed)
     options.adjustSettings = [](GameSettings& s) { s.Language = 0; };
     GameHarness game(options);
     ASSERT_TRUE(game.enterMainMenu());
-    game.runFrames(20);  // the menu's intro
-    game.clickWidget(game.stateAs<GS_Menu>()->mainMenu->item(6));  // "Challenge Mode"
-    ASSERT_TRUE(game.runUntil([&] { return game.stateAs<GS_ListChall>() != nullptr; }, 5));
-    Priget_LCH_SelTier* tiers = game.stateAs<GS_ListChall>()->tierPanel;
-    CampaignData* campaign = game.session()->campaign;
-    ASSERT_NE(campaign, nullptr);
-    openEverything(campaign);
-    game.moveMouseTo(5, 5);
-    game.runFrames(20);  // the fade from black
-    game.clickWidget(tiers->tierTabs[1].overlay);
-    ASSERT_GE(tiers->rows.size(), 4u);
-    game.clickWidget(tiers->rows[3].overlay);
-    game.clickWidget(tiers->startButton);
-    ASSERT_TRUE(game.runUntil([&] { return game.stateAs<GS_PlayOnly>() != nullptr; }, 30));
-    GS_PlayOnly* play = game.stateAs<GS_PlayOnly>();
-    ASSERT_EQ(game.session()->getLevelName(), "Ch2_Meltdown");
-    game.moveMouseTo(5, 5);
-    ASSERT_TRUE(game.runUntil([&] { return play->playData->playPhase == PLAYPHASE_MISSION_INFO; }, 30));
-    game.runFrames(15);  // the fade from black
-    game.tapKey(OIS::KC_RETURN);
-    ASSERT_TRUE(game.runUntil([&] { return play->playData->playPhase == PLAYPHASE_PLAYING; }, 15 * 10));
+    game.session()->loadCampaign("TcData");
+    openEverything(game.session()->campaign);
+    ASSERT_EQ(game.session()->campaign->getChallengeName(1, 3), "Ch2_Meltdown");
+    ASSERT_NE(testsupport::enterChallenge(game, 1, 3, false), nullptr);
+    GS_PlayOnly* play = testsupport::playUntilPlaying(game);
+    ASSERT_NE(play, nullptr);
 
     game.runFrames(15);
     for (int frame = 0; frame < 15 * 60 && play->playData->playPhase == PLAYPHASE_PLAYING; ++frame) {

@@ -87,7 +87,7 @@ std::string medalOf(const ChallengeDef& before, const ChallengeDef& after)
 }
 
 // The way a race's briefing sends the player, as the player reads it on the window: Rooftop
-// Rally's "beacon's ring in the far north-east corner, up and to the right". False for any other level.
+// Rally's ring "in the north-east", up and to the right. False for any other level.
 bool briefedWay(const std::string& level, Ogre::Vector2& way)
 {
     if (level != "Ch3_RooftopRally")
