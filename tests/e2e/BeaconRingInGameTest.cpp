@@ -97,14 +97,10 @@ TEST(BeaconRingInGame, StandsOutThreeToOneFromTheGroundAroundItByDayAndInTheDark
     options.frameTime = kDt;
     GameHarness game(options);
     ASSERT_TRUE(game.enterMainMenu());
-    game.session()->loadCampaign("TcData");
-    CampaignData* campaign = game.session()->campaign;
+    CampaignData* campaign = testsupport::openWholeCampaign(game);
     ASSERT_NE(campaign, nullptr);
-    campaign->pointsEarned = 1000;
-    campaign->stepReached = 99;
     ASSERT_EQ(campaign->getChallengeName(2, 2), "Ch3_LastLight");
-    ASSERT_NE(testsupport::enterChallenge(game, 2, 2, false), nullptr);
-    GS_PlayOnly* play = testsupport::playUntilPlaying(game);
+    GS_PlayOnly* play = testsupport::playChallenge(game, 2, 2);
     ASSERT_NE(play, nullptr);
     ASSERT_EQ(play->rules->areas.size(), 1u);
     const AreaTrigger& beacon = *play->rules->areas[0];

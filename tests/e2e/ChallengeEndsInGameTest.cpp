@@ -32,12 +32,6 @@ namespace {
 
 std::string caption(const MyGUI::TextBox* text) { return text->getCaption().asUTF8(); }
 
-// Every challenge of the campaign open to the profile.
-void openEverything(CampaignData* c)
-{
-    c->pointsEarned = 1000;
-    c->stepReached = 99;
-}
 
 }  // namespace
 
@@ -53,9 +47,8 @@ TEST(ChallengeEndsInGame, ColourFurnaceStartedFromTheListOpensOnItsBriefing)
     game.clickWidget(game.stateAs<GS_Menu>()->mainMenu->item(6));  // "Challenge Mode"
     ASSERT_TRUE(game.runUntil([&] { return game.stateAs<GS_ListChall>() != nullptr; }, 5));
     Priget_LCH_SelTier* tiers = game.stateAs<GS_ListChall>()->tierPanel;
-    CampaignData* campaign = game.session()->campaign;
+    CampaignData* campaign = testsupport::openWholeCampaign(game);
     ASSERT_NE(campaign, nullptr);
-    openEverything(campaign);
     game.moveMouseTo(5, 5);
     game.runFrames(20);  // the fade from black
     ASSERT_GE(tiers->tierTabs.size(), 2u);
@@ -91,11 +84,9 @@ TEST(ChallengeEndsInGame, LastLightLostInTheDarkSaysWhy)
     options.frameTime = 1.0f / 15.0f;
     GameHarness game(options);
     ASSERT_TRUE(game.enterMainMenu());
-    game.session()->loadCampaign("TcData");
-    openEverything(game.session()->campaign);
+    ASSERT_NE(testsupport::openWholeCampaign(game), nullptr);
     ASSERT_EQ(game.session()->campaign->getChallengeName(2, 2), "Ch3_LastLight");
-    ASSERT_NE(testsupport::enterChallenge(game, 2, 2, false), nullptr);
-    GS_PlayOnly* play = testsupport::playUntilPlaying(game);
+    GS_PlayOnly* play = testsupport::playChallenge(game, 2, 2);
     ASSERT_NE(play, nullptr);
     Priget_GameHUD* hud = play->rules->hud.get();
     ASSERT_NE(hud, nullptr);
@@ -124,11 +115,9 @@ TEST(ChallengeEndsInGame, MeltdownLostByDestructionSaysTheTankWasDestroyed)
     options.adjustSettings = [](GameSettings& s) { s.Language = 0; };
     GameHarness game(options);
     ASSERT_TRUE(game.enterMainMenu());
-    game.session()->loadCampaign("TcData");
-    openEverything(game.session()->campaign);
+    ASSERT_NE(testsupport::openWholeCampaign(game), nullptr);
     ASSERT_EQ(game.session()->campaign->getChallengeName(1, 3), "Ch2_Meltdown");
-    ASSERT_NE(testsupport::enterChallenge(game, 1, 3, false), nullptr);
-    GS_PlayOnly* play = testsupport::playUntilPlaying(game);
+    GS_PlayOnly* play = testsupport::playChallenge(game, 1, 3);
     ASSERT_NE(play, nullptr);
 
     game.runFrames(15);

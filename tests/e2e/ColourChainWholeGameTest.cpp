@@ -115,14 +115,12 @@ ChainPlay playColourFurnace(float frameTime, const std::string& name)
     GameHarness game(options);
     ChainPlay result;
     EXPECT_TRUE(game.enterMainMenu());
-    game.session()->loadCampaign("TcData");
-    CampaignData* campaign = game.session()->campaign;
-    campaign->pointsEarned = 1000;
-    campaign->stepReached = 99;
+    CampaignData* campaign = testsupport::openWholeCampaign(game);
+    EXPECT_NE(campaign, nullptr);
+    if (!campaign)
+        return result;
     EXPECT_EQ(campaign->getChallengeName(1, 2), "Ch2_ColourFurnace");
-    GS_PlayOnly* play = testsupport::enterChallenge(game, 1, 2, false);
-    if (play)
-        play = testsupport::playUntilPlaying(game);
+    GS_PlayOnly* play = testsupport::playChallenge(game, 1, 2);
     EXPECT_NE(play, nullptr);
     if (!play)
         return result;

@@ -193,13 +193,6 @@ void lightsDown(Ogre::SceneManager* scene)
         object->setVisible(false);
 }
 
-GS_PlayOnly* enterPlaying(GameHarness& game, uint32_t tier, uint32_t challenge)
-{
-    if (!testsupport::enterChallenge(game, tier, challenge, false))
-        return nullptr;
-    return testsupport::playUntilPlaying(game);
-}
-
 }  // namespace
 
 TEST(ColourWispsInGame, EachShowsItsBallsHueFarFromTheOthersAndTheMagentaWisp)
@@ -207,22 +200,19 @@ TEST(ColourWispsInGame, EachShowsItsBallsHueFarFromTheOthersAndTheMagentaWisp)
     ::setenv("ALSOFT_DRIVERS", "null", 0);
     GameHarness game;  // 800 x 600
     ASSERT_TRUE(game.enterMainMenu());
-    game.session()->loadCampaign("TcData");
-    CampaignData* campaign = game.session()->campaign;
+    CampaignData* campaign = testsupport::openWholeCampaign(game);
     ASSERT_NE(campaign, nullptr);
-    campaign->pointsEarned = 1000;
-    campaign->stepReached = 99;
 
     // The plain wisp, in Last Light.
     ASSERT_EQ(campaign->getChallengeName(2, 2), "Ch3_LastLight");
-    GS_PlayOnly* play = enterPlaying(game, 2, 2);
+    GS_PlayOnly* play = testsupport::playChallenge(game, 2, 2);
     ASSERT_NE(play, nullptr);
     std::map<std::string, Measured> day = watchWisps(game, play, {"wisp"}, static_cast<int>(70.0f / kDt), "day");
     const Measured magenta = day["wisp"];
 
     // The colour wisps, in Colour Furnace, with their chain balls' colours from its rules.
     ASSERT_EQ(campaign->getChallengeName(1, 2), "Ch2_ColourFurnace");
-    play = enterPlaying(game, 1, 2);
+    play = testsupport::playChallenge(game, 1, 2);
     ASSERT_NE(play, nullptr);
     std::map<std::string, double> ballHue;
     for (const OvniSpawnType& type : play->playData->ovniTypes) {
@@ -238,7 +228,7 @@ TEST(ColourWispsInGame, EachShowsItsBallsHueFarFromTheOthersAndTheMagentaWisp)
     const auto watchColours = [&](GS_PlayOnly* running, bool dark) {
         std::map<std::string, Measured> seen;
         for (int go = 0; go < 3; ++go) {
-            GS_PlayOnly* p = running && go == 0 ? running : enterPlaying(game, 1, 2);
+            GS_PlayOnly* p = running && go == 0 ? running : testsupport::playChallenge(game, 1, 2);
             if (!p)
                 break;
             if (dark)

@@ -7,6 +7,7 @@
 #include "definitions/goParams.h"
 #include "definitions/projParams.h"
 #include "core/GamePlayData.h"
+#include "core/CampaignData.h"
 #include "core/GameSession.h"
 #include "core/ZV_GameState.h"
 #include "play/GS_PlayOnly.h"
@@ -164,6 +165,24 @@ GS_PlayOnly* enterChallenge(GameHarness& game, uint32_t tier, uint32_t challenge
     const ZV_GameState* old = game.state();
     leaveStateFor(game, GAMESTATE_PLAY);
     return game.state() != old ? game.stateAs<GS_PlayOnly>() : nullptr;
+}
+
+CampaignData* openWholeCampaign(GameHarness& game)
+{
+    GameSession* session = game.session();
+    if (!session->campaign)
+        session->loadCampaign("TcData");
+    CampaignData* campaign = session->campaign;
+    if (campaign) {
+        campaign->pointsEarned = 1000;
+        campaign->stepReached = 99;
+    }
+    return campaign;
+}
+
+GS_PlayOnly* playChallenge(GameHarness& game, uint32_t tier, uint32_t challenge)
+{
+    return enterChallenge(game, tier, challenge, false) ? playUntilPlaying(game) : nullptr;
 }
 
 void sendOthersAway(GS_PlayOnly* play, const Ovni* keep, const Ogre::Vector3& tank)

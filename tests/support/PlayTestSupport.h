@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class CampaignData;
 class GS_PlayOnly;
 class Ovni;
 namespace MyGUI {
@@ -60,6 +61,13 @@ void leaveStateFor(GameHarness& game, uint32_t next);
 // (`continued`), its cutscenes skipped, and entered from whatever state runs. The new play, at
 // its first frame; null when none came.
 GS_PlayOnly* enterChallenge(GameHarness& game, uint32_t tier, uint32_t challenge, bool continued);
+
+// The game's campaign (loaded when it is not) with every challenge open to the profile; null when
+// it cannot be loaded.
+CampaignData* openWholeCampaign(GameHarness& game);
+
+// enterChallenge from the list's Start, then on into the Playing phase; null when either fails.
+GS_PlayOnly* playChallenge(GameHarness& game, uint32_t tier, uint32_t challenge);
 
 // Down on the main menu until the item is the current one, then Return.
 void chooseMenuItem(GameHarness& game, uint32_t item);

@@ -189,11 +189,13 @@ SightPlayer::View SightPlayer::look() const
     return view;
 }
 
-void SightPlayer::act(const View& view, const Ogre::Vector2& pointer, float elapsed)
+// The pointer on the target and the triggers held while there is one; false (all let go) when
+// the tank is down.
+bool SightPlayer::aimAndFire(const View& view, const Ogre::Vector2& pointer)
 {
     if (!view.alive) {
         letGo();
-        return;
+        return false;
     }
     if (view.target) {
         game_.moveMouseTo(static_cast<int>(pointer.x), static_cast<int>(pointer.y));
@@ -201,6 +203,13 @@ void SightPlayer::act(const View& view, const Ogre::Vector2& pointer, float elap
     } else {
         trigger(false, false);
     }
+    return true;
+}
+
+void SightPlayer::act(const View& view, const Ogre::Vector2& pointer, float elapsed)
+{
+    if (!aimAndFire(view, pointer))
+        return;
     if (view.beacon) {
         // Into the ring and stay there: well inside it the tank brakes to a stand and only shoots
         // (a tank left to roll carries on through the ring and out).
@@ -500,16 +509,8 @@ Ogre::Vector2 SightPlayer::slide(const Glimpse& before, const Glimpse& after, co
 // Beacon, fence, race, a saucer farther than `targetNear_`, in that order; else straight on.
 void SightPlayer::actAsABeginner(const View& view, const Ogre::Vector2& pointer, float elapsed)
 {
-    if (!view.alive) {
-        letGo();
+    if (!aimAndFire(view, pointer))
         return;
-    }
-    if (view.target) {
-        game_.moveMouseTo(static_cast<int>(pointer.x), static_cast<int>(pointer.y));
-        trigger(true, view.secondaryRounds);
-    } else {
-        trigger(false, false);
-    }
     const float h = static_cast<float>(game_.window()->getHeight());
     if (view.beacon && view.inBeacon) {
         // Well inside the ring it brakes to a stand: against the way the ground shows it going.

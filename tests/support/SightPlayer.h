@@ -129,6 +129,7 @@ private:
     void steerInWindow(const View& view, const Ogre::Vector2& way, float elapsed, bool driveOn = true);
     // Keys, buttons and pointer from `view`; `elapsed` is the time since the last decision.
     void act(const View& view, const Ogre::Vector2& pointer, float elapsed);
+    bool aimAndFire(const View& view, const Ogre::Vector2& pointer);
     void decideAsABeginner();
     Ogre::Vector2 offTheMiddle(const Ogre::Vector2& reach);
 
