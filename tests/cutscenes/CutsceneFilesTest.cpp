@@ -168,7 +168,7 @@ TEST(CutsceneFiles, PipesFoldersAndPlaylistsEndTheirEntryWithoutAFrameOverASecon
             for (int frame = 0; frame < 20 && !left; ++frame) {
                 rig.engine.capture();
                 left = !state.update(1.0f / 60.0f, &rig.engine.keyboard, &rig.engine.joystick, &rig.engine.mouse);
-                rig.engine.render();
+                rig.engine.render(1.0f / 60.0f);
             }
         }
         EXPECT_TRUE(left);

@@ -31,7 +31,7 @@ bool update(DialogRig& rig, GS_Cutscene& state)
 {
     rig.engine.capture();
     const bool stay = state.update(1.0f / 60.0f, &rig.engine.keyboard, &rig.engine.joystick, &rig.engine.mouse);
-    rig.engine.render();
+    rig.engine.render(1.0f / 60.0f);
     return stay;
 }
 

@@ -12,6 +12,21 @@
 
 namespace playertest {
 
+// MyGUI's Ogre renderer hands the GUI's frame event the wall-clock time since its last frame.
+// This one hands it the frame time of the test instead, so that what runs on the GUI's clock
+// takes as many frames on a slow machine as on a quick one.
+class FrameTimeRenderManager : public MyGUI::OgreRenderManager {
+public:
+    float nextFrameTime = 0.0f;
+
+protected:
+    void onFrameEvent(float) override
+    {
+        MyGUI::OgreRenderManager::onFrameEvent(nextFrameTime);
+        nextFrameTime = 0.0f;
+    }
+};
+
 CutsceneEngine::CutsceneEngine(int width, int height)
     : tree_({"Bin/Game/plugins.cfg", "Data/GUI", "Video", "Data/System/StoryImgs.pak", "Data/System/Char.pak",
              "Data/Cutscene"}),
@@ -32,8 +47,13 @@ CutsceneEngine::CutsceneEngine(int width, int height)
     Ogre::Viewport* viewport = window_->addViewport(scene->createCamera("cam"));
     viewport->setBackgroundColour(Ogre::ColourValue(0.25f, 0.25f, 0.25f));
     groups.initialiseAllResourceGroups();
-    platform_ = new MyGUI::OgrePlatform();
-    platform_->initialise(window_, scene, Ogre::RGN_DEFAULT, "MyGUI.log");
+    // As MyGUI::OgrePlatform sets itself up, with the renderer above.
+    guiLog_ = new MyGUI::LogManager();
+    guiData_ = new MyGUI::OgreDataManager();
+    guiRender_ = new FrameTimeRenderManager();
+    MyGUI::LogManager::getInstance().createDefaultSource("MyGUI.log");
+    guiData_->initialise(Ogre::RGN_DEFAULT);
+    guiRender_->initialise(window_, scene);
     gui_ = new MyGUI::Gui();
     gui_->initialise("core.xml");
     MyGUI::ResourceManager::getInstance().load("Layers.xml");
@@ -45,8 +65,11 @@ CutsceneEngine::~CutsceneEngine()
 {
     gui_->shutdown();
     delete gui_;
-    platform_->shutdown();
-    delete platform_;
+    guiRender_->shutdown();
+    guiData_->shutdown();
+    delete guiRender_;
+    delete guiData_;
+    delete guiLog_;
     delete root_;
     logs_->getDefaultLog()->removeListener(this);
     delete logs_;
@@ -65,9 +88,16 @@ void CutsceneEngine::writeColourVideo() const
     }
 }
 
-void CutsceneEngine::render()
+void CutsceneEngine::render(float guiSeconds)
 {
+    guiRender_->nextFrameTime = guiSeconds;
     root_->renderOneFrame();
+    guiRender_->nextFrameTime = 0.0f;
+}
+
+void CutsceneEngine::advanceGui(float seconds)
+{
+    gui_->frameEvent(seconds);
 }
 
 testsupport::Screenshot CutsceneEngine::screenshot() const

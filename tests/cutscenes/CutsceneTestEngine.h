@@ -20,10 +20,13 @@ class LogManager;
 }
 namespace MyGUI {
 class Gui;
-class OgrePlatform;
+class LogManager;
+class OgreDataManager;
 }
 
 namespace playertest {
+
+class FrameTimeRenderManager;
 
 // The video of known colours (ColourVideo.h), as the players name it and as a path.
 inline const char* const kColourVideoFile = "Colours.avi";
@@ -41,8 +44,11 @@ public:
     void writeSequence(const std::string& name, const std::string& text) const;
     // Writes the video of known colours into ../../Video/ (kColourVideoFile).
     void writeColourVideo() const;
-    // Renders one frame (the GUI's controllers run in it).
-    void render();
+    // Renders one frame. The GUI's clock, which its controllers (the actors' moves) run on,
+    // advances by `guiSeconds`, the test's frame time, never by the wall clock.
+    void render(float guiSeconds = 0.0f);
+    // Advances the GUI's clock by `seconds` as a rendered frame would, drawing nothing.
+    void advanceGui(float seconds);
     testsupport::Screenshot screenshot() const;
     // Keeps a screenshot for people to look at: build dir/screenshots/<name>.png.
     static void keep(const testsupport::Screenshot& shot, const std::string& name);
@@ -70,7 +76,10 @@ private:
     Ogre::LogManager* logs_ = nullptr;
     Ogre::Root* root_ = nullptr;
     Ogre::RenderWindow* window_ = nullptr;
-    MyGUI::OgrePlatform* platform_ = nullptr;
+    // The GUI's Ogre platform, with a renderer that takes its frame time from render().
+    MyGUI::LogManager* guiLog_ = nullptr;
+    MyGUI::OgreDataManager* guiData_ = nullptr;
+    FrameTimeRenderManager* guiRender_ = nullptr;
     MyGUI::Gui* gui_ = nullptr;
     mutable std::mutex linesMutex_;
     std::vector<std::string> lines_;

@@ -105,8 +105,8 @@ TEST(DialogActionsRun, ALeaveMovesOffScreenByTheViewWidthPlusItsOwn)
     DialogCutScene& player = *p.player;
     MyGUI::ImageBox* image = player.actors[0].image;
     ASSERT_NE(player.actors[0].moveController, nullptr);
-    // The GUI moves it in real time: wait for the target, 300 - 1.2 x (800 + 200).
-    for (int i = 0; i < 600 && image->getLeft() != -900; ++i)
+    // At the target, 300 - 1.2 x (800 + 200), once the move's 0.2 s have passed.
+    for (int i = 0; i < 13; ++i)
         rig.frame(player);
     EXPECT_EQ(image->getPosition(), MyGUI::IntPoint(-900, 50));
     // Hidden once the move's time has run out in play time.
@@ -132,7 +132,7 @@ TEST(DialogActionsRun, AnEnterThatCutsALeaveShortBringsTheActorBackToItsPlace)
                                    "Action_3_Type = 1\nAction_3_PhraseText = \"\"\n"));
         DialogCutScene& player = *p.player;
         MyGUI::ImageBox* image = player.actors[0].image;
-        // Under way (the GUI moves it in real time, the move is long): some of the way off.
+        // Under way (the move is long): some of the way off.
         for (int i = 0; i < 3000 && image->getLeft() <= 300; ++i)
             rig.frame(player);
         ASSERT_GT(image->getLeft(), 300);

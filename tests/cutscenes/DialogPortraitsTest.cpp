@@ -6,7 +6,6 @@
 #include <MyGUI.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,15 +16,26 @@ namespace {
 
 constexpr float kFrame = 1.0f / 30.0f;
 
+// Frames of play that no check looks at are not drawn: drawing them is most of the cost of
+// this long play, and what is checked is where the GUI holds the actors.
 void runFor(DialogRig& rig, DialogCutScene& player, float seconds)
 {
     for (float t = 0.0f; t < seconds; t += kFrame)
-        rig.frame(player, kFrame);
+        rig.step(player, kFrame);
+}
+
+// Return down for one frame, up for the next, as DialogRig::tap does, nothing drawn.
+void confirm(DialogRig& rig, DialogCutScene& player)
+{
+    rig.engine.keyboard.press(OIS::KC_RETURN);
+    rig.step(player, kFrame);
+    rig.engine.keyboard.release(OIS::KC_RETURN);
+    rig.step(player, kFrame);
 }
 
 // Plays the scene on from where it stands up to the phrase at `phrase`: before each confirm the player waits `pause`
 // seconds once the line is typed out (0: confirms at once, the typing skipped too). Then the
-// scene runs two seconds of frames on its own.
+// scene runs two seconds of frames on its own, and one more that is drawn.
 bool playToPhrase(DialogRig& rig, DialogCutScene& player, uint32_t phrase, float pause)
 {
     for (int step = 0; step < 200 && player.actionIndex < phrase; ++step) {
@@ -33,14 +43,15 @@ bool playToPhrase(DialogRig& rig, DialogCutScene& player, uint32_t phrase, float
             return false;
         if (pause > 0.0f) {
             for (int i = 0; i < 900 && player.typing; ++i)
-                rig.frame(player, kFrame);
+                rig.step(player, kFrame);
             runFor(rig, player, pause);
         }
-        rig.tap(player, OIS::KC_RETURN, kFrame);
+        confirm(rig, player);
     }
     if (player.actionIndex != phrase)
         return false;
     runFor(rig, player, 2.0f);
+    rig.frame(player, kFrame);
     return true;
 }
 
@@ -110,14 +121,10 @@ static void expectEverySpeakerSeen(int width, int height)
                     const DialogCutSceneParams& scene = *sequence->entries[entry].dialog();
                     ASSERT_TRUE(playToPhrase(rig, *player, k, pause));
                     const auto& phrase = static_cast<const DialogAction_PhraseParam&>(*scene.actions[k]);
-                    // The actors' moves run on the GUI's own clock, the wall clock, not on the
-                    // scene's frame time: on a quick machine two seconds of frames can be over
-                    // before a move of one second is. Frames go on while the speaker is not seen,
-                    // for a few seconds of that clock at most.
+                    // A move longer than those two seconds may still bring the speaker in:
+                    // frames go on while the speaker is not seen, for five seconds more at most.
                     std::string missing = missingSpeaker(*player, scene, phrase);
-                    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-                    while (!missing.empty() && player->actionIndex == k &&
-                           std::chrono::steady_clock::now() < limit) {
+                    for (float t = 0.0f; !missing.empty() && player->actionIndex == k && t < 5.0f; t += kFrame) {
                         rig.frame(*player, kFrame);
                         missing = missingSpeaker(*player, scene, phrase);
                     }

@@ -54,7 +54,14 @@ void DialogRig::frame(DialogCutScene& player, float dt)
 {
     engine.capture();
     player.update(dt, &engine.keyboard, &engine.joystick, &engine.mouse);
-    engine.render();
+    engine.render(dt);
+}
+
+void DialogRig::step(DialogCutScene& player, float dt)
+{
+    engine.capture();
+    player.update(dt, &engine.keyboard, &engine.joystick, &engine.mouse);
+    engine.advanceGui(dt);
 }
 
 void DialogRig::tap(DialogCutScene& player, OIS::KeyCode key, float dt)

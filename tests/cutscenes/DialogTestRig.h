@@ -28,8 +28,11 @@ public:
     void writeSequenceCache(const std::string& name, const std::string& ini);
     // A dialog player of entry `index` of the sequence, as the cutscene state makes it.
     std::unique_ptr<DialogCutScene> makePlayer(const CutsceneSequence& sequence, uint32_t index = 0);
-    // One frame: input applied, the player updated, the frame drawn (GUI controllers run).
+    // One frame of `dt`: input applied, the player updated, the frame drawn (the GUI's controllers
+    // run for `dt` too).
     void frame(DialogCutScene& player, float dt = 1.0f / 60.0f);
+    // The same frame with nothing drawn: for the frames of a long play that no check looks at.
+    void step(DialogCutScene& player, float dt = 1.0f / 60.0f);
     // Return (or another key) down for one frame, then up for one frame.
     void tap(DialogCutScene& player, OIS::KeyCode key = OIS::KC_RETURN, float dt = 1.0f / 60.0f);
 
