@@ -43,11 +43,14 @@ struct ArcadePlay {
 };
 
 // One Arcade play from its Playing phase, for at most `limit` seconds of play; `beginner` plays
-// it, or nobody does.
-ArcadePlay playArcade(float frameTime, bool beginner, float limit)
+// it, or nobody does. One frame in `drawEvery` is drawn: nobody here reads pixels (this player
+// reads the world through the play camera), and a drawn frame costs many undrawn ones.
+ArcadePlay playArcade(float frameTime, bool beginner, float limit, int drawEvery)
 {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
-    GameHarness game(testsupport::sightPlayWindow(frameTime));
+    testsupport::HarnessOptions options = testsupport::sightPlayWindow(frameTime);
+    options.drawEvery = drawEvery;
+    GameHarness game(options);
     ArcadePlay result;
     GS_PlayOnly* play = testsupport::startFreePlay(game);
     EXPECT_NE(play, nullptr);
@@ -75,7 +78,8 @@ ArcadePlay playArcade(float frameTime, bool beginner, float limit)
 
 TEST(ArcadePress, AnIdlePlayerLosesTheLastLifeWithinSixMinutes)
 {
-    const ArcadePlay idle = playArcade(1.0f / 10.0f, false, 420.0f);
+    // A frame drawn every five seconds of play: nobody looks.
+    const ArcadePlay idle = playArcade(1.0f / 10.0f, false, 420.0f, 50);
     ::testing::Test::RecordProperty("idle", idle.describe());
     std::cout << "idle Arcade play: " << idle.describe() << "\n";
     EXPECT_TRUE(idle.over) << idle.describe();
@@ -87,7 +91,8 @@ TEST(ArcadePress, AnIdlePlayerLosesTheLastLifeWithinSixMinutes)
 // at 60 the input holds (a press shorter than a frame still counts).
 static void expectABeginnersPlay(float frameTime)
 {
-    const ArcadePlay play = playArcade(frameTime, true, 720.0f);
+    // A frame drawn each second of play.
+    const ArcadePlay play = playArcade(frameTime, true, 720.0f, static_cast<int>(std::lround(1.0f / frameTime)));
     const std::string what = "at " + std::to_string(static_cast<int>(std::lround(1.0f / frameTime))) + " fps";
     ::testing::Test::RecordProperty("beginner " + what, play.describe());
     std::cout << "beginner's Arcade play " << what << ": " << play.describe() << "\n";

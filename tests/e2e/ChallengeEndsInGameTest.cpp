@@ -43,14 +43,14 @@ TEST(ChallengeEndsInGame, ColourFurnaceStartedFromTheListOpensOnItsBriefing)
     options.frameTime = 1.0f / 15.0f;
     GameHarness game(options);
     ASSERT_TRUE(game.enterMainMenu());
-    game.runFrames(20);  // the menu's intro
+    game.runFramesDrawingLast(20);  // the menu's intro
     game.clickWidget(game.stateAs<GS_Menu>()->mainMenu->item(6));  // "Challenge Mode"
     ASSERT_TRUE(game.runUntil([&] { return game.stateAs<GS_ListChall>() != nullptr; }, 5));
     Priget_LCH_SelTier* tiers = game.stateAs<GS_ListChall>()->tierPanel;
     CampaignData* campaign = testsupport::openWholeCampaign(game);
     ASSERT_NE(campaign, nullptr);
     game.moveMouseTo(5, 5);
-    game.runFrames(20);  // the fade from black
+    game.runFramesDrawingLast(20);  // the fade from black
     ASSERT_GE(tiers->tierTabs.size(), 2u);
     game.clickWidget(tiers->tierTabs[1].overlay);
     ASSERT_EQ(tiers->selectedTier, 2u);
@@ -65,7 +65,7 @@ TEST(ChallengeEndsInGame, ColourFurnaceStartedFromTheListOpensOnItsBriefing)
     EXPECT_EQ(game.session()->getLevelName(), "Ch2_ColourFurnace");
     game.moveMouseTo(5, 5);
     ASSERT_TRUE(game.runUntil([&] { return play->playData->playPhase == PLAYPHASE_MISSION_INFO; }, 30));
-    game.runFrames(15);  // the fade from black
+    game.runFramesDrawingLast(15);  // the fade from black
     EXPECT_TRUE(play->missionInfo->infoBox->getVisible());
     EXPECT_EQ(caption(play->missionInfo->challengeText), "Challenge: 2 - 3");
     EXPECT_EQ(caption(play->missionInfo->titleText), campaign->getChallengeTitle(1, 2, 0));
@@ -90,16 +90,19 @@ TEST(ChallengeEndsInGame, LastLightLostInTheDarkSaysWhy)
     ASSERT_NE(play, nullptr);
     Priget_GameHUD* hud = play->rules->hud.get();
     ASSERT_NE(hud, nullptr);
-    game.runFrames(30);
+    game.runFramesDrawingLast(30);
     EXPECT_TRUE(hud->waveBarPanel->getVisible());
     EXPECT_EQ(caption(hud->waveBarLabel), "Light");
     keepShot(game.screenshot(), "last_light_hud");
 
+    // A minute and more of nobody at the controls, which nobody watches: a frame drawn each second.
+    game.setDrawEvery(15);
     ASSERT_TRUE(game.runUntil([&] { return play->playData->playPhase != PLAYPHASE_PLAYING; }, 15 * 90));
     EXPECT_EQ(play->playData->playPhase, static_cast<uint32_t>(PLAYPHASE_LOST));
     EXPECT_GT(play->playData->getMechaValue(1), 0.0f) << "lost before the dawn";
     ASSERT_TRUE(game.runUntil([&] { return play->endStage >= 3; }, 15 * 15));
-    game.runFrames(20);  // the panel fades in
+    game.setDrawEvery(1);
+    game.runFramesDrawingLast(20);  // the panel fades in
     EXPECT_TRUE(play->endMenu->resultBox->getVisible());
     EXPECT_EQ(caption(play->endMenu->resultValue), "Beacon Lost");
     keepShot(game.screenshot(), "last_light_lost");
@@ -121,6 +124,8 @@ TEST(ChallengeEndsInGame, MeltdownLostByDestructionSaysTheTankWasDestroyed)
     ASSERT_NE(play, nullptr);
 
     game.runFrames(15);
+    // The lives spent and the end, which nobody watches but for a look: a frame drawn each second.
+    game.setDrawEvery(15);
     for (int frame = 0; frame < 15 * 60 && play->playData->playPhase == PLAYPHASE_PLAYING; ++frame) {
         GroundVehicle* tank = play->playerVehicle();
         if (tank && tank->getHP() > 0.0f)
@@ -132,9 +137,13 @@ TEST(ChallengeEndsInGame, MeltdownLostByDestructionSaysTheTankWasDestroyed)
     EXPECT_EQ(play->playData->NumLives, 0u);
     ASSERT_TRUE(game.runUntil([&] { return play->endStage == 1 && play->endTimer < 0.5f; }, 15 * 10));
     EXPECT_EQ(caption(play->endCaption), "Tank Destroyed");
+    game.setDrawEvery(1);
+    game.frame();  // the banner, still up, drawn for a look
     keepShot(game.screenshot(), "meltdown_destroyed_banner");
+    game.setDrawEvery(15);
     ASSERT_TRUE(game.runUntil([&] { return play->endStage >= 3; }, 15 * 15));
-    game.runFrames(20);  // the panel fades in
+    game.setDrawEvery(1);
+    game.runFramesDrawingLast(20);  // the panel fades in
     EXPECT_TRUE(play->endMenu->resultBox->getVisible());
     EXPECT_EQ(caption(play->endMenu->resultValue), "Tank Destroyed");
     keepShot(game.screenshot(), "meltdown_destroyed_end_panel");

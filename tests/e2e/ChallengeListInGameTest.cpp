@@ -39,7 +39,7 @@ TEST(ChallengeListInGame, GarageBuysATurretLevelThenTheFirstChallengeStartsWithI
 {
     GameHarness game;
     ASSERT_TRUE(game.enterMainMenu());
-    game.runFrames(70);  // the menu's intro
+    game.runFramesDrawingLast(70);  // the menu's intro
     game.clickWidget(game.stateAs<GS_Menu>()->mainMenu->item(6));  // "Challenge Mode"
     ASSERT_TRUE(game.runUntil([&] { return game.stateAs<GS_ListChall>() != nullptr; }, 5));
     GS_ListChall* list = game.stateAs<GS_ListChall>();
@@ -48,7 +48,7 @@ TEST(ChallengeListInGame, GarageBuysATurretLevelThenTheFirstChallengeStartsWithI
     ASSERT_NE(campaign, nullptr);
     ASSERT_GT(campaign->getTierCount(), 0u);
     game.moveMouseTo(5, 5);
-    game.runFrames(70);  // the fade from black
+    game.runFramesDrawingLast(70);  // the fade from black
 
     // Tier 1's tab in orange, the info box of challenge 1 - 1 with its orange heading, and the
     // selected row's orange rim (taken at the top of its pulse).
@@ -110,7 +110,7 @@ TEST(ChallengeListInGame, GarageBuysATurretLevelThenTheFirstChallengeStartsWithI
     EXPECT_FALSE(garage->buyButton->getEnabled());
     EXPECT_EQ(turret1.image->getAlpha(), 1.0f);
     game.moveMouseTo(5, 5);
-    game.runFrames(20);
+    game.runFramesDrawingLast(20);
     keepShot(game.screenshot(), "garage_bought");
 
     // Back to the challenges; "Start Challenge" on tier 1, challenge 1: its intro, then the play.
@@ -149,12 +149,12 @@ TEST(ChallengeListInGame, TheBackdropKeepsItsShapeAtEverySize)
         options.height = size.h;
         GameHarness game(options);
         ASSERT_TRUE(game.enterMainMenu());
-        game.runFrames(70);
+        game.runFramesDrawingLast(70);
         game.clickWidget(game.stateAs<GS_Menu>()->mainMenu->item(6));  // "Challenge Mode"
         ASSERT_TRUE(game.runUntil([&] { return game.stateAs<GS_ListChall>() != nullptr; }, 5));
         Priget_LCH_SelTier* tiers = game.stateAs<GS_ListChall>()->tierPanel;
         game.moveMouseTo(5, 5);
-        game.runFrames(70);
+        game.runFramesDrawingLast(70);
         const testsupport::Screenshot shot = game.screenshot();
         keepShot(shot, "challenge_backdrop_" + std::to_string(size.w) + "x" + std::to_string(size.h));
 
@@ -245,18 +245,18 @@ TEST(ChallengeListInGame, GarageLabelsAndDisabledButtonsReadClearly)
         options.adjustSettings = [c](GameSettings& s) { s.Language = c.language; };
         GameHarness game(options);
         ASSERT_TRUE(game.enterMainMenu());
-        game.runFrames(70);
+        game.runFramesDrawingLast(70);
         game.clickWidget(game.stateAs<GS_Menu>()->mainMenu->item(6));  // "Challenge Mode"
         ASSERT_TRUE(game.runUntil([&] { return game.stateAs<GS_ListChall>() != nullptr; }, 5));
         GS_ListChall* list = game.stateAs<GS_ListChall>();
         game.moveMouseTo(5, 5);
-        game.runFrames(70);
+        game.runFramesDrawingLast(70);
         game.clickWidget(list->tierPanel->garageButton);
         ASSERT_EQ(game.session()->menuPhase, 1u);
         Priget_LCH_Garage* garage = list->garagePanel;
         game.clickWidget(garage->turretItems[0].frame);
         game.moveMouseTo(5, 5);
-        game.runFrames(30);
+        game.runFramesDrawingLast(30);
         ASSERT_FALSE(list->tierPanel->garageButton->getEnabled());
         ASSERT_TRUE(list->tierPanel->challengesButton->getEnabled());
         ASSERT_FALSE(garage->buyButton->getEnabled()) << "a new profile has no kudos to spend";
@@ -413,7 +413,7 @@ TEST(ChallengeListInGame, TheChosenWeaponKeepsItsFrameWheneverTheListShows)
         game.tapKey(OIS::KC_ESCAPE);
         ASSERT_EQ(play->paused, 1);
         ASSERT_TRUE(game.runUntil([&] { return play->pausePanel->fadeTime == 0.0f; }, k.fps * 3));
-        game.runFrames(k.fps);  // the column slides in
+        game.runFramesDrawingLast(k.fps);  // the column slides in
         ASSERT_TRUE(walker.clickShown(play->pausePanel->quitButton()));
         list = walker.passStoryToList();
         ASSERT_NE(list, nullptr);

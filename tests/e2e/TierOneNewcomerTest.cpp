@@ -128,7 +128,11 @@ std::string describe(const std::vector<ChallengeTries>& challenges)
 std::vector<ChallengeTries> playTierOne(float frameTime, int wins, const std::string& name)
 {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
-    GameHarness game(testsupport::sightPlayWindow(frameTime));
+    // A frame drawn each second of play: this player reads the world through the play camera, not
+    // the pixels, and a drawn frame costs many undrawn ones.
+    testsupport::HarnessOptions options = testsupport::sightPlayWindow(frameTime);
+    options.drawEvery = static_cast<int>(std::lround(1.0f / frameTime));
+    GameHarness game(options);
     GS_PlayOnly* play = testsupport::startFirstChallenge(game);
     EXPECT_NE(play, nullptr);
     std::vector<ChallengeTries> done;

@@ -65,6 +65,15 @@ void openEverything(CampaignData* c)
             c->getChallenge(t, i)->requiredPoints = 0;
 }
 
+// For a test that reads no pixels: one frame in ten drawn, as a drawn frame costs many undrawn ones.
+HarnessOptions drawingLittle(float frameTime = 1.0f / 60.0f)
+{
+    HarnessOptions options;
+    options.frameTime = frameTime;
+    options.drawEvery = 10;
+    return options;
+}
+
 // Runs frames until the end of play reaches `stage`; the number of frames.
 int framesUntilStage(GameHarness& game, GS_PlayOnly* play, uint32_t stage)
 {
@@ -82,7 +91,7 @@ int framesUntilStage(GameHarness& game, GS_PlayOnly* play, uint32_t stage)
 // with the upload queued, the end view's clock with the camera swing, then the panel.
 TEST(EndOfPlay, BannerAndEndViewFollowTheirClocks)
 {
-    GameHarness game;
+    GameHarness game(drawingLittle());
     GS_PlayOnly* play = startFreePlay(game);
     ASSERT_NE(play, nullptr);
     GameSession* session = game.session();
@@ -179,9 +188,7 @@ TEST(EndOfPlay, BannerAndEndViewFollowTheirClocks)
 // the player's row; Retry plays again and Quit returns to the title.
 TEST(EndOfPlay, FreePlayRecordsItsResultAndQueuesBothRequests)
 {
-    HarnessOptions options;
-    options.frameTime = 0.1f;
-    GameHarness game(options);
+    GameHarness game(drawingLittle(0.1f));
     GS_PlayOnly* play = startFreePlay(game);
     ASSERT_NE(play, nullptr);
     GameSession* session = game.session();
@@ -263,8 +270,7 @@ TEST(EndOfPlay, TheWorldTableSaysItIsUnavailableOnceTheScoreServerFailed)
     LocalHttpServer server;
     ASSERT_TRUE(server.ok());
     server.setReply(HttpReply::stall());
-    HarnessOptions options;
-    options.frameTime = 0.1f;
+    HarnessOptions options = drawingLittle(0.1f);
     options.prepareTree = [&](const std::string& workDir) {
         testsupport::setScoreServerInConfig(workDir, server.address());
     };
@@ -299,6 +305,8 @@ TEST(EndOfPlay, TheWorldTableSaysItIsUnavailableOnceTheScoreServerFailed)
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].path, ScoreTableClient::kUploadPath);
     EXPECT_EQ(requests[1].path, ScoreTableClient::kQueryPath);
+    game.setDrawEvery(1);
+    game.frame();
     const std::string look = testsupport::gameTreeDir() + "/../look";
     std::filesystem::create_directories(look);
     game.screenshot().savePng(look + "/end_world_unavailable.png");
@@ -308,7 +316,7 @@ TEST(EndOfPlay, TheWorldTableSaysItIsUnavailableOnceTheScoreServerFailed)
 // the outro. Overlong frames end each stage at once, skipping its animation.
 TEST(EndOfPlay, LostChallengeRecordsNothingAndQuitsToTheList)
 {
-    GameHarness game;
+    GameHarness game(drawingLittle());
     ASSERT_TRUE(game.enterMainMenu());
     GS_PlayOnly* play = startChallenge(game, 0, 2);
     ASSERT_NE(play, nullptr);
@@ -355,9 +363,7 @@ TEST(EndOfPlay, LostChallengeRecordsNothingAndQuitsToTheList)
 // clear shows the best of the first, and Quit requests the outro before the challenge list.
 TEST(EndOfPlay, MedalRequestsTheOutroOnQuitButNotOnRetry)
 {
-    HarnessOptions options;
-    options.frameTime = 0.25f;
-    GameHarness game(options);
+    GameHarness game(drawingLittle(0.25f));
     ASSERT_TRUE(game.enterMainMenu());
     GS_PlayOnly* play = startChallenge(game, 0, 2);  // has an outro; 2000 or more wins a medal
     ASSERT_NE(play, nullptr);
@@ -408,9 +414,7 @@ TEST(EndOfPlay, MedalRequestsTheOutroOnQuitButNotOnRetry)
 // to the challenge list.
 TEST(EndOfPlay, ContinueMovesToTheNextChallenge)
 {
-    HarnessOptions options;
-    options.frameTime = 0.25f;
-    GameHarness game(options);
+    GameHarness game(drawingLittle(0.25f));
     ASSERT_TRUE(game.enterMainMenu());
     GameSession* session = game.session();
     session->loadCampaign("TcData");

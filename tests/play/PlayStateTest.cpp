@@ -65,6 +65,14 @@ GS_PlayOnly* startPlaying(GameHarness& game)
     return play->playData->playPhase == PLAYPHASE_PLAYING ? play : nullptr;
 }
 
+// For a test that reads no pixels: one frame in ten drawn, as a drawn frame costs many undrawn ones.
+HarnessOptions drawingLittle()
+{
+    HarnessOptions options;
+    options.drawEvery = 10;
+    return options;
+}
+
 bool anyPlayNodeOrCamera(Ogre::SceneManager* scene)
 {
     for (const auto& cam : scene->getCameras())
@@ -223,7 +231,7 @@ WorldPose poseOf(GS_PlayOnly* play, Ovni* ovni, Projectile* rocket)
 // camera's node backs off meanwhile. Neither a pause during the hold nor a hold during a pause.
 TEST(PlayState, TurboHoldFreezesTheWorldForASecond)
 {
-    GameHarness game;
+    GameHarness game(drawingLittle());
     GS_PlayOnly* play = startPlaying(game);
     ASSERT_NE(play, nullptr);
     GamePlayData* data = play->playData;
@@ -317,7 +325,7 @@ TEST(PlayState, TurboHoldFreezesTheWorldForASecond)
 // Return once per press.
 TEST(PlayState, PauseAndItsChoices)
 {
-    GameHarness game;
+    GameHarness game(drawingLittle());
     GS_PlayOnly* play = startPlaying(game);
     ASSERT_NE(play, nullptr);
     Ovni* ovni = awaitWisp(game, play);
@@ -392,7 +400,7 @@ TEST(PlayState, PauseAndItsChoices)
 // widget of its own behind.
 TEST(PlayState, RetryTwiceThenQuitLeavesNothingBehind)
 {
-    GameHarness game;
+    GameHarness game(drawingLittle());
     ASSERT_TRUE(game.enterMainMenu());
     game.runFrames(30);
     Ogre::SceneManager* scene = game.sceneManager();
@@ -439,7 +447,7 @@ std::set<GameObject*> madeObjects(GS_PlayOnly* play)
 // the offset along its own axes; a name without a definition is only cleared.
 TEST(PlayState, SpawnRequestMakesTheObjectOnce)
 {
-    GameHarness game;
+    GameHarness game(drawingLittle());
     GS_PlayOnly* play = startPlaying(game);
     ASSERT_NE(play, nullptr);
     GamePlayData* data = play->playData;
@@ -512,7 +520,7 @@ TEST(PlayState, SpawnRequestMakesTheObjectOnce)
 // under the mouse, the floor, a miss, and no vehicle at all.
 TEST(PlayState, AimByStickAndMouse)
 {
-    HarnessOptions options;
+    HarnessOptions options = drawingLittle();
     options.joystick = true;
     GameHarness game(options);
     GS_PlayOnly* play = startPlaying(game);

@@ -314,6 +314,15 @@ int GameHarness::runFrames(int count)
     return run;
 }
 
+int GameHarness::runFramesDrawingLast(int count)
+{
+    const int every = options_.drawEvery;
+    setDrawEvery(count);
+    const int run = runFrames(count);
+    setDrawEvery(every);
+    return run;
+}
+
 bool GameHarness::runUntil(const std::function<bool()>& done, int maxFrames)
 {
     for (int i = 0; i < maxFrames; ++i) {

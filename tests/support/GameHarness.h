@@ -134,11 +134,21 @@ public:
     bool frame();
     // Up to `count` frames; the number run before the loop ended.
     int runFrames(int count);
+    // Up to `count` frames of which only the last is drawn: for waits whose pictures nobody reads
+    // (a fade, a screen sliding in) before a screenshot. The number run before the loop ended.
+    int runFramesDrawingLast(int count);
     // Frames until `done` holds (checked after each frame); false when `maxFrames` ran out first.
     bool runUntil(const std::function<bool()>& done, int maxFrames = 300);
     bool loopEnded() const { return loopEnded_; }
     // Whether the last frame was drawn (with `drawEvery` above one, the others keep the last picture).
     bool lastFrameDrawn() const { return options_.drawEvery <= 1 || undrawn_ == 0; }
+    // From the next frame on, one frame in `every` is drawn (as HarnessOptions::drawEvery): for the
+    // stretches of a test that read no pixels; 1 draws each frame again.
+    void setDrawEvery(int every)
+    {
+        options_.drawEvery = every;
+        undrawn_ = 0;
+    }
 
     // Input, taking effect at the next frame.
     // `text`: the character the press types (0 for none).
