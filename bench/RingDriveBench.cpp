@@ -4,10 +4,8 @@
 // counts the ticks that left a probe beyond the ring and the contacts from which drive or reverse
 // could not cover a vehicle length, or a steering key could not turn 45 degrees, within a second;
 // and it gives the farthest a probe came from the play area and the time a drive takes. The
-// exit status is 1 when a probe ended beyond the ring. The held contacts are counted, not failed:
-// over Town some lie where a prop meets the ring (a pocket shorter than two vehicle lengths, a
-// prop's corner against a vehicle's side, which no probe watches); the ring alone is held to all
-// three in the tests' arena.
+// exit status is 1 when a probe ended beyond the ring or a contact held the vehicle, also where a
+// house or a prop meets the ring.
 //   ring_drive_bench [--drives N] [--area-scale S] [--tree GAME_TREE]
 #include "definitions/GameObjectKind.h"
 #include "world/HeadlessWorld.h"
@@ -116,7 +114,7 @@ int main(int argc, char** argv)
                             static_cast<double>(r.farthest), bad ? "; first: " : "", r.firstFault.c_str());
             }
         }
-        if (faults)
+        if (faults || held)
             status = std::max(status, 1);
         std::printf("ring drives: %ld drives, %ld beyond the ring, %ld held contacts, farthest %.1f from the play area, "
                     "%.3f ms a drive\n",

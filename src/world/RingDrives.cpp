@@ -150,7 +150,8 @@ private:
         drive_ = index;
         ++report_.drives;
         // A place inside the ring, four to sixteen units from it, any heading, clear of the
-        // map's blockers.
+        // map's blockers, every probe inside (where a corner of the ring cuts close to the
+        // line from its middle, four units along that line can leave a probe beyond it).
         for (int tries = 0; tries < 50; ++tries) {
             const float angle = unit() * Ogre::Math::TWO_PI;
             const Vector3 out(std::cos(angle), 0.0f, std::sin(angle));
@@ -158,7 +159,8 @@ private:
             const float reach = (hit - ring_.centre()).length() + ring_.gap(hit + Vector3(0, 1, 0));
             place(driver_, ring_.centre() + Vector3(0, 10, 0) + out * (reach - 4.0f - unit() * 12.0f),
                   unit() * 360.0f);
-            if (clearBelow(driver_))
+            float nearest = 0.0f;
+            if (clearBelow(driver_) && inside(driver_, nearest) && nearest >= 1.0f)
                 break;
         }
         driver_.snapToGround();

@@ -148,7 +148,7 @@ TEST_P(DriveAway, FromWhateverTheTankIsDrivenAgainst)
         bool border;         // the tank stops at the border's wall (else at the house's)
         Ogre::Vector3 first; // driven to first, to stand square to it (the origin: straight on)
     };
-    // The house east of the square has its west wall at x = 82 (z 2 to 18); the border's wall
+    // The house east of the square has its west wall at x = 85 (z 2 to 18); the border's wall
     // stands 20 and 22 beyond the play area (x -80 to 80, z -55 to 55), its corners rounded. At a
     // glancing angle the tank slides along the wall until it stands.
     const Obstacle obstacles[] = {
@@ -161,7 +161,7 @@ TEST_P(DriveAway, FromWhateverTheTankIsDrivenAgainst)
         if (o.first != Ogre::Vector3::ZERO) {  // to its start first, then square to it
             ASSERT_TRUE(driver.driveAt(o.first, 20.0f, [&] {
                 return Ogre::Vector2(driver.at().x - o.first.x, driver.at().z - o.first.z).length() < 4.0f;
-            }));
+            })) << "never got to its start; at " << driver.at();
             driver.stop();
             ASSERT_TRUE(driver.face(o.into, 10.0f));
         }
@@ -174,7 +174,7 @@ TEST_P(DriveAway, FromWhateverTheTankIsDrivenAgainst)
                       10.0f)
                 << stopped;
         else  // at the house's west wall
-            EXPECT_TRUE(std::fabs(stopped.x - 82.0f) < 6.0f && stopped.z > 1.0f && stopped.z < 19.0f) << stopped;
+            EXPECT_TRUE(std::fabs(stopped.x - 85.0f) < 6.0f && stopped.z > 1.0f && stopped.z < 19.0f) << stopped;
         testsupport::keepShot(game.screenshot(), std::string("drive_away_against_") + std::to_string(&o - obstacles) +
                                                      "_" + std::to_string(std::lround(1.0f / dt)));
         // Steer toward the way out with forward held: 15 units clear within eight seconds.

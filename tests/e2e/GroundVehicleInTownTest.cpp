@@ -26,8 +26,10 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 // Town's fountain node (data/game/Data/Scenes/Town/map.ini).
-constexpr float kFountainX = -30.0f;
-constexpr float kFountainZ = -68.0f;
+constexpr float kFountainX = -27.0f;
+constexpr float kFountainZ = -71.0f;
+// The way to it: west of the tree at (-25, -40), onto the fountain's west half.
+constexpr float kLaneX = kFountainX - 3.0f;
 
 bool wheelsGrounded(const GroundVehicle& v)
 {
@@ -52,8 +54,8 @@ TEST(GroundVehicleInTown, DrivesOverTownOnTheGround)
     // The test's own camera, south-east of the fountain, looking along the vehicle's way to it.
     Ogre::Camera* mapCamera = state->viewport->getCamera();
     Ogre::Camera* camera = testsupport::showTestCamera(scene, state->viewport, "VehicleTestCam",
-                                                       Ogre::Vector3(kFountainX + 18, 8, kFountainZ + 54),
-                                                       Ogre::Vector3(kFountainX, 1, kFountainZ + 24));
+                                                       Ogre::Vector3(kLaneX + 18, 8, kFountainZ + 54),
+                                                       Ogre::Vector3(kLaneX, 1, kFountainZ + 24));
     Ogre::SceneNode* eye = camera->getParentSceneNode();
 
     // What a play builds for its objects, on the game's own scene, sounds and definitions.
@@ -68,7 +70,7 @@ TEST(GroundVehicleInTown, DrivesOverTownOnTheGround)
     auto vehicle = std::make_unique<GroundVehicle>(handles, &abrams, 1, 1);
     GroundVehicle& v = *vehicle;
     // 44 south of the fountain, facing it (-z).
-    v.getMainNode()->setPosition(kFountainX, 3, kFountainZ + 44);
+    v.getMainNode()->setPosition(kLaneX, 3, kFountainZ + 44);
     v.updateCachedTransform();
     if (v.engineSound)
         v.engineSound->play();
@@ -92,7 +94,7 @@ TEST(GroundVehicleInTown, DrivesOverTownOnTheGround)
     }
     const Ogre::Vector3 moved = v.getMainNode()->getPosition();
     EXPECT_LT(moved.z, start.z - 10.0f);
-    EXPECT_NEAR(moved.x, kFountainX, 0.05f);
+    EXPECT_NEAR(moved.x, kLaneX, 0.05f);
     ASSERT_NE(v.getTreads()[0].scrollFunction, nullptr);
     EXPECT_LT(v.getTreads()[0].scrollFunction->getRate(), 0.0f) << "the treads run";
     const Screenshot after = game.screenshot();

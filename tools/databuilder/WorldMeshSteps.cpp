@@ -22,8 +22,9 @@ using V3 = Ogre::Vector3;
 
 // The border's wall, round the play area every play uses (x -80 to 80, z -55 to 55, scaled with
 // the border): 20 beyond its sides and 22 beyond its ends, room to drive round the saucers at its
-// edge and no more. There the fountain, the tower and the east house leave no gap a vehicle fits
-// in, and the crate stack one it can turn in.
+// edge and no more. The fountain, the tower and the east house reach into the wall: a gap between
+// them and it too narrow for a vehicle still took a probe at its corner, and held it there; the
+// crate stack leaves one it can turn in.
 constexpr float kWallHalfX = 100.0f, kWallHalfZ = 77.0f, kWallCorner = 22.0f;
 
 // Footprint of a prop for the movement and projectile blockers: box size, centred on the node.

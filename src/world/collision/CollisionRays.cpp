@@ -408,6 +408,14 @@ bool raycastMoveBlock(DamageRegistry* registry, const Vector3& origin, const Vec
     return context && singleMeshRay(registry, context->movementBlocker, origin, direction, closest, point, within);
 }
 
+bool raycastMoveBlock(DamageRegistry* registry, const Vector3& origin, const Vector3& direction, float& closest,
+                      Vector3& point, float within, Vector3& normal)
+{
+    SceneContext* context = contextOf(registry);
+    return context &&
+           singleMeshRay(registry, context->movementBlocker, origin, direction, closest, point, within, &normal);
+}
+
 bool raycastProjBlock(DamageRegistry* registry, const Vector3& origin, const Vector3& direction, float& closest,
                       Vector3& point, float within)
 {

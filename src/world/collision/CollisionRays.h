@@ -51,6 +51,9 @@ bool raycastToMesh(DamageRegistry* registry, Ogre::Entity* entity, const Ogre::R
 // The map's single collision meshes; false at once when the map has none.
 bool raycastMoveBlock(DamageRegistry* registry, const Ogre::Vector3& origin, const Ogre::Vector3& direction,
                       float& closest, Ogre::Vector3& point, float within = std::numeric_limits<float>::infinity());
+// The same, with the hit face's unit normal (toward the side the ray came from).
+bool raycastMoveBlock(DamageRegistry* registry, const Ogre::Vector3& origin, const Ogre::Vector3& direction,
+                      float& closest, Ogre::Vector3& point, float within, Ogre::Vector3& normal);
 bool raycastProjBlock(DamageRegistry* registry, const Ogre::Vector3& origin, const Ogre::Vector3& direction,
                       float& closest, Ogre::Vector3& point, float within = std::numeric_limits<float>::infinity());
 bool raycastProjFloor(DamageRegistry* registry, const Ogre::Vector3& origin, const Ogre::Vector3& direction,

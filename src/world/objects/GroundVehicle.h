@@ -113,8 +113,9 @@ public:
     void updateEngineSound();
     void updateWeapons(float dt);
     void applySlopeRoll(float dt);
-    // What a probe's move meets: nothing, a movement blocker, or the border; for the border, its
-    // face's inward normal (level) and how far the probe must come back inside to keep its margin.
+    // What a probe's move meets: nothing, a movement blocker, or the border; the face's level
+    // normal toward the probe and how far the probe must come back to keep its margin (a zero
+    // normal where there is no way back: a face that is not upright, or one the move leaves).
     struct ProbeHit {
         enum Kind { None, Blocker, Border } kind = None;
         Ogre::Vector3 inward = Ogre::Vector3::ZERO;
@@ -260,6 +261,7 @@ private:
     Ogre::Vector3 cachedPosition_ = Ogre::Vector3::ZERO;
     float cachedYaw_ = 0.0f;
     std::array<Ogre::Vector3, ProbeCount> cachedProbes_{};
+    float wallContactAge_ = 1.0f;  // seconds since a probe was last shifted off a wall
     std::unique_ptr<PickUpWeapon> pickUpWeapon_;
     float speedMultiplier_ = 1.0f;
     float accelerationMultiplier_ = 1.0f;

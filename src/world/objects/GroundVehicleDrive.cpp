@@ -28,6 +28,11 @@ float clampTo(float& input, float lo, float hi)
 }
 
 constexpr float kProbeMargin = 0.3f;  // how near a probe may come to a wall
+// A wall touched again within this time is the same contact (a slide brushes it every other tick).
+constexpr float kFreshContact = 0.25f;
+// Driven at a prop's face closer than this to square on (the cosine), it is a crash, not a slide.
+constexpr float kSquare = 0.9f;
+constexpr float kDriven = 1.0f;  // slower, it is turning on the spot more than driving
 
 // The crash sound for an impact (speed or dash push) above 6.
 void playCrashSound(audio::Sound* sound, float impact)
@@ -230,28 +235,54 @@ void GroundVehicle::checkProbeCollisions(float dt)
 {
     if (dashPhase_ == 0.0f && speed_ == 0.0f && turnStep_ == 0.0f)
         return;
-    // At the border the drive's move is kept and shifted back inside, so a vehicle touching the
-    // ring still turns and drives along it. A blocker, a dash, or a ring corner where a few
+    // At the border and at a prop's upright side the drive's move is kept and shifted back off
+    // the face, so a vehicle touching them still turns and drives along them (a crash restores
+    // the last place and turn, and where the ring meets a prop that held the vehicle). A dash, a
+    // face with no way back (a roof, a probe moving away from it), or a corner where a few
     // shifts find no room, crash.
     float impact = 0.0f, along = 1.0f;
+    bool shifted = false, bounce = false;
+    wallContactAge_ += dt;
     for (int pass = 0; pass < 4; ++pass) {
         const ProbeHit hit = probeMoves();
         if (hit.kind == ProbeHit::None) {
-            // Driving hard into the ring sounds as a crash does and keeps only the speed along it.
-            if (impact > 6.0f) {
+            if (!shifted)
+                return;
+            const bool fresh = wallContactAge_ > kFreshContact;
+            wallContactAge_ = 0.0f;
+            if (bounce) {
+                playCrashSound(crashSound_, std::fabs(speed_));
+                speed_ *= -0.125f;
+                return;
+            }
+            // Driving hard into a wall sounds as a crash does and keeps only the speed along it;
+            // once against it, the tracks push no faster than the slide along it they make (cut
+            // again on every tick, a slide along a prop with the ring behind could never gain a
+            // vehicle length in a second, and the crash sound started again each tick).
+            if (impact > 6.0f && fresh) {
                 playCrashSound(crashSound_, impact);
                 speed_ *= along;
             }
+            const float top = vehicleParams_->MaxVelocity * speedMultiplier_ * along;
+            speed_ = std::max(-top, std::min(top, speed_));
             return;
         }
-        if (hit.kind == ProbeHit::Blocker || dashActive_)
+        if (dashActive_ || hit.inward == Ogre::Vector3::ZERO)
             break;
         const float into = -mainNode_->getOrientation().zAxis().dotProduct(hit.inward);
+        // Driven square at a prop it bounces off, as a crash does: held against a tree trunk or
+        // a house with the goal behind it, a driver who steers for the goal would otherwise push
+        // there for ever. It keeps the way it made up to the face (a crash's restore took back a
+        // whole long frame's way, and its knock-back threw the vehicle back as far again).
+        if (hit.kind == ProbeHit::Blocker && std::fabs(speed_) > kDriven &&
+            -into * (speed_ > 0.0f ? 1.0f : -1.0f) > kSquare)
+            bounce = true;
         if (-speed_ * into > impact) {
             impact = -speed_ * into;
             along = std::sqrt(std::max(0.0f, 1.0f - into * into));
         }
         mainNode_->translate(hit.inward * hit.depth, Ogre::Node::TS_PARENT);
+        shifted = true;
     }
     onCrash(dt);
 }
@@ -275,23 +306,23 @@ GroundVehicle::ProbeHit GroundVehicle::probeSegment(const Ogre::Vector3& origin,
 {
     const float reach = length + kProbeMargin;
     float closest = -10.0f;
-    Ogre::Vector3 point;
+    Ogre::Vector3 point, normal;
     ProbeHit hit;
-    if (raycastMoveBlock(damage_, origin, direction, closest, point, reach) && closest < reach) {
+    if (raycastMoveBlock(damage_, origin, direction, closest, point, reach, normal) && closest < reach) {
         hit.kind = ProbeHit::Blocker;
-        return hit;
+    } else {
+        closest = -10.0f;
+        if (!(raycastBorder(damage_, origin, direction, closest, point, reach, normal) && closest < reach))
+            return hit;
+        hit.kind = ProbeHit::Border;
     }
-    closest = -10.0f;
-    Ogre::Vector3 normal;
-    if (!(raycastBorder(damage_, origin, direction, closest, point, reach, normal) && closest < reach))
-        return hit;
-    hit.kind = ProbeHit::Border;
-    // The wall stands upright: its level normal measures how far inside the move's end lies.
+    // Walls and prop sides stand upright: the face's level normal measures how far back the
+    // move's end must come to keep its margin.
     hit.inward = Ogre::Vector3(normal.x, 0.0f, normal.z);
     const float level = hit.inward.normalise();
     const float toward = -direction.dotProduct(hit.inward);
     if (!(level > 0.5f) || !(toward > 0.0f)) {
-        hit.kind = ProbeHit::Blocker;  // no way back inside to go by
+        hit.inward = Ogre::Vector3::ZERO;  // no way back to go by: a crash
         return hit;
     }
     const float endGap = (closest - length) * toward;

@@ -3,6 +3,8 @@
 #include "VehicleArena.h"
 
 #include "audio/Sound.h"
+#include "definitions/GameObjectKind.h"
+#include "world/objects/GameObjectManager.h"
 #include "world/RingDrives.h"
 #include "world/collision/CollisionRays.h"
 #include "world/effects/ParticleStock.h"
@@ -90,6 +92,28 @@ using GroundVehicleDrive = Vehicle;
 using GroundVehicleTicks = Vehicle;
 using GroundVehicleLife = Vehicle;
 using GroundVehicleMended = Vehicle;
+
+// Town as every play has it: its houses, fountain, tower and crate stack against the border's wall.
+class GroundVehicleInTownRing : public ::testing::Test {
+protected:
+    HeadlessWorld::Options options()
+    {
+        HeadlessWorld::Options o;
+        o.gameTree = testsupport::gameTreeDir();
+        o.mediaDir = tree.path("Particles");
+        return o;
+    }
+    GroundVehicle* spawn(const char* name, const Vector3& at)
+    {
+        return dynamic_cast<GroundVehicle*>(
+            headless.world->objects().spawnByName(name, at, 2, GameObjectKind::GroundVehicle));
+    }
+
+    const bool nullOutput = shottest::useNullSoundOutput();
+    testsupport::TempGameTree tree{"Data/System", "Data/Scenes", "Bin/Game/plugins.cfg"};
+    testsupport::ScopedWorkDir cwd{tree.workDir()};
+    HeadlessWorld headless{options()};
+};
 
 }  // namespace
 
@@ -1072,6 +1096,41 @@ TEST_F(GroundVehicleMended, RandomDrivesNeitherPassTheRingNorStayHeldAtIt)
             destroy(checker);
             destroy(driver);
         }
+}
+
+// The same over Town, where a house, the fountain, the tower and the crate stack meet the ring:
+// there a crash at the prop held the vehicle (it restored the last place and turn, and the ring
+// stood behind), a probe at the vehicle's corner slipped into the gap between a prop and the ring
+// and was thrown from one to the other, a slide cut to the speed along the wall on every tick
+// never gained a vehicle length, and the pockets beside the fountain and behind the crates were
+// too short to. The benchmark ring_drive_bench runs thousands of them.
+TEST_F(GroundVehicleInTownRing, RandomDrivesWhereThePropsMeetTheRingAreNeverHeld)
+{
+    const struct {
+        float frame, longFrames;
+        uint32_t seed;
+    } modes[] = {{1.0f / 60, 0.0f, 11}, {1.0f / 15, 0.0f, 12}, {1.0f / 60, 0.05f, 13}};
+    constexpr int kDrives = 50;
+    for (const char* name : {"abrams", "marauder"}) {
+        GroundVehicle* driver = spawn(name, {0, 2, 0});
+        GroundVehicle* checker = spawn(name, {0, 2, 20});
+        ASSERT_NE(driver, nullptr) << name;
+        ASSERT_NE(checker, nullptr) << name;
+        for (const auto& m : modes) {
+            SCOPED_TRACE(testing::Message() << name << " frame " << m.frame << " long " << m.longFrames);
+            RingDriveOptions options;
+            options.drives = kDrives;
+            options.seed = m.seed;
+            options.frameTime = m.frame;
+            options.longFrameShare = m.longFrames;
+            const RingDriveReport r = runRingDrives(*driver, *checker, &headless.world->damage(), headless.context,
+                                                    HeadlessWorld::Options().playArea, options);
+            EXPECT_EQ(r.beyond, 0) << r.firstFault;
+            EXPECT_EQ(r.heldInPlace, 0) << r.firstFault;
+            EXPECT_EQ(r.heldTurning, 0) << r.firstFault;
+            EXPECT_GE(r.contacts, kDrives / 4) << "the drives seldom met the ring";
+        }
+    }
 }
 
 // Half beyond the ring (as a vehicle left there by an old fault, or set down there) it drives
