@@ -79,14 +79,15 @@ ChallengeScreen visitChallenges(const std::optional<std::vector<uint8_t>>& catal
     {
         GameHarness game(options);
         EXPECT_TRUE(game.enterMainMenu());
+        // Only the list's first visit is looked at: the waits draw their last frame alone.
         for (int entry = 0; entry < 2; ++entry) {
-            game.runFrames(70);  // the menu's intro
+            game.runFramesDrawingLast(70);  // the menu's intro
             game.clickWidget(game.stateAs<GS_Menu>()->mainMenu->item(6));  // "Challenge Mode"
             EXPECT_TRUE(game.runUntil([&] { return game.stateAs<GS_ListChall>() != nullptr; }, 5));
             if (!game.stateAs<GS_ListChall>())
                 return seen;
             game.moveMouseTo(5, 5);
-            game.runFrames(70);  // the fade from black
+            game.runFramesDrawingLast(70);  // the fade from black
             if (entry == 1)
                 break;
             game.stateAs<GS_ListChall>()->tierPanel->pulsePhase = 0.0f;
@@ -98,6 +99,8 @@ ChallengeScreen visitChallenges(const std::optional<std::vector<uint8_t>>& catal
             EXPECT_TRUE(game.runUntil([&] { return game.stateAs<GS_Menu>() != nullptr; }, 5));
         }
         // Return starts the first challenge; Escape skips the briefing film, then the dialog.
+        // Nothing of it is looked at: a frame drawn in ten.
+        game.setDrawEvery(10);
         game.tapKey(OIS::KC_RETURN);
         game.runFrames(10);
         game.tapKey(OIS::KC_ESCAPE);
@@ -184,6 +187,8 @@ TEST(DamagedTablesInGame, PlaySettingsAreToldOnceAndNotReadAgainByPlays)
             ASSERT_TRUE(game.enterMainMenu());
             // Gone after the start: a play that read it would say so.
             fs::remove(GamePlayData::kSettingsPath);
+            // What is checked is told in words, not shown: a frame drawn each second.
+            game.setDrawEvery(static_cast<int>(std::lround(1.0f / frameTime)));
             for (int play = 0; play < 3; ++play) {
                 SCOPED_TRACE(play);
                 game.runFrames(static_cast<int>(0.5f / frameTime));

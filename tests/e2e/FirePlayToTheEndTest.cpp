@@ -258,6 +258,10 @@ struct PlayLog {
     float seconds = 0.0f;
 };
 
+// A frame drawn each second of the play: the player reads the world through the camera, and only
+// the frames whose pictures are read or kept are drawn besides.
+constexpr int kDrawEvery = 10;
+
 // Plays until the play phase leaves Playing or `limit` seconds of play have passed. Screenshots
 // of the first round in flight and of the first kill (the flash where the Ovni was) are kept as
 // `name`_round and `name`_kill. Once `enough` holds, the player yields.
@@ -265,6 +269,8 @@ PlayLog playByFire(GameHarness& game, GS_PlayOnly* play, Player& player, float l
                    const std::function<bool(const PlayLog&)>& enough = {})
 {
     PlayLog log;
+    game.setDrawEvery(kDrawEvery);
+    bool roundShotDue = false;
     // Every Ovni in view after the last frame, where it showed.
     std::map<const Ovni*, Ogre::Vector2> inView;
     while (play->playData->playPhase == PLAYPHASE_PLAYING && log.seconds < limit) {
@@ -275,9 +281,19 @@ PlayLog playByFire(GameHarness& game, GS_PlayOnly* play, Player& player, float l
         player.observe();
         if (enough && enough(log))
             player.yield();
+        if (roundShotDue) {
+            testsupport::keepShot(game.screenshot(), name + "_round");
+            roundShotDue = false;
+            game.setDrawEvery(kDrawEvery);
+        }
         if (!log.roundSeen && testsupport::playerRoundInView(game, play)) {
             log.roundSeen = true;
-            testsupport::keepShot(game.screenshot(), name + "_round");
+            if (game.lastFrameDrawn()) {
+                testsupport::keepShot(game.screenshot(), name + "_round");
+            } else {
+                roundShotDue = true;  // the next frame drawn, for a look at the round
+                game.setDrawEvery(1);
+            }
         }
         std::map<const Ovni*, Ogre::Vector2> now;
         for (const GameObjectManager::Slot& slot : play->objects->slots())
@@ -294,7 +310,8 @@ PlayLog playByFire(GameHarness& game, GS_PlayOnly* play, Player& player, float l
                         stillThere = stillThere || (!slot.free && slot.object == ovni);
                     if (stillThere)
                         continue;  // flew out of view
-                    // The flash at its brightest over the next three frames.
+                    // The flash at its brightest over the next three frames, each drawn.
+                    game.setDrawEvery(1);
                     int flash = 0;
                     for (int i = 0; i < 3; ++i) {
                         game.frame();
@@ -308,6 +325,8 @@ PlayLog playByFire(GameHarness& game, GS_PlayOnly* play, Player& player, float l
                     }
                     EXPECT_GT(flash, 10) << "no flash where the Ovni was, at " << at.x << "," << at.y;
                     log.killSeen = true;
+                    roundShotDue = false;
+                    game.setDrawEvery(kDrawEvery);
                     break;
                 }
         inView = now;
@@ -351,7 +370,8 @@ TEST(FirePlayToTheEnd, ArcadeEndsWithTheLastLifeAndRecordsTheScore)
     // The end panel over the end camera, with the local record list holding the score in the
     // player's (orange) row.
     ASSERT_TRUE(game.runUntil([&] { return play->endStage == 3; }, 300));
-    game.runFrames(15);  // the panel fades in
+    game.setDrawEvery(1);
+    game.runFramesDrawingLast(15);  // the panel fades in
     ASSERT_TRUE(play->endMenu->menuPanel->getVisible());
     RecordListManager* list = play->recordList;
     ASSERT_TRUE(list->panel->getVisible());
@@ -389,9 +409,11 @@ TEST(FirePlayToTheEnd, FirstChallengeClearedWithItsBronzeScoreEarnsTheMedal)
         d = play->playData;
         ASSERT_NE(d->playPhase, PLAYPHASE_PLAYING) << "after " << log.seconds << " s";
         ASSERT_TRUE(game.runUntil([&] { return play->endStage == 3; }, 300));
-        game.runFrames(15);
+        game.setDrawEvery(1);
+        game.runFramesDrawingLast(15);  // the panel fades in
         if (d->playPhase == PLAYPHASE_CLEARED)
             break;
+        game.setDrawEvery(kDrawEvery);
         EXPECT_EQ(challenge->timesFinished, 0u);
         ASSERT_LT(attempt, 3) << "three tries lost; the last scored " << d->getMechaValue(0);
         ASSERT_EQ(game.session()->selectedIndex, 0u);

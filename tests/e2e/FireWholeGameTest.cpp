@@ -82,15 +82,20 @@ struct Outcome {
 };
 
 // Every frame the pointer on the target and the fire button down, until it is destroyed or the
-// time is up; screenshots of a round in flight and of the kill are kept as `name`_*.
+// time is up; screenshots of a round in flight and of the kill are kept as `name`_*. The aim is
+// taken from the world through the camera, so only one frame a second is drawn from here on, and
+// the frames whose pictures are read or kept.
 Outcome shootDown(GameHarness& game, GS_PlayOnly* play, Ovni* target, float frameTime, float seconds,
                   const std::string& name)
 {
+    const int drawEvery = std::max(1, static_cast<int>(std::lround(1.0f / frameTime)));
+    game.setDrawEvery(drawEvery);
     Outcome out;
     const uint32_t id = target->getObjectId();
     Ogre::Vector2 last = onScreen(game, target);
     game.moveMouseTo(static_cast<int>(last.x), static_cast<int>(last.y));
     game.mouseDown();
+    bool roundShotDue = false;
     while (out.seconds < seconds) {
         game.frame();
         out.seconds += frameTime;
@@ -98,17 +103,28 @@ Outcome shootDown(GameHarness& game, GS_PlayOnly* play, Ovni* target, float fram
             out.destroyed = true;
             break;
         }
+        if (roundShotDue) {
+            testsupport::keepShot(game.screenshot(), name + "_round");
+            roundShotDue = false;
+            game.setDrawEvery(drawEvery);
+        }
         if (!out.roundSeen && testsupport::playerRoundInView(game, play)) {
             out.roundSeen = true;
-            testsupport::keepShot(game.screenshot(), name + "_round");
+            if (game.lastFrameDrawn()) {
+                testsupport::keepShot(game.screenshot(), name + "_round");
+            } else {
+                roundShotDue = true;  // the next frame drawn, for a look at the round
+                game.setDrawEvery(1);
+            }
         }
         last = onScreen(game, target);
         game.moveMouseTo(static_cast<int>(last.x), static_cast<int>(last.y));
     }
     game.mouseUp();
+    game.setDrawEvery(drawEvery);
     if (out.destroyed) {
         // The Ovni goes out in a flash where it was: a tenth of a second of it, at any frame rate.
-        game.runFrames(std::max(1, static_cast<int>(std::lround(0.1f / frameTime))));
+        game.runFramesDrawingLast(std::max(1, static_cast<int>(std::lround(0.1f / frameTime))));
         const Screenshot kill = game.screenshot();
         testsupport::keepShot(kill, name + "_kill");
         EXPECT_GT(kill.countAround(static_cast<int>(last.x), static_cast<int>(last.y), 50, testsupport::ovniFlash), 10)

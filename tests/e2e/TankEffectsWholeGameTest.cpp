@@ -71,6 +71,8 @@ TEST(TankEffectsWholeGame, TheGunFlashesOnlyWhenItFires)
         game.tapKey(OIS::KC_RETURN);  // Arcade
         GS_PlayOnly* play = nullptr;
         ASSERT_TRUE(game.runUntil([&] { return (play = game.stateAs<GS_PlayOnly>()) != nullptr; }, 60));
+        // The flash is read from its particles, not the pixels: a frame drawn each second.
+        game.setDrawEvery(framesFor(1.0f, frameTime));
         game.moveMouseTo(5, 5);
         ASSERT_TRUE(game.runUntil(
             [&] {
@@ -115,6 +117,8 @@ TEST(TankEffectsWholeGame, TheDamageSmokeGoesOutWhenTheTankIsBackInOnePiece)
     GameHarness game;
     GS_PlayOnly* play = testsupport::startFreePlay(game);
     ASSERT_NE(play, nullptr);
+    // The smoke is read from its particles, not the pixels: a frame drawn each second.
+    game.setDrawEvery(60);
     BasicReactor* smoke = damageSmoke(play);
     ASSERT_NE(smoke, nullptr) << "the tank has its damage smoke";
     EXPECT_EQ(smoke->getState(), ReactorState_Off);
@@ -151,5 +155,7 @@ TEST(TankEffectsWholeGame, TheDamageSmokeGoesOutWhenTheTankIsBackInOnePiece)
     ASSERT_TRUE(ended) << "the play did not end";
     EXPECT_TRUE(game.runUntil([&] { return smoke->getState() == ReactorState_Off; }, 600));
     EXPECT_TRUE(game.runUntil([&] { return liveParticles(smoke) == 0; }, 600));
+    game.setDrawEvery(1);
+    game.frame();
     testsupport::keepShot(game.screenshot(), "tank_end_pose_no_smoke");
 }
