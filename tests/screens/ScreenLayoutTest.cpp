@@ -59,10 +59,10 @@ DialogCutScene* dialogPlayer(GameHarness& game)
 
 // The session draws only the frames it checks. The game's own fades and slides run on the frame
 // time, drawn or not; the GUI's own animations (a typed caption, a message box fading in, a
-// character sliding in) run on the GUI's wall clock, and only in frames drawn. A drawn frame comes
-// at least `gap` after the previous one, so those animations have had their time: a message box
-// or a slide has run its fifth of a second, and each typed character (one a frame at most, after
-// 0.04 s) gets its own frame instead of a drawn frame that shows nothing new.
+// character sliding in) run on the GUI's wall clock, and only in frames drawn. So a checked frame
+// comes at least 0.3 s after the drawn one before it (as long as the ten drawn frames of a wait
+// took before), and a typed line gets a drawn frame each 45 ms: it shows one more character a
+// drawn frame after 0.04 s, and a frame drawn sooner shows nothing new.
 class GuiClock {
 public:
     void drawFrame(GameHarness& game, std::chrono::milliseconds gap)
