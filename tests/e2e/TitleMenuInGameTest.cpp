@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -27,17 +28,22 @@ namespace {
 
 int brightness(const Rgb& c) { return c.r + c.g + c.b; }
 
+// The screens here fade and slide on the frame time, drawn or not: the tests draw the frame
+// before each picture they read and run the others without drawing.
+constexpr int kDrawOnlyWhenAsked = std::numeric_limits<int>::max();
+
 }  // namespace
 
 TEST(TitleMenuInGame, NewPlayerCreatesAProfileReachesTheMenuAndQuits)
 {
     GameHarness game;
+    game.setDrawEvery(kDrawOnlyWhenAsked);
     auto* menu = game.stateAs<GS_Menu>();
     ASSERT_NE(menu, nullptr);
     GameSession* session = game.session();
 
     // The splash: black around the studio picture, then the prompt over the map.
-    game.runFrames(150);
+    game.runFramesDrawingLast(150);
     EXPECT_EQ(session->menuPhase, MENU_SPLASH);
     {
         const testsupport::Screenshot shot = game.screenshot();
@@ -47,7 +53,7 @@ TEST(TitleMenuInGame, NewPlayerCreatesAProfileReachesTheMenuAndQuits)
     }
     game.tapKey(OIS::KC_RETURN);
     ASSERT_TRUE(game.runUntil([&] { return session->menuPhase == MENU_TITLE_PROMPT; }, 120));
-    game.runFrames(30);
+    game.runFramesDrawingLast(30);
     {
         const testsupport::Screenshot shot = game.screenshot();
         EXPECT_FALSE(shot.at(5, 5).near(Rgb{0, 0, 0}, 12)) << "the map shows behind the prompt";
@@ -84,7 +90,7 @@ TEST(TitleMenuInGame, NewPlayerCreatesAProfileReachesTheMenuAndQuits)
     EXPECT_EQ(session->selectedIndex, 0u);
 
     // The half-black frame over the map and the items' captions.
-    game.runFrames(70);
+    game.runFramesDrawingLast(70);
     Priget_Menu_MainMenu* mainMenu = menu->mainMenu;
     const testsupport::Screenshot shot = game.screenshot();
     const MyGUI::IntCoord frame = mainMenu->mainFrame()->getAbsoluteCoord();
@@ -132,6 +138,7 @@ TEST(TitleMenuInGame, TheMenuFollowsTheWindowToANewSize)
         options.width = c.fromW;
         options.height = c.fromH;
         GameHarness game(options);
+        game.setDrawEvery(kDrawOnlyWhenAsked);
         ASSERT_TRUE(game.enterMainMenu());
         game.runFrames(70);  // the menu's intro
         unsigned long window = 0;
@@ -139,7 +146,10 @@ TEST(TitleMenuInGame, TheMenuFollowsTheWindowToANewSize)
         ASSERT_TRUE(testsupport::resizeWindow(window, c.toW, c.toH));
         ASSERT_TRUE(game.runUntil([&] { return game.window()->getWidth() == c.toW && game.window()->getHeight() == c.toH; },
                                   120));
+        // A frame drawn alone just after the resize shows nothing yet: these three are all drawn.
+        game.setDrawEvery(1);
         game.runFrames(3);
+        game.setDrawEvery(kDrawOnlyWhenAsked);
 
         const int W = static_cast<int>(c.toW), H = static_cast<int>(c.toH);
         const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
@@ -186,8 +196,9 @@ TEST(TitleMenuInGame, TheNewBadgeReadsTheSameInEveryLanguage)
         testsupport::HarnessOptions options;
         options.adjustSettings = [language](GameSettings& s) { s.Language = language; };
         GameHarness game(options);
+        game.setDrawEvery(kDrawOnlyWhenAsked);
         ASSERT_TRUE(game.enterMainMenu());
-        game.runFrames(70);
+        game.runFramesDrawingLast(70);
         auto* menu = game.stateAs<GS_Menu>();
         ASSERT_NE(menu, nullptr);
         MyGUI::Widget* marker = menu->mainMenu->marker(0);  // Arcade, never played
@@ -226,6 +237,7 @@ TEST(TitleMenuInGame, EveryModeCaptionKeepsClearOfItsButtonsEdges)
         testsupport::HarnessOptions options;
         options.adjustSettings = [language](GameSettings& s) { s.Language = language; };
         GameHarness game(options);
+        game.setDrawEvery(kDrawOnlyWhenAsked);
         ASSERT_TRUE(game.enterMainMenu());
         auto* menu = game.stateAs<GS_Menu>();
         ASSERT_NE(menu, nullptr);
@@ -234,7 +246,7 @@ TEST(TitleMenuInGame, EveryModeCaptionKeepsClearOfItsButtonsEdges)
                 def->locked = 0;
         menu->mainMenu->reset();
         game.moveMouseTo(5, 5);
-        game.runFrames(70);
+        game.runFramesDrawingLast(70);
         const testsupport::Screenshot shot = game.screenshot();
         keepShot(shot, "menu_all_modes_language_" + std::to_string(language));
         for (int i = 0; i < Priget_Menu_MainMenu::kItemCount; ++i) {

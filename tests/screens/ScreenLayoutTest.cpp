@@ -36,9 +36,13 @@
 #include <Ogre.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
@@ -53,13 +57,35 @@ DialogCutScene* dialogPlayer(GameHarness& game)
     return state ? dynamic_cast<DialogCutScene*>(state->getPlayer()) : nullptr;
 }
 
-// Frames until a typed help line shows its whole text: the caption holds still without the
-// typing cursor (at most a character a frame, so a hundred frames cover the longest).
-void waitTyped(GameHarness& game, const MyGUI::TextBox* line)
+// The session draws only the frames it checks. The game's own fades and slides run on the frame
+// time, drawn or not; the GUI's own animations (a typed caption, a message box fading in, a
+// character sliding in) run on the GUI's wall clock, and only in frames drawn. So a checked frame
+// comes at least 0.3 s after the drawn one before it (as long as the ten drawn frames of a wait
+// took before), and a typed line gets a drawn frame each 45 ms: it shows one more character a
+// drawn frame after 0.04 s, and a frame drawn sooner shows nothing new.
+class GuiClock {
+public:
+    void drawFrame(GameHarness& game, std::chrono::milliseconds gap)
+    {
+        std::this_thread::sleep_until(lastDrawn_ + gap);
+        game.runFramesDrawingLast(1);
+        lastDrawn_ = std::chrono::steady_clock::now();
+    }
+
+private:
+    std::chrono::steady_clock::time_point lastDrawn_ = std::chrono::steady_clock::now();
+};
+
+constexpr std::chrono::milliseconds kTypingGap{45};
+constexpr std::chrono::milliseconds kAnimationGap{300};
+
+// Drawn frames until a typed help line shows its whole text: the caption holds still without the
+// typing cursor (a character a frame, so a hundred frames cover the longest).
+void waitTyped(GameHarness& game, GuiClock& clock, const MyGUI::TextBox* line)
 {
     std::string last = line->getCaption().asUTF8();
     for (int frames = 0, still = 0; frames < 100 && still < 2; ++frames) {
-        game.frame();
+        clock.drawFrame(game, kTypingGap);
         const std::string now = line->getCaption().asUTF8();
         const bool cursor = now.size() >= 2 && now.compare(now.size() - 2, 2, " _") == 0;
         still = now == last && !cursor ? still + 1 : 0;
@@ -95,9 +121,10 @@ protected:
     void check(GameHarness& game, const std::string& screen)
     {
         game.moveMouseTo(0, 0);
-        game.frame();
+        clock.drawFrame(game, kAnimationGap);
         const std::string name = variantName(GetParam()) + "_" + screen;
-        testsupport::keepShot(game.screenshot(), name);
+        if (std::getenv("VANTOREL_SHOT_DIR"))
+            testsupport::keepShot(game.screenshot(), name);
         for (const std::string& fault : testsupport::layoutFaults())
             ADD_FAILURE() << name << ": " << fault;
         for (const std::string& fault : testsupport::cutByTheView())
@@ -145,6 +172,7 @@ protected:
     void playToTheEnd(GameHarness& game);
     void storyAndCredits(GameHarness& game);
 
+    GuiClock clock;
     int checked = 0;
 };
 
@@ -157,12 +185,14 @@ protected:
 TEST_P(ScreenLayout, EveryScreenOfASession)
 {
     GameHarness game(optionsFor(GetParam()));
+    // Only the frames checked are drawn (GuiClock); the rest run the game's whole frame.
+    game.setDrawEvery(std::numeric_limits<int>::max());
     game.runFrames(14);
     check(game, "splash");
     ASSERT_TRUE(game.enterMainMenu("Pilot"));
     auto* menu = game.stateAs<GS_Menu>();
     ASSERT_NE(menu, nullptr);
-    waitTyped(game, menu->mainMenu->helpLine());
+    waitTyped(game, clock, menu->mainMenu->helpLine());
     check(game, "main_menu");
 
     // The quit box over the profile screen, then back.
@@ -170,7 +200,7 @@ TEST_P(ScreenLayout, EveryScreenOfASession)
     game.runFrames(10);
     check(game, "profiles");
     game.clickWidget(menu->profilePanel->quitButton);
-    waitTyped(game, menu->mainMenu->helpLine());
+    waitTyped(game, clock, menu->mainMenu->helpLine());
     check(game, "quit_box");
     game.clickWidget(menu->mainMenu->quitNo());
     game.runFrames(10);
@@ -319,7 +349,7 @@ void ScreenLayout::visitGarage(GameHarness& game)
     auto* list = game.stateAs<GS_ListChall>();
     ASSERT_NE(list, nullptr);
     game.clickWidget(list->tierPanel->garageButton);
-    waitTyped(game, list->garagePanel->captionWidget);
+    waitTyped(game, clock, list->garagePanel->captionWidget);
     check(game, "garage");
     for (OIS::KeyCode k : {OIS::KC_LCONTROL, OIS::KC_F11, OIS::KC_W})
         game.press(k);
@@ -330,7 +360,7 @@ void ScreenLayout::visitGarage(GameHarness& game)
     game.clickWidget(list->garagePanel->item(SHOP_TURRET, 0)->frame);
     game.clickWidget(list->garagePanel->buyButton);
     game.clickWidget(list->garagePanel->item(SHOP_WEAPONS, 1)->frame);
-    waitTyped(game, list->garagePanel->captionWidget);
+    waitTyped(game, clock, list->garagePanel->captionWidget);
     check(game, "garage_bought");
     // The heading counts what is left to spend, the purchase taken off.
     CampaignData* campaign = game.session()->campaign;
@@ -341,7 +371,7 @@ void ScreenLayout::visitGarage(GameHarness& game)
     const std::string reason = list->garagePanel->refusalText();
     EXPECT_FALSE(reason.empty());
     game.clickWidget(list->garagePanel->buyButton);
-    waitTyped(game, list->garagePanel->captionWidget);
+    waitTyped(game, clock, list->garagePanel->captionWidget);
     EXPECT_EQ(list->garagePanel->captionWidget->getCaption(), toUTFString(reason));
     check(game, "garage_refused");
     game.moveMouseTo(0, 0);
@@ -396,7 +426,7 @@ void ScreenLayout::storyAndCredits(GameHarness& game)
         if (GameModeDef* def = const_cast<GameModeDef*>(game.session()->profile->getMode(m)))
             def->locked = 0;
     menuState->mainMenu->reset();
-    waitTyped(game, menuState->mainMenu->helpLine());
+    waitTyped(game, clock, menuState->mainMenu->helpLine());
     check(game, "main_menu_all_modes");
     game.session()->cutsceneName = "Cs_Meltdown_Out";
     game.session()->cutsceneRequested = 1;
