@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -156,10 +157,23 @@ ChainPlay playColourFurnace(float frameTime, const std::string& name)
         return std::nullopt;
     };
     std::vector<const GameObject*> picked;  // this frame's saucers the filter let through
+    // Pixels are read only off a frame just drawn: after one left undrawn the picture is a frame
+    // old while the saucers, the camera and the HUD have moved on, and reading it where they are
+    // now takes in what lies beside them. Until the next picture, a saucer is judged as it was on
+    // the last one (by its id: a new saucer is not judged before it shows).
+    bool fresh = true;
+    std::map<uint32_t, bool> lastLook;
     testsupport::SightPlayer player(game, play, frameTime, kTargetNear, kHomeNear);
     player.setTargetFilter([&](const GameObject& enemy, const Ogre::Vector2& where) {
-        const std::optional<double> hue = wanted ? hueOnScreen(enemy, where) : std::nullopt;
-        const bool take = hue && testsupport::hueDistance(*hue, *wanted) <= kSameColour;
+        bool take = false;
+        if (fresh) {
+            const std::optional<double> hue = wanted ? hueOnScreen(enemy, where) : std::nullopt;
+            take = hue && testsupport::hueDistance(*hue, *wanted) <= kSameColour;
+            lastLook[enemy.getObjectId()] = take;
+        } else {
+            const auto seen = lastLook.find(enemy.getObjectId());
+            take = seen != lastLook.end() && seen->second;
+        }
         if (take)
             picked.push_back(&enemy);
         return take;
@@ -220,11 +234,15 @@ ChainPlay playColourFurnace(float frameTime, const std::string& name)
         if (!game.frame())
             break;
         result.seconds += frameTime;
-        shot = game.screenshot();
-        wanted = firstLitBall(shot, *hud);
-        chainLit = wanted.has_value();
-        if (!wanted)
-            wanted = mostShownColour();
+        fresh = game.lastFrameDrawn();
+        if (fresh) {
+            lastLook.clear();
+            shot = game.screenshot();
+            wanted = firstLitBall(shot, *hud);
+            chainLit = wanted.has_value();
+            if (!wanted)
+                wanted = mostShownColour();
+        }
 
         // Each newly lit ball: did it come while a chain was lit, and in the chain's colour? (A
         // kill of another colour greys the chain and lights its own ball after it.)
@@ -245,7 +263,14 @@ ChainPlay playColourFurnace(float frameTime, const std::string& name)
                     result.ballsOfAnotherColour += now[i] != *chainColour ? 1 : 0;
                 }
             }
-            if (shownIn[i] >= 0 && shownIn[i]-- == 0 && lit(now[i])) {
+            // Read on the first picture drawn once its glow has faded (a frame not drawn shows the
+            // HUD as it stood before, possibly shaken elsewhere).
+            if (shownIn[i] == 0 && !lit(now[i]))
+                shownIn[i] = -1;
+            if (shownIn[i] > 0) {
+                --shownIn[i];
+            } else if (shownIn[i] == 0 && fresh) {
+                shownIn[i] = -1;
                 const std::optional<double> hue = litBallHue(shot, hud->comboBalls[i]);
                 ++result.ballsShown;
                 if (!hue || testsupport::hueDistance(*hue, testsupport::hueOf(rules.colourStates[now[i] - 1].colour)) >
