@@ -121,7 +121,10 @@ ChainPlay playColourFurnace(float frameTime, const std::string& name)
     if (!campaign)
         return result;
     EXPECT_EQ(campaign->getChallengeName(1, 2), "Ch2_ColourFurnace");
+    // Nobody reads the frames of the loading and the briefing: none of them is drawn.
+    game.setDrawEvery(1 << 20);
     GS_PlayOnly* play = testsupport::playChallenge(game, 1, 2);
+    game.setDrawEvery(options.drawEvery);
     EXPECT_NE(play, nullptr);
     if (!play)
         return result;
@@ -133,7 +136,7 @@ ChainPlay playColourFurnace(float frameTime, const std::string& name)
 
     Ogre::Camera* camera = game.window()->getViewport(0)->getCamera();
     const int w = static_cast<int>(options.width), h = static_cast<int>(options.height);
-    Screenshot shot = game.screenshot();
+    Screenshot shot = game.screenshot();  // read from the first frame drawn in play on
     // The hue a saucer shows round the pointer's place on it, over the inner part of its outline.
     const auto hueOnScreen = [&](const GameObject& enemy, const Ogre::Vector2& where) -> std::optional<double> {
         Ogre::Vector2 min, max;
@@ -209,10 +212,11 @@ ChainPlay playColourFurnace(float frameTime, const std::string& name)
     std::vector<uint32_t> before = rules.colourBalls;
     std::vector<int> shownIn(before.size(), -1);  // frames until a newly lit ball is read on the HUD
     bool shotKept = false;
-    // Until the chain was filled, enough picks were judged and every lit ball read on the HUD; or
-    // the play or the bar is over.
+    // Until the chain was filled, enough picks were judged and as many lit balls as the bar holds
+    // read on the HUD, with none waiting; or the play or the bar is over. (A hit or the chain's time
+    // running out can clear a ball before its glow has faded: the play goes on to read another.)
     const auto enough = [&] {
-        return result.longestChain == result.balls && result.picks >= kPicks && result.ballsShown >= 2 &&
+        return result.longestChain == result.balls && result.picks >= kPicks && result.ballsShown >= result.balls &&
                std::all_of(shownIn.begin(), shownIn.end(), [](int n) { return n < 0; });
     };
     while (d->playPhase == PLAYPHASE_PLAYING && !result.barSpent && !enough() && result.seconds < kFillWithin) {
