@@ -82,6 +82,7 @@ struct ChainPlay {
     uint32_t kills = 0;
     int picks = 0;              // frames it picked a saucer while a chain was lit
     int picksOff = 0;           // of those, a saucer of another colour in the rules
+    std::string firstPickOff;   // the first such saucer, what it was taken for and when
     int ballsLit = 0;           // by its kills
     int longestChain = 0;       // balls lit in one colour at once
     int ballsJoined = 0;        // balls lit while a chain was lit
@@ -96,7 +97,7 @@ struct ChainPlay {
     {
         std::ostringstream out;
         out << seconds << " s, " << kills << " kills, " << picks << " picks while a chain was lit (" << picksOff
-            << " of another colour), " << ballsLit << " balls lit, longest chain " << longestChain << ", "
+            << " of another colour" << (firstPickOff.empty() ? "" : ", the first " + firstPickOff) << "), " << ballsLit << " balls lit, longest chain " << longestChain << ", "
             << ballsJoined << " balls joined a chain (" << ballsOfAnotherColour << " in another colour), "
             << ballsShown << " lit balls read on the HUD (" << ballsShownOff << " off their colour), score "
             << score << (barSpent ? ", bar spent" : "");
@@ -230,7 +231,13 @@ ChainPlay playColourFurnace(float frameTime, const std::string& name)
             for (const GameObject* o : picked) {
                 const std::optional<double> hue = rulesHue(*o);
                 if (!hue || testsupport::hueDistance(*hue, *wanted) > kSameColour) {
-                    ++result.picksOff;
+                    if (result.picksOff++ == 0) {
+                        std::ostringstream off;
+                        off << (o->getParams() ? o->getParams()->getName() : std::string("?")) << " (hue "
+                            << (hue ? *hue : -1.0) << ") for " << *wanted << " at " << result.seconds << " s, "
+                            << (fresh ? "on the picture just drawn" : "as seen on the last picture");
+                        result.firstPickOff = off.str();
+                    }
                     break;
                 }
             }
@@ -239,12 +246,18 @@ ChainPlay playColourFurnace(float frameTime, const std::string& name)
             break;
         result.seconds += frameTime;
         fresh = game.lastFrameDrawn();
+        // The overlay of a bonus ("X2 Bonus", "COMBO CHAIN") lies over the bar for three seconds,
+        // its amber glow tinting the balls: meanwhile a player goes by the colour it last read there.
+        const bool barClear =
+            hud->bonusOverlayEffect->getAlpha() == 0.0f && hud->bonusOverlayText->getAlpha() == 0.0f;
         if (fresh) {
             lastLook.clear();
             shot = game.screenshot();
-            wanted = firstLitBall(shot, *hud);
-            chainLit = wanted.has_value();
-            if (!wanted)
+            if (barClear) {
+                wanted = firstLitBall(shot, *hud);
+                chainLit = wanted.has_value();
+            }
+            if (!chainLit)
                 wanted = mostShownColour();
         }
 
@@ -268,12 +281,12 @@ ChainPlay playColourFurnace(float frameTime, const std::string& name)
                 }
             }
             // Read on the first picture drawn once its glow has faded (a frame not drawn shows the
-            // HUD as it stood before, possibly shaken elsewhere).
+            // HUD as it stood before, possibly shaken elsewhere) and no overlay lies over it.
             if (shownIn[i] == 0 && !lit(now[i]))
                 shownIn[i] = -1;
             if (shownIn[i] > 0) {
                 --shownIn[i];
-            } else if (shownIn[i] == 0 && fresh) {
+            } else if (shownIn[i] == 0 && fresh && barClear) {
                 shownIn[i] = -1;
                 const std::optional<double> hue = litBallHue(shot, hud->comboBalls[i]);
                 ++result.ballsShown;
