@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -81,6 +82,7 @@ struct ChainPlay {
     uint32_t kills = 0;
     int picks = 0;              // frames it picked a saucer while a chain was lit
     int picksOff = 0;           // of those, a saucer of another colour in the rules
+    std::string firstPickOff;   // the first such saucer, what it was taken for and when
     int ballsLit = 0;           // by its kills
     int longestChain = 0;       // balls lit in one colour at once
     int ballsJoined = 0;        // balls lit while a chain was lit
@@ -95,7 +97,7 @@ struct ChainPlay {
     {
         std::ostringstream out;
         out << seconds << " s, " << kills << " kills, " << picks << " picks while a chain was lit (" << picksOff
-            << " of another colour), " << ballsLit << " balls lit, longest chain " << longestChain << ", "
+            << " of another colour" << (firstPickOff.empty() ? "" : ", the first " + firstPickOff) << "), " << ballsLit << " balls lit, longest chain " << longestChain << ", "
             << ballsJoined << " balls joined a chain (" << ballsOfAnotherColour << " in another colour), "
             << ballsShown << " lit balls read on the HUD (" << ballsShownOff << " off their colour), score "
             << score << (barSpent ? ", bar spent" : "");
@@ -120,7 +122,10 @@ ChainPlay playColourFurnace(float frameTime, const std::string& name)
     if (!campaign)
         return result;
     EXPECT_EQ(campaign->getChallengeName(1, 2), "Ch2_ColourFurnace");
+    // Nobody reads the frames of the loading and the briefing: none of them is drawn.
+    game.setDrawEvery(1 << 20);
     GS_PlayOnly* play = testsupport::playChallenge(game, 1, 2);
+    game.setDrawEvery(options.drawEvery);
     EXPECT_NE(play, nullptr);
     if (!play)
         return result;
@@ -132,7 +137,7 @@ ChainPlay playColourFurnace(float frameTime, const std::string& name)
 
     Ogre::Camera* camera = game.window()->getViewport(0)->getCamera();
     const int w = static_cast<int>(options.width), h = static_cast<int>(options.height);
-    Screenshot shot = game.screenshot();
+    Screenshot shot = game.screenshot();  // read from the first frame drawn in play on
     // The hue a saucer shows round the pointer's place on it, over the inner part of its outline.
     const auto hueOnScreen = [&](const GameObject& enemy, const Ogre::Vector2& where) -> std::optional<double> {
         Ogre::Vector2 min, max;
@@ -156,10 +161,23 @@ ChainPlay playColourFurnace(float frameTime, const std::string& name)
         return std::nullopt;
     };
     std::vector<const GameObject*> picked;  // this frame's saucers the filter let through
+    // Pixels are read only off a frame just drawn: after one left undrawn the picture is a frame
+    // old while the saucers, the camera and the HUD have moved on, and reading it where they are
+    // now takes in what lies beside them. Until the next picture, a saucer is judged as it was on
+    // the last one (by its id: a new saucer is not judged before it shows).
+    bool fresh = true;
+    std::map<uint32_t, bool> lastLook;
     testsupport::SightPlayer player(game, play, frameTime, kTargetNear, kHomeNear);
     player.setTargetFilter([&](const GameObject& enemy, const Ogre::Vector2& where) {
-        const std::optional<double> hue = wanted ? hueOnScreen(enemy, where) : std::nullopt;
-        const bool take = hue && testsupport::hueDistance(*hue, *wanted) <= kSameColour;
+        bool take = false;
+        if (fresh) {
+            const std::optional<double> hue = wanted ? hueOnScreen(enemy, where) : std::nullopt;
+            take = hue && testsupport::hueDistance(*hue, *wanted) <= kSameColour;
+            lastLook[enemy.getObjectId()] = take;
+        } else {
+            const auto seen = lastLook.find(enemy.getObjectId());
+            take = seen != lastLook.end() && seen->second;
+        }
         if (take)
             picked.push_back(&enemy);
         return take;
@@ -195,10 +213,11 @@ ChainPlay playColourFurnace(float frameTime, const std::string& name)
     std::vector<uint32_t> before = rules.colourBalls;
     std::vector<int> shownIn(before.size(), -1);  // frames until a newly lit ball is read on the HUD
     bool shotKept = false;
-    // Until the chain was filled, enough picks were judged and every lit ball read on the HUD; or
-    // the play or the bar is over.
+    // Until the chain was filled, enough picks were judged and as many lit balls as the bar holds
+    // read on the HUD, with none waiting; or the play or the bar is over. (A hit or the chain's time
+    // running out can clear a ball before its glow has faded: the play goes on to read another.)
     const auto enough = [&] {
-        return result.longestChain == result.balls && result.picks >= kPicks && result.ballsShown >= 2 &&
+        return result.longestChain == result.balls && result.picks >= kPicks && result.ballsShown >= result.balls &&
                std::all_of(shownIn.begin(), shownIn.end(), [](int n) { return n < 0; });
     };
     while (d->playPhase == PLAYPHASE_PLAYING && !result.barSpent && !enough() && result.seconds < kFillWithin) {
@@ -212,7 +231,13 @@ ChainPlay playColourFurnace(float frameTime, const std::string& name)
             for (const GameObject* o : picked) {
                 const std::optional<double> hue = rulesHue(*o);
                 if (!hue || testsupport::hueDistance(*hue, *wanted) > kSameColour) {
-                    ++result.picksOff;
+                    if (result.picksOff++ == 0) {
+                        std::ostringstream off;
+                        off << (o->getParams() ? o->getParams()->getName() : std::string("?")) << " (hue "
+                            << (hue ? *hue : -1.0) << ") for " << *wanted << " at " << result.seconds << " s, "
+                            << (fresh ? "on the picture just drawn" : "as seen on the last picture");
+                        result.firstPickOff = off.str();
+                    }
                     break;
                 }
             }
@@ -220,11 +245,21 @@ ChainPlay playColourFurnace(float frameTime, const std::string& name)
         if (!game.frame())
             break;
         result.seconds += frameTime;
-        shot = game.screenshot();
-        wanted = firstLitBall(shot, *hud);
-        chainLit = wanted.has_value();
-        if (!wanted)
-            wanted = mostShownColour();
+        fresh = game.lastFrameDrawn();
+        // The overlay of a bonus ("X2 Bonus", "COMBO CHAIN") lies over the bar for three seconds,
+        // its amber glow tinting the balls: meanwhile a player goes by the colour it last read there.
+        const bool barClear =
+            hud->bonusOverlayEffect->getAlpha() == 0.0f && hud->bonusOverlayText->getAlpha() == 0.0f;
+        if (fresh) {
+            lastLook.clear();
+            shot = game.screenshot();
+            if (barClear) {
+                wanted = firstLitBall(shot, *hud);
+                chainLit = wanted.has_value();
+            }
+            if (!chainLit)
+                wanted = mostShownColour();
+        }
 
         // Each newly lit ball: did it come while a chain was lit, and in the chain's colour? (A
         // kill of another colour greys the chain and lights its own ball after it.)
@@ -245,7 +280,14 @@ ChainPlay playColourFurnace(float frameTime, const std::string& name)
                     result.ballsOfAnotherColour += now[i] != *chainColour ? 1 : 0;
                 }
             }
-            if (shownIn[i] >= 0 && shownIn[i]-- == 0 && lit(now[i])) {
+            // Read on the first picture drawn once its glow has faded (a frame not drawn shows the
+            // HUD as it stood before, possibly shaken elsewhere) and no overlay lies over it.
+            if (shownIn[i] == 0 && !lit(now[i]))
+                shownIn[i] = -1;
+            if (shownIn[i] > 0) {
+                --shownIn[i];
+            } else if (shownIn[i] == 0 && fresh && barClear) {
+                shownIn[i] = -1;
                 const std::optional<double> hue = litBallHue(shot, hud->comboBalls[i]);
                 ++result.ballsShown;
                 if (!hue || testsupport::hueDistance(*hue, testsupport::hueOf(rules.colourStates[now[i] - 1].colour)) >

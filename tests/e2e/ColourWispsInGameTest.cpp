@@ -103,9 +103,12 @@ struct Box {
 };
 
 // Runs the play with a sight player at the controls (its kills make room for new saucers, its
-// driving brings them into view), drawn without the HUD and the effects, and every frame measures each wisp of the named kinds that shows whole in
-// the window, big enough, settled and clear of every other object's box: the mean hue of the
-// saturated pixels round its body's centre. Until each kind has kSamples or `maxFrames` ran.
+// driving brings them into view), drawn without the HUD and the effects, and measures each wisp of
+// the named kinds that shows whole in the window, big enough, settled and clear of every other
+// object's box: the mean hue of the saturated pixels round its body's centre. Until each kind has
+// kSamples or `maxFrames` ran. The player reads the world, not the pixels, so a frame is drawn only
+// when the one before showed a wisp to measure (one that still does after a fifteenth of a second
+// is measured on it): the other frames' pictures would be read by nobody.
 std::map<std::string, Measured> watchWisps(GameHarness& game, GS_PlayOnly* play, const std::vector<std::string>& kinds,
                                            int maxFrames, const std::string& shotName)
 {
@@ -127,14 +130,14 @@ std::map<std::string, Measured> watchWisps(GameHarness& game, GS_PlayOnly* play,
     BodiesOnly bodiesOnly(game.sceneManager());
     game.window()->addListener(&bodiesOnly);
     std::map<std::string, int> lastSample;  // frames apart, so the samples are of different moments
-    testsupport::SightPlayer player(game, play, kDt, 12.0f, 20.0f);
-    for (int frame = 0; frame < maxFrames && !done() && play->playData->playPhase == PLAYPHASE_PLAYING; ++frame) {
-        player.decide();
-        if (!game.frame())
-            break;
-        for (const GameObjectManager::Slot& slot : play->objects->slots())
-            if (!slot.free && slot.object && !firstSeen.count(slot.object))
-                firstSeen[slot.object] = {frame, slot.object->getHP()};
+    // The wisps that a picture of the world as it stands at `frame` would be measured on, each
+    // with its box.
+    struct Candidate {
+        const Ovni* ovni;
+        std::string kind;
+        Box box;
+    };
+    const auto measurable = [&](int frame) {
         // The boxes of everything on screen: a wisp's pixels are taken only where nothing else is.
         std::vector<std::pair<const GameObject*, Box>> boxes;
         for (const GameObjectManager::Slot& slot : play->objects->slots()) {
@@ -144,11 +147,11 @@ std::map<std::string, Measured> watchWisps(GameHarness& game, GS_PlayOnly* play,
                 testsupport::screenRect(camera, o->getEntity()->getWorldBoundingBox(true), w, h, b.min, b.max))
                 boxes.emplace_back(o, b);
         }
-        const testsupport::Screenshot shot = game.screenshot();
+        std::vector<Candidate> found;
         for (const auto& [o, box] : boxes) {
             const auto* ovni = dynamic_cast<const Ovni*>(o);
             // Not a wisp that was hit: the flash and fire of the hits are no part of its colour.
-            if (!ovni || !ovni->getOvniParams() || frame - firstSeen[o].first < kFramesSettled ||
+            if (!ovni || !ovni->getOvniParams() || !firstSeen.count(o) || frame - firstSeen[o].first < kFramesSettled ||
                 ovni->getHP() < firstSeen[o].second)
                 continue;
             const std::string kind = ovni->getOvniParams()->getName();
@@ -163,26 +166,58 @@ std::map<std::string, Measured> watchWisps(GameHarness& game, GS_PlayOnly* play,
             bool clear = true;
             for (const auto& [other, otherBox] : boxes)
                 clear = clear && (other == o || !box.overlaps(otherBox));
-            if (!clear)
+            if (clear)
+                found.push_back({ovni, kind, box});
+        }
+        return found;
+    };
+    testsupport::SightPlayer player(game, play, kDt, 12.0f, 20.0f);
+    bool draw = false;
+    for (int frame = 0; frame < maxFrames && !done() && play->playData->playPhase == PLAYPHASE_PLAYING; ++frame) {
+        player.decide();
+        game.setDrawEvery(draw ? 1 : maxFrames + 1);
+        if (!game.frame())
+            break;
+        for (const GameObjectManager::Slot& slot : play->objects->slots())
+            if (!slot.free && slot.object && !firstSeen.count(slot.object))
+                firstSeen[slot.object] = {frame, slot.object->getHP()};
+        const std::vector<Candidate> now = game.lastFrameDrawn() ? measurable(frame) : std::vector<Candidate>{};
+        const testsupport::Screenshot shot = now.empty() ? testsupport::Screenshot(0, 0, {}) : game.screenshot();
+        for (const Candidate& m : now) {
+            // One sample of a kind a frame: the second wisp of a kind waits for the gap.
+            if (lastSample.count(m.kind) && frame - lastSample[m.kind] < kSampleGap)
                 continue;
+            const Ogre::Vector2 size = m.box.max - m.box.min;
             const Ogre::Vector2 centre =
-                testsupport::toScreen(camera, ovni->getBodyNode()->_getDerivedPosition(), w, h);
+                testsupport::toScreen(camera, m.ovni->getBodyNode()->_getDerivedPosition(), w, h);
             const ScreenColour c = testsupport::colourAround(shot, centre, 0.25f * std::min(size.x, size.y));
             // Pixels of one hue, or the circle took in what lies beside the body.
             if (c.pixels < 20 || c.agreement < 0.9)
                 continue;
-            seen[kind].hues.push_back(c.hue);
-            lastSample[kind] = frame;
-            if (!shotKept[kind]) {
-                testsupport::keepShot(shot, shotName + "_" + kind);
-                shotKept[kind] = true;
+            seen[m.kind].hues.push_back(c.hue);
+            lastSample[m.kind] = frame;
+            if (!shotKept[m.kind]) {
+                testsupport::keepShot(shot, shotName + "_" + m.kind);
+                shotKept[m.kind] = true;
             }
         }
+        draw = !measurable(frame + 1).empty();
     }
+    game.setDrawEvery(1);
     player.letGo();
     game.window()->removeListener(&bodiesOnly);
     viewport->setOverlaysEnabled(true);
     return seen;
+}
+
+// A play of the challenge from its start to its playing phase, whose frames nobody looks at
+// (loading, the briefing): none of them is drawn.
+GS_PlayOnly* playUndrawn(GameHarness& game, uint32_t tier, uint32_t challenge)
+{
+    game.setDrawEvery(1 << 20);
+    GS_PlayOnly* play = testsupport::playChallenge(game, tier, challenge);
+    game.setDrawEvery(1);
+    return play;
 }
 
 // Every light of the scene off and the ambient light near black.
@@ -205,14 +240,14 @@ TEST(ColourWispsInGame, EachShowsItsBallsHueFarFromTheOthersAndTheMagentaWisp)
 
     // The plain wisp, in Last Light.
     ASSERT_EQ(campaign->getChallengeName(2, 2), "Ch3_LastLight");
-    GS_PlayOnly* play = testsupport::playChallenge(game, 2, 2);
+    GS_PlayOnly* play = playUndrawn(game, 2, 2);
     ASSERT_NE(play, nullptr);
     std::map<std::string, Measured> day = watchWisps(game, play, {"wisp"}, static_cast<int>(70.0f / kDt), "day");
     const Measured magenta = day["wisp"];
 
     // The colour wisps, in Colour Furnace, with their chain balls' colours from its rules.
     ASSERT_EQ(campaign->getChallengeName(1, 2), "Ch2_ColourFurnace");
-    play = testsupport::playChallenge(game, 1, 2);
+    play = playUndrawn(game, 1, 2);
     ASSERT_NE(play, nullptr);
     std::map<std::string, double> ballHue;
     for (const OvniSpawnType& type : play->playData->ovniTypes) {
@@ -228,7 +263,7 @@ TEST(ColourWispsInGame, EachShowsItsBallsHueFarFromTheOthersAndTheMagentaWisp)
     const auto watchColours = [&](GS_PlayOnly* running, bool dark) {
         std::map<std::string, Measured> seen;
         for (int go = 0; go < 3; ++go) {
-            GS_PlayOnly* p = running && go == 0 ? running : testsupport::playChallenge(game, 1, 2);
+            GS_PlayOnly* p = running && go == 0 ? running : playUndrawn(game, 1, 2);
             if (!p)
                 break;
             if (dark)
