@@ -256,7 +256,11 @@ TEST_P(EndScreensMouse, RecordScreenTakesClicks)
     // The pointer resting on the World tab for a while is no click.
     const MyGUI::IntCoord world = list->worldButton->getAbsoluteCoord();
     game.moveMouseTo(world.left + world.width / 2, world.top + world.height / 2);
-    game.runFrames(framesFor(0.6f, frameTime));
+    game.frame();  // drawn: the GUI picks the tab under the pointer
+    {
+        Undrawn undrawn(game);
+        game.runFrames(framesFor(0.6f, frameTime) - 1);
+    }
     EXPECT_TRUE(list->localOnShow());
 
     clickOn(game, play->endMenu->retryButton(), s.quickClick);
