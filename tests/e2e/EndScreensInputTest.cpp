@@ -2,6 +2,8 @@
 // column, of the free-play record screen (with its Local and World tabs) and of the challenge end
 // panel is clicked where it shows, through the GUI's own picking, at two window sizes and at a
 // low and a usual frame rate. Keys are tapped down and up again within one frame.
+// Only the frames of a click and those before a kept picture are drawn: the waits run the game's
+// whole frame (input, rules, the panels' own fades and slides) without drawing it.
 #include "core/CampaignData.h"
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
@@ -62,8 +64,31 @@ int framesFor(float seconds, float frameTime)
     return static_cast<int>(std::ceil(seconds / frameTime)) + 1;
 }
 
+// While one lives, the frames run are not drawn (the window keeps its last picture); the last one
+// to go draws each frame again. For the waits: a play starting, an end sequence, a reply, a story.
+class Undrawn {
+public:
+    explicit Undrawn(GameHarness& game) : game_(game)
+    {
+        if (depth_++ == 0)
+            game_.setDrawEvery(1 << 30);
+    }
+    ~Undrawn()
+    {
+        if (--depth_ == 0)
+            game_.setDrawEvery(1);
+    }
+    Undrawn(const Undrawn&) = delete;
+    Undrawn& operator=(const Undrawn&) = delete;
+
+private:
+    static inline int depth_ = 0;
+    GameHarness& game_;
+};
+
 // A click where the widget shows on screen, as a player makes it: the pointer moves there, then
-// the left button goes down and up.
+// the left button goes down and up. Its frames are drawn, as the GUI picks the widget under the
+// pointer where it shows.
 void clickOn(GameHarness& game, const MyGUI::Widget* widget, bool quick)
 {
     ASSERT_NE(widget, nullptr);
@@ -82,8 +107,11 @@ void clickOn(GameHarness& game, const MyGUI::Widget* widget, bool quick)
     }
 }
 
+// The last frame drawn, kept for a look by eye (read back only when pictures are kept).
 void keep(GameHarness& game, const ScreenCase& s, const std::string& what)
 {
+    if (!std::getenv("VANTOREL_SHOT_DIR"))
+        return;
     testsupport::keepShot(game.screenshot(), "end_screens_" + what + "_" + std::to_string(s.width) + "x" +
                                                  std::to_string(s.height));
 }
@@ -106,24 +134,31 @@ void loseLastLife(GS_PlayOnly* play)
         player->addDamage(1.0e6f);
 }
 
-// Frames until the end panel is up and faded in; false when it never came.
+// Frames until the end panel is up and faded in, the last one drawn; false when it never came.
 bool awaitEndPanel(GameHarness& game, GS_PlayOnly* play, float frameTime)
 {
-    if (!game.runUntil([&] { return play->endStage == 3; }, framesFor(20.0f, frameTime)))
-        return false;
-    game.moveMouseTo(5, 5);
-    game.runFrames(framesFor(1.2f, frameTime));
+    {
+        Undrawn undrawn(game);
+        if (!game.runUntil([&] { return play->endStage == 3; }, framesFor(20.0f, frameTime)))
+            return false;
+        game.moveMouseTo(5, 5);
+    }
+    game.runFramesDrawingLast(framesFor(1.2f, frameTime));
     return play->endMenu->fadeTime == 0.0f;
 }
 
+// Paused with a tap of Escape, the column slid in and its last frame drawn.
 bool pauseWithEscape(GameHarness& game, GS_PlayOnly* play, float frameTime)
 {
-    game.moveMouseTo(5, 5);
-    game.keyboard().tap(OIS::KC_ESCAPE);
-    game.frame();
-    if (!play->paused)
-        return false;
-    game.runFrames(framesFor(1.2f, frameTime));  // the column slides in
+    {
+        Undrawn undrawn(game);
+        game.moveMouseTo(5, 5);
+        game.keyboard().tap(OIS::KC_ESCAPE);
+        game.frame();
+        if (!play->paused)
+            return false;
+    }
+    game.runFramesDrawingLast(framesFor(1.2f, frameTime));  // the column slides in
     return play->pausePanel->fadeTime == 0.0f;
 }
 
@@ -131,6 +166,7 @@ bool pauseWithEscape(GameHarness& game, GS_PlayOnly* play, float frameTime)
 // cogs fade out (they stand still behind a pause).
 GS_PlayOnly* playOn(GameHarness& game, float frameTime)
 {
+    Undrawn undrawn(game);
     GS_PlayOnly* play = testsupport::playUntilPlaying(game);
     if (play)
         game.runFrames(framesFor(1.5f, frameTime));
@@ -162,7 +198,10 @@ TEST_P(EndScreensMouse, PauseColumnTakesClicks)
     clickOn(game, play->pausePanel->resumeButton(), s.quickClick);
     ASSERT_EQ(game.stateAs<GS_PlayOnly>(), play);
     EXPECT_EQ(play->paused, 0);
-    game.runFrames(framesFor(1.2f, frameTime));  // the column fades out during play
+    {
+        Undrawn undrawn(game);
+        game.runFrames(framesFor(1.2f, frameTime));  // the column fades out during play
+    }
     EXPECT_EQ(play->playData->playPhase, PLAYPHASE_PLAYING);
 
     // Retry: the same mode begins again.
@@ -200,9 +239,13 @@ TEST_P(EndScreensMouse, RecordScreenTakesClicks)
     clickOn(game, list->worldButton, s.quickClick);
     EXPECT_FALSE(list->localOnShow());
     // No score server: the query gives up and the box says so.
-    ASSERT_TRUE(game.runUntil(
-        [&] { return list->connectingText->getCaption().asUTF8() == "World table unavailable"; },
-        framesFor(15.0f, frameTime)));
+    {
+        Undrawn undrawn(game);
+        ASSERT_TRUE(game.runUntil(
+            [&] { return list->connectingText->getCaption().asUTF8() == "World table unavailable"; },
+            framesFor(15.0f, frameTime)));
+    }
+    game.frame();  // drawn, for the picture kept
     EXPECT_TRUE(list->connectingBox->getVisible());
     EXPECT_FALSE(list->localOnShow());
     keep(game, s, "record_world");
@@ -213,7 +256,11 @@ TEST_P(EndScreensMouse, RecordScreenTakesClicks)
     // The pointer resting on the World tab for a while is no click.
     const MyGUI::IntCoord world = list->worldButton->getAbsoluteCoord();
     game.moveMouseTo(world.left + world.width / 2, world.top + world.height / 2);
-    game.runFrames(framesFor(0.6f, frameTime));
+    game.frame();  // drawn: the GUI picks the tab under the pointer
+    {
+        Undrawn undrawn(game);
+        game.runFrames(framesFor(0.6f, frameTime) - 1);
+    }
     EXPECT_TRUE(list->localOnShow());
 
     clickOn(game, play->endMenu->retryButton(), s.quickClick);
@@ -274,14 +321,17 @@ TEST_P(EndScreensMouse, ChallengeEndPanelTakesClicks)
     EXPECT_EQ(session->selectedChallenge, challenge + 1);
 
     // Through the next challenge's story (if any) into its play, lost there: Quit to the list.
-    ASSERT_TRUE(game.runUntil(
-        [&] {
-            if (game.stateAs<GS_PlayOnly>())
-                return true;
-            game.tapKey(OIS::KC_RETURN);
-            return false;
-        },
-        framesFor(60.0f, frameTime)));
+    {
+        Undrawn undrawn(game);
+        ASSERT_TRUE(game.runUntil(
+            [&] {
+                if (game.stateAs<GS_PlayOnly>())
+                    return true;
+                game.tapKey(OIS::KC_RETURN);
+                return false;
+            },
+            framesFor(60.0f, frameTime)));
+    }
     play = playOn(game, frameTime);
     ASSERT_NE(play, nullptr);
     endPlay(play, PLAYPHASE_LOST, 0.0f);
@@ -307,6 +357,8 @@ TEST_P(EndScreensTaps, EachTapCountsOnce)
     GameSession* session = game.session();
     GS_PlayOnly* play = testsupport::startFreePlay(game, "Pilot");
     ASSERT_NE(play, nullptr);
+    // No picture is read and no click made: only the panels' last slide-in frames are drawn.
+    Undrawn undrawn(game);
     auto tap = [&](OIS::KeyCode key) {
         game.keyboard().tap(key);
         game.frame();
@@ -352,6 +404,8 @@ TEST_P(EndScreensTaps, FirstFrameTapsCountHeldKeysWait)
     GameSession* session = game.session();
     GS_PlayOnly* play = testsupport::startFreePlay(game, "Pilot");
     ASSERT_NE(play, nullptr);
+    // No picture is read and no click made.
+    Undrawn undrawn(game);
 
     // Down held while the play pauses: no step until it is pressed again.
     game.press(OIS::KC_DOWN);
