@@ -310,20 +310,26 @@ PlayLog playByFire(GameHarness& game, GS_PlayOnly* play, Player& player, float l
                         stillThere = stillThere || (!slot.free && slot.object == ovni);
                     if (stillThere)
                         continue;  // flew out of view
-                    // The flash at its brightest over the next three frames, each drawn.
+                    // The next three frames, each drawn, against the view once the flash is
+                    // out (the pointer left where it was), counted at the brightest.
                     game.setDrawEvery(1);
-                    int flash = 0;
+                    std::vector<Screenshot> shots;
                     for (int i = 0; i < 3; ++i) {
                         game.frame();
                         log.seconds += kFrame;
-                        const Screenshot kill = game.screenshot();
-                        const int count = kill.countAround(static_cast<int>(at.x), static_cast<int>(at.y), 50,
-                                                           testsupport::ovniFlash);
+                        shots.push_back(game.screenshot());
+                    }
+                    log.seconds += kFrame * static_cast<float>(game.runFramesDrawingLast(8));
+                    const Screenshot faded = game.screenshot();
+                    int flash = 0;
+                    for (size_t i = 0; i < shots.size(); ++i) {
+                        const int count = testsupport::ovniFlashPixels(play, shots[i], faded, at, 50);
                         if (count > flash || i == 0)
-                            testsupport::keepShot(kill, name + "_kill");
+                            testsupport::keepShot(shots[i], name + "_kill");
                         flash = std::max(flash, count);
                     }
-                    EXPECT_GT(flash, 10) << "no flash where the Ovni was, at " << at.x << "," << at.y;
+                    testsupport::keepShot(faded, name + "_faded");
+                    EXPECT_GT(flash, 10) << "no fire where the Ovni was, at " << at.x << "," << at.y;
                     log.killSeen = true;
                     roundShotDue = false;
                     game.setDrawEvery(kDrawEvery);

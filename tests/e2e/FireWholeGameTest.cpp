@@ -127,8 +127,12 @@ Outcome shootDown(GameHarness& game, GS_PlayOnly* play, Ovni* target, float fram
         game.runFramesDrawingLast(std::max(1, static_cast<int>(std::lround(0.1f / frameTime))));
         const Screenshot kill = game.screenshot();
         testsupport::keepShot(kill, name + "_kill");
-        EXPECT_GT(kill.countAround(static_cast<int>(last.x), static_cast<int>(last.y), 50, testsupport::ovniFlash), 10)
-            << name;
+        // The same view once the flash is out: the tank stands and the pointer stays put.
+        game.runFramesDrawingLast(std::max(1, static_cast<int>(std::lround(1.0f / frameTime))));
+        const Screenshot faded = game.screenshot();
+        testsupport::keepShot(faded, name + "_faded");
+        const int flash = testsupport::ovniFlashPixels(play, kill, faded, last, 50);
+        EXPECT_GT(flash, 10) << name << ": no fire where the Ovni was, at " << last.x << "," << last.y;
     }
     return out;
 }

@@ -11,7 +11,10 @@
 #include "core/GameSession.h"
 #include "core/ZV_GameState.h"
 #include "play/GS_PlayOnly.h"
+#include "play/GameRulesManager.h"
+#include "play/Priget_GameHUD.h"
 #include "support/GameHarness.h"
+#include "support/ScreenColour.h"
 #include "world/objects/GameObjectManager.h"
 #include "world/objects/GroundVehicle.h"
 #include "world/objects/Ovni.h"
@@ -26,10 +29,53 @@
 #include <algorithm>
 
 #include <set>
+#include <vector>
 
 namespace testsupport {
 
-bool ovniFlash(const Rgb& c) { return c.b > 200 && c.g > 100 && c.r > 120; }
+bool ovniFlash(const Rgb& c)
+{
+    const Hsv hsv = toHsv(c);
+    return (hsv.h <= 50.0 || hsv.h >= 345.0) && hsv.s >= 0.35 && hsv.v >= 0.7;
+}
+
+namespace {
+
+// The window rectangles of a widget and its shown children; the HUD's root spans the window and
+// shows nothing of its own.
+void widgetRects(const MyGUI::Widget* widget, int w, int h, std::vector<MyGUI::IntCoord>& out)
+{
+    if (!widget || !widget->getInheritedVisible())
+        return;
+    for (size_t i = 0; i < widget->getChildCount(); ++i)
+        widgetRects(widget->getChildAt(i), w, h, out);
+    const MyGUI::IntCoord c = widget->getAbsoluteCoord();
+    if (c.width * c.height * 2 <= w * h)
+        out.push_back(c);
+}
+
+}  // namespace
+
+int ovniFlashPixels(GS_PlayOnly* play, const Screenshot& shot, const Screenshot& faded,
+                    const Ogre::Vector2& where, int half)
+{
+    std::vector<MyGUI::IntCoord> hud;
+    if (play && play->rules && play->rules->hud)
+        widgetRects(play->rules->hud->hudRoot, shot.width(), shot.height(), hud);
+    const int cx = static_cast<int>(where.x), cy = static_cast<int>(where.y);
+    int count = 0;
+    for (int y = std::max(cy - half, 0); y <= std::min({cy + half, shot.height() - 1, faded.height() - 1}); ++y)
+        for (int x = std::max(cx - half, 0); x <= std::min({cx + half, shot.width() - 1, faded.width() - 1}); ++x) {
+            const Rgb c = shot.at(x, y);
+            if (!ovniFlash(c) || c.near(faded.at(x, y), 24))
+                continue;
+            const bool underHud = std::any_of(hud.begin(), hud.end(), [&](const MyGUI::IntCoord& r) {
+                return x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height;
+            });
+            count += underHud ? 0 : 1;
+        }
+    return count;
+}
 
 GS_PlayOnly* playUntilPlaying(GameHarness& game)
 {

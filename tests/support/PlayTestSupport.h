@@ -16,10 +16,18 @@ namespace testsupport {
 
 class GameHarness;
 struct Rgb;
+class Screenshot;
 
-// A pixel of the flash a destroyed Ovni goes out in: white to pale violet and blue (the living
-// wisps' magenta has little green, the arena next to no blue).
+// A pixel of the fire a destroyed Ovni goes out in: a saturated, bright orange to red (its white
+// core is left out: the aim pointer and the HUD's figures are white too). The arena's fence and
+// the HUD's figures are orange as well: ovniFlashPixels leaves them out.
 bool ovniFlash(const Rgb& c);
+// The flash's pixels in the square of half-size `half` around `where` in `shot`: ovniFlash pixels
+// that differ from `faded` (the same view once the flash has gone out) and lie under none of the
+// HUD's widgets. What stayed as it was (the aim pointer on the spot, a pale lamp) and the HUD's
+// white figures (a clock's digits change every frame) are no flash.
+int ovniFlashPixels(GS_PlayOnly* play, const Screenshot& shot, const Screenshot& faded,
+                    const Ogre::Vector2& where, int half);
 
 // The play the harness runs, taken into its Playing phase (a mission info is confirmed with
 // Return); the mouse is first moved to the corner, off every panel button. Null when there is no
