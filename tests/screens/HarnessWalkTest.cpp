@@ -23,8 +23,8 @@ struct DrawCounter : Ogre::RenderTargetListener {
 
 TEST(HarnessWalk, TheWalkToTheMainMenuDrawsOnlyTheMenuItEndsOn)
 {
+    DrawCounter counter;  // outlives the window it listens to
     GameHarness game;
-    DrawCounter counter;
     game.window()->addListener(&counter);
     ASSERT_TRUE(game.enterMainMenu());
     EXPECT_EQ(counter.draws, 1);
@@ -33,22 +33,22 @@ TEST(HarnessWalk, TheWalkToTheMainMenuDrawsOnlyTheMenuItEndsOn)
     const Screenshot walked = game.screenshot();
     testsupport::keepShot(walked, "harness_walk_main_menu");
 
-    // One frame later, drawn as any: the logo in the corner stands still, so the walk's picture
-    // showed it as a drawn frame does (a stale picture would be the black splash).
+    // One frame later, drawn as any: the scene in the lower right corner stands still, so the
+    // walk's picture shows it as a drawn frame does (a stale one would be the black splash).
     game.frame();
     EXPECT_EQ(counter.draws, 2);
     game.window()->removeListener(&counter);
     const Screenshot next = game.screenshot();
     const int w = next.width(), h = next.height();
     const auto lit = [](const testsupport::Rgb& c) { return c.r + c.g + c.b > 150; };
-    ASSERT_GT(next.countWhere(w - 315, h - 152, 265, 102, lit), 2000) << "no logo to compare";
+    ASSERT_GT(next.countWhere(w - 315, h - 152, 265, 102, lit), 2000) << "nothing to compare";
     EXPECT_LT(next.countChanged(walked, w - 182, h - 101, 50, 24), 50);
 }
 
 TEST(HarnessWalk, AFreePlayStartsUndrawnAndShowsItsFirstFrameOfPlay)
 {
+    DrawCounter counter;  // outlives the window it listens to
     GameHarness game;
-    DrawCounter counter;
     game.window()->addListener(&counter);
     GS_PlayOnly* play = testsupport::startFreePlay(game);
     ASSERT_NE(play, nullptr);
