@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <exception>
 #include <stdexcept>
 
 namespace testsupport {
@@ -279,7 +280,8 @@ bool GameHarness::frame()
     if (loopEnded_)
         return false;
     OgreBites::WindowEventUtilities::messagePump();
-    if (options_.drawEvery > 1 && ++undrawn_ < options_.drawEvery) {
+    if (undrawnWalks_ > 0 || (options_.drawEvery > 1 && undrawn_ + 1 < options_.drawEvery)) {
+        ++undrawn_;
         if (!frameWithoutDrawing())
             loopEnded_ = true;
         return !loopEnded_;
@@ -304,6 +306,28 @@ bool GameHarness::frameWithoutDrawing()
     if (!root_->_fireFrameRenderingQueued(event))
         return false;
     return root_->_fireFrameEnded(event);
+}
+
+// The drawing half of renderOneFrame. The game runs in the frame's start, so the picture is the one
+// its last frame would have drawn; the engine's controllers, updated once a frame number, move on
+// here instead of at the next frame.
+void GameHarness::drawNow()
+{
+    Ogre::RenderSystem* renderSystem = root_->getRenderSystem();
+    renderSystem->_updateAllRenderTargets(false);
+    renderSystem->_swapAllRenderTargetBuffers();
+    undrawn_ = 0;
+}
+
+GameHarness::UndrawnWalk::UndrawnWalk(GameHarness& game) : game_(game)
+{
+    ++game_.undrawnWalks_;
+}
+
+GameHarness::UndrawnWalk::~UndrawnWalk()
+{
+    if (--game_.undrawnWalks_ == 0 && game_.undrawn_ > 0 && !game_.loopEnded_ && std::uncaught_exceptions() == 0)
+        game_.drawNow();
 }
 
 int GameHarness::runFrames(int count)
@@ -357,6 +381,7 @@ void GameHarness::typeText(const std::string& text)
 
 bool GameHarness::enterMainMenu(const std::string& profileName)
 {
+    UndrawnWalk walk(*this);
     GameSession* s = session();
     auto phaseIs = [&](uint32_t phase) { return stateAs<GS_Menu>() && s->menuPhase == phase; };
     // The state starts with its input latched: a press counts after a frame without one.
@@ -371,7 +396,14 @@ bool GameHarness::enterMainMenu(const std::string& profileName)
     if (!phaseIs(MENU_PROFILES))
         return phaseIs(MENU_MAIN);
     Priget_ProfileLoad* panel = stateAs<GS_Menu>()->profilePanel;
-    runFrames(20);  // the list slides in
+    // The list slides in on the game's frame time; its buttons are clicked once it is in place.
+    const int viewHeight = MyGUI::RenderManager::getInstance().getViewSize().height;
+    const auto listInPlace = [&] {
+        const MyGUI::IntCoord list = panel->listPanel->getCoord();
+        return list.top == (viewHeight - list.height) / 2;
+    };
+    if (!runUntil(listInPlace, 120))
+        return false;
     for (size_t row = 0; row < panel->profileList->getItemCount(); ++row)
         if (panel->profileList->getItemNameAt(row).asUTF8() == profileName) {
             panel->profileList->setIndexSelected(row);

@@ -140,8 +140,9 @@ public:
     // Frames until `done` holds (checked after each frame); false when `maxFrames` ran out first.
     bool runUntil(const std::function<bool()>& done, int maxFrames = 300);
     bool loopEnded() const { return loopEnded_; }
-    // Whether the last frame was drawn (with `drawEvery` above one, the others keep the last picture).
-    bool lastFrameDrawn() const { return options_.drawEvery <= 1 || undrawn_ == 0; }
+    // Whether the window shows the last frame run (with `drawEvery` above one, or in an
+    // UndrawnWalk, the frames not drawn keep the last picture).
+    bool lastFrameDrawn() const { return undrawn_ == 0; }
     // From the next frame on, one frame in `every` is drawn (as HarnessOptions::drawEvery): for the
     // stretches of a test that read no pixels; 1 draws each frame again.
     void setDrawEvery(int every)
@@ -149,6 +150,23 @@ public:
         options_.drawEvery = every;
         undrawn_ = 0;
     }
+
+    // While one lives, frames run without being drawn, whatever `drawEvery` says; when the last
+    // one ends, the window is drawn once with what the game shows then, without running a frame.
+    // For walks through screens whose pictures nobody reads (the splash, a list sliding in, the
+    // start of a play): the game goes through the same frames and input, and the caller finds a
+    // fully drawn screen. MyGUI's own animations (widget fades and slides) advance only while
+    // drawing: a walk must not wait for one.
+    class UndrawnWalk {
+    public:
+        explicit UndrawnWalk(GameHarness& game);
+        ~UndrawnWalk();
+        UndrawnWalk(const UndrawnWalk&) = delete;
+        UndrawnWalk& operator=(const UndrawnWalk&) = delete;
+
+    private:
+        GameHarness& game_;
+    };
 
     // Input, taking effect at the next frame.
     // `text`: the character the press types (0 for none).
@@ -168,7 +186,8 @@ public:
 
     // From the start-up splash to the main menu as a player gets there: Return through the
     // splash and the prompt, then the named profile loaded from the list or, when not listed,
-    // created by typing its name. False when the main menu was not reached.
+    // created by typing its name. An UndrawnWalk: only the menu it ends on is drawn. False when
+    // the main menu was not reached.
     bool enterMainMenu(const std::string& profileName = "Pilot");
 
     ScriptedKeyboard& keyboard() { return *keyboard_; }
@@ -204,6 +223,8 @@ private:
     void start();
     void release();
     bool frameWithoutDrawing();
+    // Draws the window with what the game shows now, as the last frame run would have.
+    void drawNow();
 
     HarnessOptions options_;
     TempGameTree tree_;
@@ -221,7 +242,8 @@ private:
     Ogre::Camera* camera_ = nullptr;
     Listener* listener_ = nullptr;
     bool loopEnded_ = false;
-    int undrawn_ = 0;  // frames run without drawing since the last drawn one
+    int undrawn_ = 0;  // frames run without drawing since the window was last drawn
+    int undrawnWalks_ = 0;  // the UndrawnWalks alive
 };
 
 }  // namespace testsupport

@@ -82,6 +82,8 @@ GS_PlayOnly* playUntilPlaying(GameHarness& game)
     auto* play = game.stateAs<GS_PlayOnly>();
     if (!play)
         return nullptr;
+    // The start and the countdown run on the frame time: only the first frame of play is drawn.
+    GameHarness::UndrawnWalk walk(game);
     game.moveMouseTo(5, 5);
     game.runFrames(6);
     if (play->playData->playPhase == PLAYPHASE_MISSION_INFO)
@@ -92,15 +94,16 @@ GS_PlayOnly* playUntilPlaying(GameHarness& game)
 
 GS_PlayOnly* startFreePlay(GameHarness& game, const char* profile)
 {
+    GameHarness::UndrawnWalk walk(game);
     if (!game.enterMainMenu(profile))
         return nullptr;
-    game.runFrames(30);
     game.tapKey(OIS::KC_RETURN);
     return playUntilPlaying(game);
 }
 
 GS_PlayOnly* startFirstChallenge(GameHarness& game)
 {
+    GameHarness::UndrawnWalk walk(game);
     if (!game.enterMainMenu("Pilot"))
         return nullptr;
     game.runFrames(20);
@@ -134,6 +137,7 @@ GS_PlayOnly* nextPlayFromEndPanel(GameHarness& game, MyGUI::Button* button, floa
     const int top = std::max(c.top, 0), bottom = std::min(c.top + c.height, h - 1);
     if (left >= right || top >= bottom)
         return nullptr;
+    GameHarness::UndrawnWalk walk(game);
     game.click((left + right) / 2, (top + bottom) / 2);
     const bool next = game.runUntil(
         [&] {
@@ -188,6 +192,7 @@ Ovni* awaitWisp(GameHarness& game, GS_PlayOnly* play)
         return nullptr;
     };
     Ovni* wisp = firstWisp();
+    GameHarness::UndrawnWalk walk(game);
     if (!wisp)
         game.runUntil([&] { return (wisp = firstWisp()) != nullptr; }, 1800);
     return wisp;
@@ -228,6 +233,7 @@ CampaignData* openWholeCampaign(GameHarness& game)
 
 GS_PlayOnly* playChallenge(GameHarness& game, uint32_t tier, uint32_t challenge)
 {
+    GameHarness::UndrawnWalk walk(game);
     return enterChallenge(game, tier, challenge, false) ? playUntilPlaying(game) : nullptr;
 }
 
@@ -245,6 +251,7 @@ void sendOthersAway(GS_PlayOnly* play, const Ovni* keep, const Ogre::Vector3& ta
 
 void chooseMenuItem(GameHarness& game, uint32_t item)
 {
+    GameHarness::UndrawnWalk walk(game);
     for (int i = 0; i < 9 && game.session()->selectedIndex != item; ++i)
         game.tapKey(OIS::KC_DOWN);
     ASSERT_EQ(game.session()->selectedIndex, item);

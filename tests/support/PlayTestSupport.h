@@ -1,5 +1,7 @@
 #pragma once
 // Things the play tests put into or find in a running play.
+// The helpers that run frames to get somewhere (a play's start, a menu item, a wisp) draw none of
+// them but the picture of where they end (GameHarness::UndrawnWalk).
 #include <OgreVector.h>
 
 #include <cstdint>
