@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace ai_in_town {
+
 using testsupport::GameHarness;
 using testsupport::Rgb;
 using testsupport::Screenshot;
@@ -124,3 +126,5 @@ TEST(AIInTown, WispWanders)
     scene->destroyCamera(camera);
     scene->destroySceneNode(eye);
 }
+
+}  // namespace ai_in_town

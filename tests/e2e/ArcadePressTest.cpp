@@ -19,6 +19,8 @@
 #include <sstream>
 #include <string>
 
+namespace arcade_press {
+
 using testsupport::GameHarness;
 
 namespace {
@@ -105,3 +107,5 @@ static void expectABeginnersPlay(float frameTime)
 TEST(ArcadePress, ABeginnersPlayLastsSomeMinutesAtSixtyFramesASecond) { expectABeginnersPlay(1.0f / 60.0f); }
 
 TEST(ArcadePress, ABeginnersPlayLastsSomeMinutesAtFifteenFramesASecond) { expectABeginnersPlay(1.0f / 15.0f); }
+
+}  // namespace arcade_press

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace beacon_ring_in_game {
+
 using testsupport::GameHarness;
 using testsupport::Rgb;
 
@@ -131,3 +133,5 @@ TEST(BeaconRingInGame, StandsOutThreeToOneFromTheGroundAroundItByDayAndInTheDark
     ::testing::Test::RecordProperty("beacon ring", report.str());
     std::cout << "beacon ring: " << report.str() << "\n";
 }
+
+}  // namespace beacon_ring_in_game

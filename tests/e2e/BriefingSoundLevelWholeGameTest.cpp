@@ -22,6 +22,8 @@
 #include <iostream>
 #include <memory>
 
+namespace briefing_sound_level_whole_game {
+
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 
@@ -155,3 +157,5 @@ TEST(BriefingSoundLevelWholeGame, FilmIntoDialogStaysNearTheFilmsLevelAt15Fps)
 {
     filmIntoDialogByKeys(1.0f / 15.0f);
 }
+
+}  // namespace briefing_sound_level_whole_game

@@ -24,6 +24,8 @@
 
 #include <string>
 
+namespace challenge_ends_in_game {
+
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 using testsupport::keepShot;
@@ -148,3 +150,5 @@ TEST(ChallengeEndsInGame, MeltdownLostByDestructionSaysTheTankWasDestroyed)
     EXPECT_EQ(caption(play->endMenu->resultValue), "Tank Destroyed");
     keepShot(game.screenshot(), "meltdown_destroyed_end_panel");
 }
+
+}  // namespace challenge_ends_in_game

@@ -22,6 +22,8 @@
 #include <array>
 #include <cstdlib>
 
+namespace challenge_list_in_game {
+
 using testsupport::GameHarness;
 using testsupport::Rgb;
 
@@ -422,3 +424,5 @@ TEST(ChallengeListInGame, TheChosenWeaponKeepsItsFrameWheneverTheListShows)
         framesShowTheLance("weapons_on_arrival");
     }
 }
+
+}  // namespace challenge_list_in_game

@@ -28,6 +28,8 @@
 #include <sstream>
 #include <string>
 
+namespace close_shot_in_game {
+
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 
@@ -195,3 +197,5 @@ TEST_P(CloseShot, AWispUnderThePointerIsHitByTheAimedRound)
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, CloseShot, ::testing::Values(60, 15),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "fps"; });
+
+}  // namespace close_shot_in_game

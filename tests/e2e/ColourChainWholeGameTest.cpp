@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+namespace colour_chain_whole_game {
+
 using testsupport::GameHarness;
 using testsupport::ScreenColour;
 using testsupport::Screenshot;
@@ -357,3 +359,5 @@ TEST(ColourChainWholeGame, ReadingTheBallsColourFillsTheChainInOneColourAtFiftee
 {
     expectTheChainFilledInOneColour(1.0f / 15.0f);
 }
+
+}  // namespace colour_chain_whole_game

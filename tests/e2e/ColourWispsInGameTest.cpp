@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace colour_wisps_in_game {
+
 using testsupport::GameHarness;
 using testsupport::ScreenColour;
 
@@ -313,3 +315,5 @@ TEST(ColourWispsInGame, EachShowsItsBallsHueFarFromTheOthersAndTheMagentaWisp)
         }
     }
 }
+
+}  // namespace colour_wisps_in_game

@@ -18,6 +18,8 @@
 #include <fstream>
 #include <vector>
 
+namespace damaged_file_game {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -78,3 +80,5 @@ INSTANTIATE_TEST_SUITE_P(ShippedFiles, DamagedFileGame,
                                      c = '_';
                              return name;
                          });
+
+}  // namespace damaged_file_game

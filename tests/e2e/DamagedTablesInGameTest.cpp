@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace damaged_tables_in_game {
+
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 using testsupport::occurrences;
@@ -212,3 +214,5 @@ TEST(DamagedTablesInGame, PlaySettingsAreToldOnceAndNotReadAgainByPlays)
         EXPECT_EQ(occurrences(told, "Play settings"), 1u) << told;
     }
 }
+
+}  // namespace damaged_tables_in_game

@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 
+namespace drive_away_whole_game {
+
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 
@@ -188,3 +190,5 @@ INSTANTIATE_TEST_SUITE_P(FrameRates, DriveAway, ::testing::Values(1.0f / 60.0f, 
                          [](const ::testing::TestParamInfo<float>& info) {
                              return std::to_string(static_cast<int>(std::lround(1.0f / info.param))) + "fps";
                          });
+
+}  // namespace drive_away_whole_game

@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace end_of_play_whole_game {
+
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 using testsupport::HttpReply;
@@ -160,3 +162,5 @@ TEST(EndOfPlayWholeGame, RecordsAndWorldTable)
     EXPECT_TRUE(std::filesystem::exists(game.workDir() + "/Data1.dat"));
     EXPECT_TRUE(std::filesystem::exists(game.workDir() + "/../../Resultados/Results1.ini"));
 }
+
+}  // namespace end_of_play_whole_game

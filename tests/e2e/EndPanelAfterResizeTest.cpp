@@ -13,6 +13,8 @@
 #include <Ogre.h>
 #include <gtest/gtest.h>
 
+namespace end_panel_after_resize {
+
 using testsupport::GameHarness;
 using testsupport::Screenshot;
 
@@ -69,3 +71,5 @@ TEST(EndPanelAfterResize, AWindowMadeLargerDuringAPlayShowsTheEndPanelLaidOutFor
     game.clickWidget(end->retryButton());
     EXPECT_TRUE(game.runUntil([&] { return game.state() != ended; }, 120));
 }
+
+}  // namespace end_panel_after_resize

@@ -25,6 +25,8 @@
 #include <ostream>
 #include <string>
 
+namespace end_screens_input {
+
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 
@@ -460,3 +462,5 @@ TEST_P(EndScreensTaps, FirstFrameTapsCountHeldKeysWait)
 
 INSTANTIATE_TEST_SUITE_P(Rates, EndScreensTaps, testing::Values(10, 60),
                          [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "fps"; });
+
+}  // namespace end_screens_input

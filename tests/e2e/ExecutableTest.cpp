@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+namespace executable {
+
 using namespace testsupport;
 namespace fs = std::filesystem;
 
@@ -442,3 +444,5 @@ TEST_P(HostileStartTest, StartsOrEndsCleanlyWithOneMessage)
 
 INSTANTIATE_TEST_SUITE_P(Machines, HostileStartTest, ::testing::ValuesIn(kHostileStarts),
                          [](const ::testing::TestParamInfo<HostileStart>& info) { return info.param.name; });
+
+}  // namespace executable

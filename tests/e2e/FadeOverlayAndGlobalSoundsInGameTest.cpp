@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 
+namespace fade_overlay_and_global_sounds_in_game {
+
 using testsupport::GameHarness;
 using testsupport::Rgb;
 
@@ -89,3 +91,5 @@ TEST(GlobalSoundsInGame, TableAndSoundsAreFoundAndTheMusicPlays)
 }
 
 }  // namespace
+
+}  // namespace fade_overlay_and_global_sounds_in_game

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace fade_overlay {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -269,3 +271,5 @@ TEST(FadeOverlayWithoutOverlays, ConstructsAndDoesNothing)
 }
 
 }  // namespace
+
+}  // namespace fade_overlay

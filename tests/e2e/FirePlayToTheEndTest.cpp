@@ -37,6 +37,8 @@
 #include <string>
 #include <vector>
 
+namespace fire_play_to_the_end {
+
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 using testsupport::Screenshot;
@@ -456,3 +458,5 @@ TEST(FirePlayToTheEnd, FirstChallengeClearedWithItsBronzeScoreEarnsTheMedal)
 }
 
 }  // namespace
+
+}  // namespace fire_play_to_the_end

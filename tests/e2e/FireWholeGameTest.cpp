@@ -29,6 +29,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace fire_whole_game {
+
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 using testsupport::Screenshot;
@@ -289,3 +291,5 @@ TEST(FireWholeGame, ConveyorChaseClearsOnTheSaucersKillThatTheHudCounts)
 }
 
 }  // namespace
+
+}  // namespace fire_whole_game

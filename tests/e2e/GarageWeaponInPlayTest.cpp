@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+namespace garage_weapon_in_play {
+
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 
@@ -239,3 +241,5 @@ TEST(GarageWeaponInPlay, ABoughtWeaponFiresOnTheSecondaryKeyAtFifteenFramesASeco
 {
     boughtWeaponFiresOnTheSecondaryKey(1.0f / 15.0f);
 }
+
+}  // namespace garage_weapon_in_play

@@ -17,6 +17,8 @@
 
 #include <cstdlib>
 
+namespace ground_vehicle_in_town {
+
 using testsupport::GameHarness;
 using testsupport::Screenshot;
 using testsupport::keepShot;
@@ -130,3 +132,5 @@ TEST(GroundVehicleInTown, DrivesOverTownOnTheGround)
 }
 
 }  // namespace
+
+}  // namespace ground_vehicle_in_town

@@ -22,6 +22,8 @@
 #include <functional>
 #include <vector>
 
+namespace hud_whole_game {
+
 using testsupport::GameHarness;
 using testsupport::Rgb;
 using testsupport::Screenshot;
@@ -115,3 +117,5 @@ TEST(HudWholeGame, ShownInPlay)
     testsupport::keepShot(scored, "hud_scored");
     EXPECT_GT(countWhere(scored, scoreValue, orange), scorePixels * 2);
 }
+
+}  // namespace hud_whole_game

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace mothership_in_game {
+
 using testsupport::GameHarness;
 using testsupport::Outline;
 
@@ -212,3 +214,5 @@ TEST(MothershipInGame, ItDwarfsAWispAndShootingTheLargestThingInViewWinsMeltdown
 {
     expectTheLargestThingIsTheMothershipAndShootingItWins(1.0f / 15.0f);
 }
+
+}  // namespace mothership_in_game

@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <string>
 
+namespace options_in_game {
+
 using testsupport::GameHarness;
 using testsupport::Rgb;
 
@@ -187,3 +189,5 @@ TEST(OptionsInGame, NoticesAfterChoosingAnotherLanguageAreInTheChosenOne)
     game.clickWidget(message->okButton());
     EXPECT_FALSE(page->modalBlocker->getVisible());
 }
+
+}  // namespace options_in_game

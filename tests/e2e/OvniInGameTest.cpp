@@ -21,6 +21,8 @@
 
 #include <cstdlib>
 
+namespace ovni_in_game {
+
 using testsupport::GameHarness;
 using testsupport::Rgb;
 using testsupport::Screenshot;
@@ -124,3 +126,5 @@ TEST(OvniInTown, HoversOverTown)
     scene->destroyCamera(camera);
     scene->destroySceneNode(eye);
 }
+
+}  // namespace ovni_in_game

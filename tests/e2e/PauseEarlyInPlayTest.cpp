@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace pause_early_in_play {
+
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 using testsupport::Rgb;
@@ -82,3 +84,5 @@ TEST(PauseEarlyInPlay, TheIntroCogsDoNotStayOverThePausePanel)
         EXPECT_FALSE(play->introPanel->getVisible());
     }
 }
+
+}  // namespace pause_early_in_play

@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace pickups_in_town {
+
 using testsupport::GameHarness;
 using testsupport::Rgb;
 using testsupport::Screenshot;
@@ -104,3 +106,5 @@ TEST(PickupsInTown, TurnAndBob)
     scene->destroyCamera(camera);
     scene->destroySceneNode(eye);
 }
+
+}  // namespace pickups_in_town

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace play_camera_whole_game {
+
 using testsupport::GameHarness;
 
 namespace {
@@ -95,3 +97,5 @@ TEST(PlayCameraWholeGame, ShowsTheVehicleAndTheOvniAtAReadableSize)
     EXPECT_GT(Ogre::Vector2(dashed.x, dashed.z).distance(Ogre::Vector2(at.x, at.z)), 12.0f) << dashed;
     EXPECT_GT(testsupport::toScreen(camera, dashed, w, h).distance(testsupport::toScreen(camera, at, w, h)), 80.0f);
 }
+
+}  // namespace play_camera_whole_game

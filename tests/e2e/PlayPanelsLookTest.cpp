@@ -16,6 +16,8 @@
 #include <memory>
 #include <utility>
 
+namespace play_panels_look {
+
 using testsupport::GameHarness;
 using testsupport::Rgb;
 using testsupport::Screenshot;
@@ -176,3 +178,5 @@ TEST(PlayPanelsLook, OverTheRunningGame)
         EXPECT_NEAR(meanBrightness(shot, 270, 500, 4, 4), meanBrightness(shot, 750, 500, 4, 4), 40);
     }
 }
+
+}  // namespace play_panels_look

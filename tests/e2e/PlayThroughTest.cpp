@@ -21,6 +21,8 @@
 
 #include <filesystem>
 
+namespace play_through {
+
 using testsupport::GameHarness;
 using testsupport::Rgb;
 
@@ -200,3 +202,5 @@ TEST(PlayThrough, HeldKeyDoesNotCarryOverToTheNextScreen)
     game.runFrames(3);
     EXPECT_NE(game.stateAs<GS_PlayOnly>(), nullptr);
 }
+
+}  // namespace play_through

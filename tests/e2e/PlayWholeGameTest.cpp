@@ -21,6 +21,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace play_whole_game {
+
 using testsupport::GameHarness;
 using testsupport::Rgb;
 using testsupport::Screenshot;
@@ -150,3 +152,5 @@ TEST(PlayWholeGame, MenuPlayPauseQuit)
     testsupport::keepShot(game.screenshot(), "play_back_at_title");
     EXPECT_EQ(viewportCamera(game), "BreaCam");
 }
+
+}  // namespace play_whole_game

@@ -28,6 +28,8 @@
 #include <sstream>
 #include <string>
 
+namespace point_blank_in_game {
+
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 
@@ -186,3 +188,5 @@ TEST_P(PointBlankInGame, AWispOneOrTwoTankLengthsOffDiesAsSoonAsOneTenOff)
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, PointBlankInGame, ::testing::Values(60, 15),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "fps"; });
+
+}  // namespace point_blank_in_game

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+namespace quit {
+
 using namespace testsupport;
 
 namespace {
@@ -93,3 +95,5 @@ TEST(GameExecutableQuit, TypedProfileIsCreatedAndTheQuitBoxEndsTheProgramWithCod
     EXPECT_EQ(out.find("AddressSanitizer"), std::string::npos) << out;
     EXPECT_EQ(out.find("LeakSanitizer"), std::string::npos) << out;
 }
+
+}  // namespace quit

@@ -17,6 +17,8 @@
 #include <sstream>
 #include <string>
 
+namespace rooftop_rally_times {
+
 using testsupport::GameHarness;
 using testsupport::SightPlayer;
 
@@ -95,3 +97,5 @@ TEST(RooftopRallyTimes, ACarefulDirectRunTakesGoldThatABeginnersUsualRunMisses)
     EXPECT_EQ(campaign->getChallengeStatus(kTier, kRally), ChallengeStatus::Gold) << report.str();
     ::testing::Test::RecordProperty("rally", report.str());
 }
+
+}  // namespace rooftop_rally_times

@@ -27,6 +27,8 @@
 #include <sys/fsuid.h>
 #include <unistd.h>
 
+namespace save_failure_game {
+
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 using testsupport::StderrCapture;
@@ -149,3 +151,5 @@ INSTANTIATE_TEST_SUITE_P(
              },
              "No se pudo guardar tu perfil en "}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
+
+}  // namespace save_failure_game

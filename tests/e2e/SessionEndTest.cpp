@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace session_end {
+
 using namespace testsupport;
 namespace fs = std::filesystem;
 
@@ -299,3 +301,5 @@ INSTANTIATE_TEST_SUITE_P(Ends, SessionEndDuringAPlay,
                                            SessionEnd{"SIGHUP", SIGHUP, 128 + SIGHUP},
                                            SessionEnd{"XServerKilled", 0, 1}),
                          [](const ::testing::TestParamInfo<SessionEnd>& info) { return info.param.name; });
+
+}  // namespace session_end

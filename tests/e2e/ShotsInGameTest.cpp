@@ -20,6 +20,8 @@
 
 #include <cstdlib>
 
+namespace shots_in_game {
+
 using testsupport::GameHarness;
 using testsupport::Rgb;
 using testsupport::Screenshot;
@@ -136,3 +138,5 @@ TEST(ShotsInGame, RocketAndCannonBurstFlyOverTownAndBlastAtAHouse)
 }
 
 }  // namespace
+
+}  // namespace shots_in_game

@@ -17,6 +17,8 @@
 
 #include <cstdlib>
 
+namespace survival_hud_whole_game {
+
 using testsupport::GameHarness;
 using testsupport::Rgb;
 using testsupport::Screenshot;
@@ -78,3 +80,5 @@ TEST(SurvivalHudWholeGame, ShowsTheWaveNumberAndBar)
     EXPECT_LT(hud->waveBarClip->getWidth(), barWidth);
     testsupport::keepShot(game.screenshot(), "hud_survival_wreck");
 }
+
+}  // namespace survival_hud_whole_game

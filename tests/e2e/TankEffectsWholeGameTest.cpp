@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace tank_effects_whole_game {
+
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 
@@ -159,3 +161,5 @@ TEST(TankEffectsWholeGame, TheDamageSmokeGoesOutWhenTheTankIsBackInOnePiece)
     game.frame();
     testsupport::keepShot(game.screenshot(), "tank_end_pose_no_smoke");
 }
+
+}  // namespace tank_effects_whole_game

@@ -33,6 +33,8 @@
 #include <utility>
 #include <vector>
 
+namespace tier_one_newcomer {
+
 using testsupport::GameHarness;
 using testsupport::SightPlayer;
 
@@ -202,3 +204,5 @@ TEST(TierOneNewcomer, WinsAMedalInEachChallengeInOneOfThreeTriesAtFifteenFramesA
 {
     expectMedals(playTierOne(1.0f / 15.0f, 1, "newcomer15"), 1);
 }
+
+}  // namespace tier_one_newcomer

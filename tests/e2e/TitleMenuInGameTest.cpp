@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace title_menu_in_game {
+
 using testsupport::GameHarness;
 using testsupport::Rgb;
 using testsupport::keepShot;
@@ -277,3 +279,5 @@ TEST(TitleMenuInGame, EveryModeCaptionKeepsClearOfItsButtonsEdges)
         }
     }
 }
+
+}  // namespace title_menu_in_game

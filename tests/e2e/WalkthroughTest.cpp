@@ -34,6 +34,8 @@
 #include <functional>
 #include <string>
 
+namespace walkthrough {
+
 using testsupport::GameHarness;
 using testsupport::Rgb;
 using testsupport::Screenshot;
@@ -252,3 +254,5 @@ TEST(Walkthrough, NewPilotThroughOptionsGarageFirstChallengeAndLastStoryToTheCre
     game.clickWidget(menu->mainMenu->quitYes());
     EXPECT_TRUE(game.runUntil([&] { return game.loopEnded(); }, 5));
 }
+
+}  // namespace walkthrough

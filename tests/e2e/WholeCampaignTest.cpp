@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+namespace whole_campaign {
+
 using testsupport::CampaignWalker;
 using testsupport::GameHarness;
 using testsupport::SightPlayer;
@@ -428,3 +430,5 @@ TEST(WholeCampaign, ABeginnerWinsEveryChallengeAndSeesTheStoryToTheCreditsAtFift
 {
     playTheWholeCampaign(1.0f / 15.0f, "campaign15");
 }
+
+}  // namespace whole_campaign

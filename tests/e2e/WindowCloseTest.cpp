@@ -24,6 +24,8 @@
 #include <functional>
 #include <sstream>
 
+namespace window_close {
+
 using namespace testsupport;
 
 namespace {
@@ -137,3 +139,5 @@ TEST(WindowCloseInGame, EndsTheLoopInACutscene)
     EXPECT_TRUE(game.loopEnded());
     EXPECT_FALSE(game.window()->isClosed());
 }
+
+}  // namespace window_close
