@@ -250,8 +250,9 @@ void GroundVehicle::checkProbeCollisions(float dt)
                 return;
             const bool fresh = wallContactAge_ > kFreshContact;
             wallContactAge_ = 0.0f;
+            // Only a forward crash sounds: backing into a wall or a prop is silent.
             if (bounce) {
-                playCrashSound(crashSound_, std::fabs(speed_));
+                playCrashSound(crashSound_, speed_);
                 speed_ *= -0.125f;
                 return;
             }
@@ -260,7 +261,8 @@ void GroundVehicle::checkProbeCollisions(float dt)
             // again on every tick, a slide along a prop with the ring behind could never gain a
             // vehicle length in a second, and the crash sound started again each tick).
             if (impact > 6.0f && fresh) {
-                playCrashSound(crashSound_, impact);
+                if (speed_ > 0.0f)
+                    playCrashSound(crashSound_, impact);
                 speed_ *= along;
             }
             const float top = vehicleParams_->MaxVelocity * speedMultiplier_ * along;
