@@ -163,7 +163,13 @@ void GroundWeapon::applyNumbers(const WeaponCacheRecord& r)
 void GroundWeapon::makeSoundAndReactor(const WeaponCacheRecord& r)
 {
     if (r.hasFireSound && !isAbsentName(r.FireSound) && sounds_) {
-        fireSound_ = sounds_->createSound("wFireS" + std::to_string(ownerSlot_), r.FireSound, false, false);
+        // An owner may hold several weapons at once (main, pick-up, its parts' guns): each fire
+        // sound gets a name of its own, the owner's first one the plain name.
+        const std::string base = "wFireS" + std::to_string(ownerSlot_);
+        std::string name = base;
+        for (int n = 2; sounds_->hasSound(name); ++n)
+            name = base + "_" + std::to_string(n);
+        fireSound_ = sounds_->createSound(name, r.FireSound, false, false);
         muzzleNode_->attachObject(fireSound_);
         if (r.FireSound_isLoop)
             fireSound_->setLoop(true);
