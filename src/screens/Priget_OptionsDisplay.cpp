@@ -337,7 +337,18 @@ uint32_t Priget_OptionsDisplay::selectCurrentVideoMode() const
         if (videoModes_[i].width == settings->width && videoModes_[i].height == settings->height &&
             videoModes_[i].depth == depth)
             return static_cast<uint32_t>(i);
-    return 0;
+    // The settings' size is not listed (a size below the smallest opens the window larger): the
+    // window's own size is the current mode, in the settings' depth when that is listed too.
+    const MyGUI::IntSize window = MyGUI::RenderManager::getInstance().getViewSize();
+    size_t sameSize = videoModes_.size();
+    for (size_t i = 0; i < videoModes_.size(); ++i) {
+        if (int(videoModes_[i].width) != window.width || int(videoModes_[i].height) != window.height)
+            continue;
+        if (videoModes_[i].depth == depth)
+            return static_cast<uint32_t>(i);
+        sameSize = std::min(sameSize, i);
+    }
+    return sameSize < videoModes_.size() ? static_cast<uint32_t>(sameSize) : 0;
 }
 
 void Priget_OptionsDisplay::loadCurrentValues()

@@ -73,7 +73,8 @@ public:
     void onResolutionChange(MyGUI::ComboBox* sender, size_t index);
 
     // What Apply would change of the screen mode the player did not choose (the settings' mode is
-    // not listed, so the first listed one stands in for it); "" when nothing.
+    // not listed, so the window's size, or else the first listed mode, stands in for it); "" when
+    // nothing.
     std::string modeChangeNotice() const;
 
     const std::vector<VideoModeEntry>& videoModes() const { return videoModes_; }
