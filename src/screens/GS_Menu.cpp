@@ -352,11 +352,10 @@ bool GS_Menu::handleConfirm(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OI
         break;
     case MENU_PROFILES:
         if (profilePanel->entryMode) {
-            // The name dialog: confirm creates the typed profile, as its "Create" does.
-            if (profilePanel->entryCreateButton->getEnabled())
-                loadSelectedProfile();
-            else if (globalSounds)
-                globalSounds->playWarning();
+            // The name dialog: confirm hands on the typed name whatever its length (only the
+            // dialog's "Create" asks for four characters); one that cannot name a profile file
+            // is refused there with the warning click.
+            loadSelectedProfile();
         } else if (index == 2) {
             openQuitOrProfile();
         } else if (index == 1) {
