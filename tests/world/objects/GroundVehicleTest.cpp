@@ -3,7 +3,9 @@
 #include "VehicleArena.h"
 
 #include "audio/Sound.h"
+#include "audio/SoundManager.h"
 #include "definitions/GameObjectKind.h"
+#include "support/LogCapture.h"
 #include "world/objects/GameObjectManager.h"
 #include "world/RingDrives.h"
 #include "world/collision/CollisionRays.h"
@@ -314,6 +316,44 @@ TEST_F(GroundVehicleScene, AWeaponGivenTwiceReplacesTheFirstAndPausingSilencesOn
     EXPECT_TRUE(v.getDashSound()->isPlaying());
     v.resumeSounds();
     EXPECT_TRUE(v.engineSound->isPlaying());
+}
+
+// The main weapon and the pick-up weapon (also one that replaced another) each hold a fire sound
+// of their own name, and each trigger starts its own weapon's sound only.
+TEST_F(GroundVehicleScene, TheMainAndThePickUpWeaponFireSoundsOfTheirOwn)
+{
+    testsupport::LogCapture log;
+    GroundVehicle& v = spawnOnGround(&abrams, {0, 0, 0});
+    v.giveWeapon("WeapTwinCannon");
+    v.giveWeapon("WeapRocketPod");
+    ASSERT_NE(v.getMainWeapon(), nullptr);
+    ASSERT_NE(v.getPickUpWeapon(), nullptr);
+    audio::Sound* main = v.getMainWeapon()->getFireSound();
+    audio::Sound* second = v.getPickUpWeapon()->getFireSound();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(main->getFileName(), "shot_cannon.ogg");
+    EXPECT_EQ(second->getFileName(), "launch_rocket.ogg");
+    EXPECT_NE(main->getName(), second->getName());
+    EXPECT_EQ(sounds.getSound(main->getName()), main);
+    EXPECT_EQ(sounds.getSound(second->getName()), second);
+    EXPECT_EQ(log.count("already exists"), 0u);
+
+    const struct {
+        bool mainTrigger, secondaryTrigger;
+    } shots[] = {{true, false}, {false, true}};
+    for (const auto& s : shots) {
+        SCOPED_TRACE(testing::Message() << "main " << s.mainTrigger << " secondary " << s.secondaryTrigger);
+        ASSERT_EQ((s.mainTrigger ? v.getMainWeapon() : v.getPickUpWeapon())->getCoolDown(), 0.0f) << "loaded";
+        const unsigned long mainStarts = main->getStartCount(), secondStarts = second->getStartCount();
+        v.setTrigger(s.mainTrigger);
+        v.secondaryFire = s.secondaryTrigger ? 1 : 0;
+        ASSERT_TRUE(v.update(kDt));
+        EXPECT_EQ(main->getStartCount() - mainStarts, s.mainTrigger ? 1u : 0u);
+        EXPECT_EQ(second->getStartCount() - secondStarts, s.secondaryTrigger ? 1u : 0u);
+        v.setTrigger(false);
+        v.secondaryFire = 0;
+    }
 }
 
 TEST_F(GroundVehicleScene, DeletionLeavesTheSceneMaterialsAndControllersAsBefore)
@@ -721,6 +761,53 @@ TEST_F(GroundVehicleTicks, ItStopsShortOfTheBlockerAndTheBorder)
                 ASSERT_FALSE(r.inside(p)) << "tick " << i << " probe at " << p;
         }
         EXPECT_GT((v.getMainNode()->getPosition() - r.at).length(), 12.0f) << "it got there";
+        destroy(v);
+    }
+}
+
+// Driven or dashed forward into the blocker or the border it sounds the crash; backed or dashed
+// backward into them it makes no sound (the slide and bounce at a face once sounded either way).
+TEST_F(GroundVehicleTicks, OnlyAForwardImpactSoundsTheCrash)
+{
+    enum Drive { Forward, Reverse, DashForward, DashBack };
+    const float wall = wallOnX();
+    const std::function<bool(const Vector3&)> atBlocker = [](const Vector3& p) { return p.z < -34.0f; };
+    const std::function<bool(const Vector3&)> atBorder = [wall](const Vector3& p) { return p.x > wall - 6.0f; };
+    const struct {
+        const char* name;
+        Vector3 at;
+        float yaw;
+        Drive drive;
+        bool sounds;
+        std::function<bool(const Vector3&)> reached;
+    } runs[] = {
+        {"forward into the blocker", {0, 0, -20}, 0.0f, Forward, true, atBlocker},
+        {"backing into the blocker", {0, 0, -20}, 180.0f, Reverse, false, atBlocker},
+        {"forward into the border", {wall - 20.0f, 0, 0}, -90.0f, Forward, true, atBorder},
+        {"backing into the border", {wall - 20.0f, 0, 0}, 90.0f, Reverse, false, atBorder},
+        {"dash into the blocker", {0, 0, -28}, 0.0f, DashForward, true, atBlocker},
+        {"backward dash into the blocker", {0, 0, -28}, 180.0f, DashBack, false, atBlocker},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.name);
+        GroundVehicle& v = spawnOnGround(&abrams, r.at, r.yaw);
+        const unsigned long starts = v.getCrashSound()->getStartCount();
+        v.accelerateInput = r.drive == Forward ? 1.0f : 0.0f;
+        v.reverseInput = r.drive == Reverse ? 1.0f : 0.0f;
+        v.dashInput = r.drive == DashForward ? 1.0f : r.drive == DashBack ? -1.0f : 0.0f;
+        float fastest = 0.0f;
+        bool reached = false;
+        for (int i = 0; i < 120; ++i) {
+            ASSERT_TRUE(v.update(kDt));
+            v.dashInput = 0.0f;
+            fastest = std::max(fastest, std::fabs(v.getSpeed()));
+            reached = reached || r.reached(v.getMainNode()->getPosition());
+        }
+        ASSERT_TRUE(reached) << "it got to the face";
+        if (r.drive == Forward || r.drive == Reverse) {
+            ASSERT_GT(fastest, 10.0f) << "fast enough to sound, were it forward";
+        }
+        EXPECT_EQ(v.getCrashSound()->getStartCount() > starts, r.sounds);
         destroy(v);
     }
 }
