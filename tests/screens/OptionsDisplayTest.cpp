@@ -398,3 +398,45 @@ TEST(OptionsDisplay, AModeThePlayerDidNotChooseIsNamedBeforeApplyWritesIt)
         EXPECT_EQ(page->message()->text()->getCaption().asUTF8(), toUTFString(page->applyNotice()).asUTF8());
     }
 }
+
+// A window size below the smallest opens the window at 800 x 600 while the settings keep what
+// config.ini said: the page shows the window's size as the current mode (once it showed the first
+// listed, the display's largest), and Apply names the change before writing it.
+TEST(OptionsDisplay, ASizeBelowTheSmallestShowsTheWindowsSize)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> modes;
+        size_t shown;
+    };
+    const Case cases[] = {
+        {"largest first", {"1280 x 1024", "1024 x 768", "800 x 600"}, 2},
+        {"in the settings' depth",
+         {"1280 x 1024 @ 32-bit colour", "800 x 600 @ 16-bit colour", "800 x 600 @ 32-bit colour"},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameHarness game;  // its window is 800 x 600
+        ScopedRenderOptions modes(game.root(), "Video Mode", c.modes);
+        GameSettings* s = game.settings();
+        s->width = 640;
+        s->height = 480;
+        s->renderOptions["colourDepth"] = "32";
+        switchTo(game, GAMESTATE_OPTIONS);
+        Priget_OptionsDisplay* page = game.stateAs<GS_Options>()->displayPage;
+        EXPECT_EQ(page->resolutionCombo->getIndexSelected(), c.shown);
+        EXPECT_EQ(page->resolutionCombo->getCaption().asUTF8(), "800 x 600 - 32bits");
+
+        game.clickWidget(page->applyButton);
+        ASSERT_NE(page->message(), nullptr);
+        EXPECT_EQ(page->message()->text()->getCaption().asUTF8(),
+                  "The screen mode 640 x 480 - 32bits is not offered. Apply again to use 800 x 600 - 32bits.");
+        game.runFrames(20);
+        game.clickWidget(page->message()->okButton());
+        game.clickWidget(page->applyButton);
+        EXPECT_EQ(s->width, 800u);
+        EXPECT_EQ(s->height, 600u);
+        EXPECT_TRUE(contains(configText(game), "width = 800")) << configText(game);
+    }
+}
