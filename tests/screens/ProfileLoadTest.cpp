@@ -227,7 +227,7 @@ TEST(ProfileLoad, TypingTakesOneCharacterPerPressAndCreateNeedsAValidName)
     EXPECT_FALSE(panel->entryCreateButton->getEnabled());
 
     // A character that cannot be part of a file name is refused where it is typed, with the
-    // warning click; a confirm with a name too short is refused the same way.
+    // warning click.
     const audio::Sound* warning = menu->globalSounds->warningClick();
     const unsigned long warnings = warning->getStartCount();
     game.press(OIS::KC_A, 0x4E2D);
@@ -236,9 +236,6 @@ TEST(ProfileLoad, TypingTakesOneCharacterPerPressAndCreateNeedsAValidName)
     game.frame();
     EXPECT_EQ(typed(), "pil");
     EXPECT_EQ(warning->getStartCount(), warnings + 1);
-    game.tapKey(OIS::KC_RETURN);
-    EXPECT_EQ(session->menuPhase, MENU_PROFILES);
-    EXPECT_EQ(warning->getStartCount(), warnings + 2);
     EXPECT_TRUE(fs::is_empty(game.tree().path("Saves")));
 
     // The field stops at the longest name a profile may have.
@@ -252,6 +249,68 @@ TEST(ProfileLoad, TypingTakesOneCharacterPerPressAndCreateNeedsAValidName)
     EXPECT_TRUE(panel->listPanel->getVisible());
     EXPECT_GT(panel->slideTimer, 0.0f);
     EXPECT_EQ(session->selectedIndex, 1u);
+}
+
+// Return in the name dialog hands on the typed name whatever its length; the dialog's "Create"
+// asks for four characters. Nothing typed is no name: Return is refused with the warning click
+// and nothing is written (a profile file "_Game.ZVP" would never list).
+TEST(ProfileLoad, ReturnCreatesATypedNameOfAnyLengthCreateAsksForFour)
+{
+    GameHarness game;
+    GS_Menu* menu = openProfileScreen(game);
+    ASSERT_NE(menu, nullptr);
+    Priget_ProfileLoad* panel = menu->profilePanel;
+    GameSession* session = game.session();
+    const audio::Sound* warning = menu->globalSounds->warningClick();
+    const std::string saves = game.tree().path("Saves");
+    const struct {
+        const char* typed;
+        bool byReturn;
+        bool creates;
+    } cases[] = {
+        {"", true, false}, {"Kim", false, false}, {"Kim", true, true}, {"K", true, true}, {"Kimi", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.typed << "' by " << (c.byReturn ? "Return" : "Create"));
+        if (session->menuPhase == MENU_MAIN) {
+            game.tapKey(OIS::KC_ESCAPE);
+            game.runFrames(20);
+            ASSERT_EQ(session->menuPhase, MENU_PROFILES);
+        }
+        if (!panel->entryMode) {
+            // The pointer off the list's buttons, where a click on the dialog's "Create" left it.
+            game.moveMouseTo(4, 4);
+            game.frame();
+            for (int i = 0; i < 3 && session->selectedIndex != 1; ++i)
+                game.tapKey(OIS::KC_DOWN);
+            ASSERT_EQ(session->selectedIndex, 1u);
+            game.tapKey(OIS::KC_RETURN);
+            ASSERT_EQ(panel->entryMode, 1u);
+        }
+        for (int i = 0; i < 20 && panel->nameEdit->getTextLength() > 0; ++i)
+            game.tapKey(OIS::KC_BACK);
+        game.typeText(c.typed);
+        ASSERT_EQ(panel->nameEdit->getOnlyText().asUTF8(), c.typed);
+        EXPECT_EQ(panel->entryCreateButton->getEnabled(), std::string(c.typed).size() >= 4);
+
+        const unsigned long warnings = warning->getStartCount();
+        const std::string file = saves + "/" + c.typed + "_Game.ZVP";
+        const bool existed = fs::exists(file);
+        if (c.byReturn)
+            game.tapKey(OIS::KC_RETURN);
+        else
+            game.clickWidget(panel->entryCreateButton);
+        if (c.creates) {
+            ASSERT_EQ(session->menuPhase, MENU_MAIN);
+            EXPECT_EQ(session->profileName, c.typed);
+            EXPECT_TRUE(fs::exists(file));
+        } else {
+            EXPECT_EQ(session->menuPhase, MENU_PROFILES);
+            EXPECT_EQ(panel->entryMode, 1u);
+            EXPECT_EQ(fs::exists(file), existed);
+            EXPECT_EQ(warning->getStartCount() - warnings, c.byReturn ? 1u : 0u);
+        }
+    }
 }
 
 namespace {
