@@ -408,12 +408,15 @@ TEST(OptionsDisplay, ASizeBelowTheSmallestShowsTheWindowsSize)
         const char* what;
         std::vector<std::string> modes;
         size_t shown;
+        std::string shownText;
     };
     const Case cases[] = {
-        {"largest first", {"1280 x 1024", "1024 x 768", "800 x 600"}, 2},
+        {"largest first", {"1280 x 1024", "1024 x 768", "800 x 600"}, 2, "800 x 600 - 32bits"},
         {"in the settings' depth",
          {"1280 x 1024 @ 32-bit colour", "800 x 600 @ 16-bit colour", "800 x 600 @ 32-bit colour"},
-         2},
+         2,
+         "800 x 600 - 32bits"},
+        {"only in another depth", {"1280 x 1024 @ 32-bit colour", "800 x 600 @ 16-bit colour"}, 1, "800 x 600 - 16bits"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -426,12 +429,12 @@ TEST(OptionsDisplay, ASizeBelowTheSmallestShowsTheWindowsSize)
         switchTo(game, GAMESTATE_OPTIONS);
         Priget_OptionsDisplay* page = game.stateAs<GS_Options>()->displayPage;
         EXPECT_EQ(page->resolutionCombo->getIndexSelected(), c.shown);
-        EXPECT_EQ(page->resolutionCombo->getCaption().asUTF8(), "800 x 600 - 32bits");
+        EXPECT_EQ(page->resolutionCombo->getCaption().asUTF8(), c.shownText);
 
         game.clickWidget(page->applyButton);
         ASSERT_NE(page->message(), nullptr);
         EXPECT_EQ(page->message()->text()->getCaption().asUTF8(),
-                  "The screen mode 640 x 480 - 32bits is not offered. Apply again to use 800 x 600 - 32bits.");
+                  "The screen mode 640 x 480 - 32bits is not offered. Apply again to use " + c.shownText + ".");
         game.runFrames(20);
         game.clickWidget(page->message()->okButton());
         game.clickWidget(page->applyButton);
