@@ -416,7 +416,10 @@ TEST(OptionsDisplay, ASizeBelowTheSmallestShowsTheWindowsSize)
          {"1280 x 1024 @ 32-bit colour", "800 x 600 @ 16-bit colour", "800 x 600 @ 32-bit colour"},
          2,
          "800 x 600 - 32bits"},
-        {"only in another depth", {"1280 x 1024 @ 32-bit colour", "800 x 600 @ 16-bit colour"}, 1, "800 x 600 - 16bits"},
+        {"only in another depth",
+         {"1280 x 1024 @ 32-bit colour", "800 x 600 @ 16-bit colour"},
+         1,
+         "800 x 600 - 16bits"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
