@@ -317,6 +317,19 @@ void Priget_OptionsDisplay::fillLanguages()
 
 void Priget_OptionsDisplay::fillResolutions()
 {
+    // A size the window could not open at (below the smallest) leaves the window at another size
+    // than the settings': that size is the current mode, listed also when the display does not
+    // list it (a display may offer no more than its own size).
+    if (settings && !videoModes_.empty()) {
+        const MyGUI::IntSize window = MyGUI::RenderManager::getInstance().getViewSize();
+        const uint32_t width = static_cast<uint32_t>(std::max(window.width, 0));
+        const uint32_t height = static_cast<uint32_t>(std::max(window.height, 0));
+        const bool listed = std::any_of(videoModes_.begin(), videoModes_.end(), [&](const VideoModeEntry& m) {
+            return m.width == width && m.height == height;
+        });
+        if (width > 0 && height > 0 && !listed && (width != settings->width || height != settings->height))
+            videoModes_.push_back({width, height, currentDepth(*settings)});
+    }
     for (const VideoModeEntry& mode : videoModes_)
         resolutionCombo->addItem(modeText(mode.width, mode.height, mode.depth));
     if (videoModes_.empty())

@@ -401,7 +401,8 @@ TEST(OptionsDisplay, AModeThePlayerDidNotChooseIsNamedBeforeApplyWritesIt)
 
 // A window size below the smallest opens the window at 800 x 600 while the settings keep what
 // config.ini said: the page shows the window's size as the current mode (once it showed the first
-// listed, the display's largest), and Apply names the change before writing it.
+// listed, the display's largest), listed also when the display does not list it, and Apply names
+// the change before writing it.
 TEST(OptionsDisplay, ASizeBelowTheSmallestShowsTheWindowsSize)
 {
     struct Case {
@@ -416,6 +417,7 @@ TEST(OptionsDisplay, ASizeBelowTheSmallestShowsTheWindowsSize)
          {"1280 x 1024 @ 32-bit colour", "800 x 600 @ 16-bit colour", "800 x 600 @ 32-bit colour"},
          2,
          "800 x 600 - 32bits"},
+        {"the display lists its own size only", {"1280 x 1024"}, 1, "800 x 600 - 32bits"},
         {"only in another depth",
          {"1280 x 1024 @ 32-bit colour", "800 x 600 @ 16-bit colour"},
          1,
