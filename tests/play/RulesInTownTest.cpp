@@ -12,7 +12,7 @@
 #include "play/AreaTrigger.h"
 #include "play/GameRulesManager.h"
 #include "play/RulesTestSupport.h"
-#include "world/HeadlessWorld.h"
+#include "headless/HeadlessWorld.h"
 #include "world/PlayWorld.h"
 #include "world/collision/CollisionRays.h"
 #include "world/collision/DamageRegistry.h"

@@ -5,7 +5,7 @@
 #include "audio/Sound.h"
 #include "definitions/GameObjectKind.h"
 #include "world/objects/GameObjectManager.h"
-#include "world/RingDrives.h"
+#include "headless/RingDrives.h"
 #include "world/collision/CollisionRays.h"
 #include "world/effects/ParticleStock.h"
 #include "world/effects/TreadScrollFunction.h"
