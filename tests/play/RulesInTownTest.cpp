@@ -40,6 +40,8 @@
 #include <string>
 #include <vector>
 
+namespace rules_in_town {
+
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
@@ -756,3 +758,5 @@ TEST(RulesInTown, EveryModesWallHugsThePlayAreaAndHoldsItsPlaces)
                 << "the area at " << a->getPosition() << ", radius " << a->getRadius();
     }
 }
+
+}  // namespace rules_in_town

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace options_display {
+
 using screenstest::ScopedRenderOptions;
 using screenstest::switchTo;
 using testsupport::GameHarness;
@@ -398,3 +400,5 @@ TEST(OptionsDisplay, AModeThePlayerDidNotChooseIsNamedBeforeApplyWritesIt)
         EXPECT_EQ(page->message()->text()->getCaption().asUTF8(), toUTFString(page->applyNotice()).asUTF8());
     }
 }
+
+}  // namespace options_display

@@ -22,6 +22,8 @@
 #include <cmath>
 #include <functional>
 
+namespace ground_vehicle {
+
 using Ogre::Vector3;
 using vehicletest::kDt;
 
@@ -1148,3 +1150,5 @@ TEST_F(GroundVehicleMended, AVehicleStraddlingTheRingDrivesBackIn)
     for (const Vector3& p : probes(v))
         EXPECT_FALSE(beyondBorder(p)) << p;
 }
+
+}  // namespace ground_vehicle

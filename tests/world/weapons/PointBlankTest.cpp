@@ -24,6 +24,8 @@
 #include <sstream>
 #include <string>
 
+namespace point_blank {
+
 namespace {
 
 using Ogre::Vector3;
@@ -142,3 +144,5 @@ TEST(PointBlankFire, AWispOneOrTwoTankLengthsAwayDiesWithinHalfAgainTheTimeOfOne
             }
     EXPECT_EQ(faults.str(), "");
 }
+
+}  // namespace point_blank
