@@ -8,9 +8,9 @@
 // house or a prop meets the ring.
 //   ring_drive_bench [--drives N] [--area-scale S] [--tree GAME_TREE]
 #include "definitions/GameObjectKind.h"
-#include "world/HeadlessWorld.h"
+#include "headless/HeadlessWorld.h"
 #include "world/PlayWorld.h"
-#include "world/RingDrives.h"
+#include "headless/RingDrives.h"
 #include "world/objects/GameObjectManager.h"
 #include "world/objects/GroundVehicle.h"
 

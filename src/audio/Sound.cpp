@@ -24,7 +24,7 @@ const long kFeedBuffersPerSecond = 25;
 // Distances in world units: full gain up to the reference distance, then the inverse law.
 const float kReferenceDistance = 10.0f;
 const float kMaxDistance = 1000.0f;
-const float kMinPitch = 0.01f;
+const float kMinSoundPitch = 0.01f;
 }  // namespace
 
 Sound::Sound(SoundManager* manager, const std::string& name, const std::string& fileName, bool loop, bool stream)
@@ -144,7 +144,7 @@ void Sound::setPitch(float pitch)
         return;
     pitch_ = pitch;
     if (hasSource_) {
-        alSourcef(source_, AL_PITCH, pitch_ > kMinPitch ? pitch_ : kMinPitch);
+        alSourcef(source_, AL_PITCH, pitch_ > kMinSoundPitch ? pitch_ : kMinSoundPitch);
         manager_->heldEndUnknown(this);
     }
 }
@@ -257,7 +257,7 @@ bool Sound::startSource()
     alSourcef(source_, AL_REFERENCE_DISTANCE, kReferenceDistance);
     alSourcef(source_, AL_MAX_DISTANCE, kMaxDistance);
     alSourcef(source_, AL_ROLLOFF_FACTOR, 1.0f);
-    alSourcef(source_, AL_PITCH, pitch_ > kMinPitch ? pitch_ : kMinPitch);
+    alSourcef(source_, AL_PITCH, pitch_ > kMinSoundPitch ? pitch_ : kMinSoundPitch);
     applyGain();
     applyPosition();
     if (stream_) {

@@ -30,9 +30,9 @@ void readUpgradeFactor(BinaryReader& in, float& factor)
         factor = v;
 }
 
-const char* const kSavesDir = "../../Saves";
+const char* const kCampaignSavesDir = "../../Saves";
 
-void logMessage(const std::string& text)
+void logCampaign(const std::string& text)
 {
     if (auto* log = Ogre::LogManager::getSingletonPtr())
         log->logMessage(text);
@@ -94,7 +94,7 @@ bool isPossibleChallenge(const StoredChallenge& c)
 
 std::string CampaignData::progressPath(const std::string& profileName)
 {
-    return std::string(kSavesDir) + "/" + platform::cp1252ToUtf8(profileName) + "_Chall.DAT";
+    return std::string(kCampaignSavesDir) + "/" + platform::cp1252ToUtf8(profileName) + "_Chall.DAT";
 }
 
 CampaignData::CampaignData(const std::string& campaignName, const std::string& profileName, uint32_t languages)
@@ -121,7 +121,7 @@ bool CampaignData::load()
         return true;
     // The campaign must stay playable: the shipped one stands in, and the fault is told.
     catalogueFault_ = std::string("Campaign catalogue ") + fault + ": " + cataloguePath() + "; shipped campaign in use";
-    logMessage(catalogueFault_);
+    logCampaign(catalogueFault_);
     useShippedCatalogue();
     return false;
 }
@@ -141,7 +141,7 @@ bool CampaignData::useShippedCatalogue()
         return true;
     // The first fault says enough; a missing language repeats it for every text.
     const std::string first = problems.str().substr(0, problems.str().find('\n'));
-    logMessage("Shipped campaign " + fault + " for " + std::to_string(languages_) + " languages: " + first);
+    logCampaign("Shipped campaign " + fault + " for " + std::to_string(languages_) + " languages: " + first);
     return false;
 }
 
@@ -310,10 +310,10 @@ bool CampaignData::loadProgress()
         // Keep what was there, beside any copy set aside before: the player may want it back.
         const std::string backup = setFileAside(path);
         if (backup.empty()) {
-            logMessage("Campaign progress unusable and not movable, left alone: " + path);
+            logCampaign("Campaign progress unusable and not movable, left alone: " + path);
             saveBlocked_ = true;
         } else {
-            logMessage("Campaign progress unusable, kept as " + backup);
+            logCampaign("Campaign progress unusable, kept as " + backup);
         }
         resetProgress();
         return false;
@@ -375,9 +375,9 @@ bool CampaignData::saveProgress()
     out.writeU32(kProgressMagic);
 
     std::error_code ec;
-    std::filesystem::create_directories(kSavesDir, ec);
+    std::filesystem::create_directories(kCampaignSavesDir, ec);
     if (!out.commit(progressPath(profileName_))) {
-        logMessage("Campaign progress could not be saved: " + progressPath(profileName_));
+        logCampaign("Campaign progress could not be saved: " + progressPath(profileName_));
         if (saveFailures_)
             saveFailures_->report(SavedFileKind::Progress, progressPath(profileName_));
         return false;

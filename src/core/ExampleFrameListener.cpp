@@ -37,7 +37,7 @@ uint64_t highestScreenshotNumber(const std::string& folder)
     return highest;
 }
 
-bool writeAll(int fd, const std::string& bytes)
+bool writeWhole(int fd, const std::string& bytes)
 {
     const char* p = bytes.data();
     size_t left = bytes.size();
@@ -76,7 +76,7 @@ std::string saveScreenshot(Ogre::RenderWindow* window)
         platform::showWarning("Could not write a screenshot: " + std::string(std::strerror(errno)));
         return "";
     }
-    const bool written = writeAll(fd, png);
+    const bool written = writeWhole(fd, png);
     if (::close(fd) != 0 || !written) {
         ::unlink(temp.c_str());
         platform::showWarning("Could not write a screenshot: " + temp);

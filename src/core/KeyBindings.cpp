@@ -13,7 +13,7 @@
 #include <sstream>
 
 namespace {
-const char* const kActionNames[KeyBindings::kActionCount] = {
+const char* const kBindingNames[KeyBindings::kActionCount] = {
     "Accel",     "Brake",      "RollRight", "RollLeft", "PitchUp",
     "PitchDown", "YawRight",   "yawLeft",   "Boresight", "ChangeLock",
     "Radar",     "FireGun",    "FireSelectedweapon", "Changeweapon",
@@ -43,7 +43,7 @@ int readCode(const Ogre::ConfigFile& cfg, const std::string& key)
 KeyBindings::KeyBindings()
 {
     for (int i = 0; i < kActionCount; ++i)
-        entries_[static_cast<size_t>(i)].name = kActionNames[i];
+        entries_[static_cast<size_t>(i)].name = kBindingNames[i];
 }
 
 bool KeyBindings::load(ConfigManager* config, KeyBindings* bindings)

@@ -15,7 +15,7 @@ namespace {
 
 const char* const kSavesDir = "../../Saves";
 
-void logMessage(const std::string& text)
+void logProfile(const std::string& text)
 {
     if (auto* log = Ogre::LogManager::getSingletonPtr())
         log->logMessage(text);
@@ -83,7 +83,7 @@ PlayerProfile::PlayerProfile(const std::string& name, RandomGenerator* random, S
     : name_(name), random_(random), saveFailures_(failures), nameValid_(isValidName(name))
 {
     if (!nameValid_)
-        logMessage("Profile name refused: " + platform::cp1252ToUtf8(name));
+        logProfile("Profile name refused: " + platform::cp1252ToUtf8(name));
     loadModes();
     addedTexts_.load();
     load();
@@ -107,12 +107,12 @@ bool PlayerProfile::loadModes()
 {
     BinaryReader in;
     if (!in.open(modeTablePath())) {
-        logMessage(std::string("Game mode table missing: ") + modeTablePath());
+        logProfile(std::string("Game mode table missing: ") + modeTablePath());
         return false;
     }
     uint32_t magic = 0;
     if (!in.readU32(magic) || magic != kModeTableMagic) {
-        logMessage(std::string("Game mode table has a wrong magic: ") + modeTablePath());
+        logProfile(std::string("Game mode table has a wrong magic: ") + modeTablePath());
         return false;
     }
     uint32_t languages = 0;
@@ -149,7 +149,7 @@ bool PlayerProfile::loadModes()
             break;
     }
     if (!in.ok()) {
-        logMessage(std::string("Game mode table is damaged: ") + modeTablePath());
+        logProfile(std::string("Game mode table is damaged: ") + modeTablePath());
         return false;
     }
     textTables_ = std::move(tables);
@@ -201,10 +201,10 @@ bool PlayerProfile::load()
         // Keep what was there, beside any copy set aside before: the player may want it back.
         const std::string backup = setFileAside(path);
         if (backup.empty()) {
-            logMessage("Profile file unusable and not movable, left alone: " + path);
+            logProfile("Profile file unusable and not movable, left alone: " + path);
             saveBlocked_ = true;  // never overwrite it from this object
         } else {
-            logMessage("Profile file unusable, kept as " + backup);
+            logProfile("Profile file unusable, kept as " + backup);
         }
         resetProgress();
         return false;
@@ -252,7 +252,7 @@ bool PlayerProfile::save()
     std::error_code ec;
     std::filesystem::create_directories(kSavesDir, ec);
     if (!out.commit(profilePath(name_))) {
-        logMessage("Profile could not be saved: " + profilePath(name_));
+        logProfile("Profile could not be saved: " + profilePath(name_));
         if (saveFailures_)
             saveFailures_->report(SavedFileKind::Profile, profilePath(name_));
         return false;

@@ -7,7 +7,7 @@
 namespace {
 const std::string kNoText;
 
-void logMessage(const std::string& text)
+void logTexts(const std::string& text)
 {
     if (auto* log = Ogre::LogManager::getSingletonPtr())
         log->logMessage(text);
@@ -53,12 +53,12 @@ bool UiAddedTextTable::load(const std::string& file)
 {
     BinaryReader in;
     if (!in.open(file)) {
-        logMessage("Added interface texts missing, built-in English in use: " + file);
+        logTexts("Added interface texts missing, built-in English in use: " + file);
         return false;
     }
     uint32_t magic = 0, languages = 0, texts = 0;
     if (!in.readU32(magic) || magic != kMagic) {
-        logMessage("Added interface texts have a wrong magic, built-in English in use: " + file);
+        logTexts("Added interface texts have a wrong magic, built-in English in use: " + file);
         return false;
     }
     in.readCount(languages, kMaxLanguages);
@@ -75,7 +75,7 @@ bool UiAddedTextTable::load(const std::string& file)
             language[i] = builtIn(static_cast<UiTextId>(kFirst + i));
     }
     if (!in.ok() || !in.atEnd()) {
-        logMessage("Added interface texts are damaged, built-in English in use: " + file);
+        logTexts("Added interface texts are damaged, built-in English in use: " + file);
         return false;
     }
     languages_ = std::move(read);

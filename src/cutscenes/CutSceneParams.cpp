@@ -35,7 +35,7 @@ void CutSceneParams::writeCache(BinaryWriter&) const {}
 
 namespace {
 
-std::string num(uint32_t n) { return std::to_string(uint64_t(n) + 1); }
+std::string numberFromOne(uint32_t n) { return std::to_string(uint64_t(n) + 1); }
 
 // A count of the .ini; false (with the reason) when it is over its cap.
 bool iniCount(const IniSource& ini, const std::string& section, const std::string& key, uint32_t cap,
@@ -95,7 +95,7 @@ bool DialogCutSceneParams::load(IniSource& ini)
     characters.resize(characterCount);
     for (uint32_t c = 0; c < characterCount; ++c) {
         DialogCharacter& ch = characters[c];
-        const std::string k = "Char_" + num(c);
+        const std::string k = "Char_" + numberFromOne(c);
         ch.CharName = ini.text(s, k + "_CharName");
         ch.TextColour = ini.colour(s, k + "_TextColour");
         ch.StartInScene = ini.flag(s, k + "_StartInScene");
@@ -110,7 +110,7 @@ bool DialogCutSceneParams::load(IniSource& ini)
         ch.poses.resize(ch.NumPoses);
         for (uint32_t p = 0; p < ch.NumPoses; ++p) {
             CharacterPose& pose = ch.poses[p];
-            const std::string pk = k + "_Pose_" + num(p);
+            const std::string pk = k + "_Pose_" + numberFromOne(p);
             pose.Name = ini.text(s, pk + "_Name");
             pose.Img = ini.text(s, pk + "_Img");
             pose.ImgSize = ini.vec2(s, pk + "_ImgSize");
@@ -121,7 +121,7 @@ bool DialogCutSceneParams::load(IniSource& ini)
             pose.expressions.resize(pose.NumExps);
             for (uint32_t e = 0; e < pose.NumExps; ++e) {
                 PoseExpression& exp = pose.expressions[e];
-                const std::string ek = pk + "_Exp_" + num(e);
+                const std::string ek = pk + "_Exp_" + numberFromOne(e);
                 exp.Name = ini.text(s, ek + "_Name");
                 exp.Img = ini.text(s, ek + "_Img");
                 exp.ImgSize = ini.vec2(s, ek + "_ImgSize");
@@ -136,7 +136,7 @@ bool DialogCutSceneParams::load(IniSource& ini)
     images.resize(imageCount);
     for (uint32_t i = 0; i < imageCount; ++i) {
         DialogImage& img = images[i];
-        const std::string k = "Img_" + num(i);
+        const std::string k = "Img_" + numberFromOne(i);
         img.ImgFile = ini.text(s, k + "_ImgFile");
         img.ImgSize = ini.vec2(s, k + "_ImgSize");
         img.SizeType = ini.uint(s, k + "_SizeType");

@@ -13,7 +13,7 @@
 
 namespace {
 // Truncates towards zero without overflowing an int on absurd values.
-int truncated(float value)
+int truncatedInt(float value)
 {
     if (!(std::fabs(value) < 1.0e6f))
         return 0;
@@ -27,16 +27,16 @@ MyGUI::IntCoord VideoPlacement(const MyGUI::IntSize& view, float w, float h, boo
     const float viewH = static_cast<float>(view.height);
     const bool fullScreen = forceFullScreen || viewW < w || viewH < h;
     if (!fullScreen)
-        return MyGUI::IntCoord(truncated((viewW - w) * 0.5f), truncated((viewH - h) * 0.5f), truncated(w),
-                               truncated(h));
+        return MyGUI::IntCoord(truncatedInt((viewW - w) * 0.5f), truncatedInt((viewH - h) * 0.5f), truncatedInt(w),
+                               truncatedInt(h));
     if (!(w > 0.0f) || !(h > 0.0f))
         return MyGUI::IntCoord(0, 0, view.width, view.height);
     // Across the longer axis, keeping the video's aspect ratio.
     if (w >= h) {
-        const int height = truncated(viewW * h / w);
+        const int height = truncatedInt(viewW * h / w);
         return MyGUI::IntCoord(0, (view.height - height) / 2, view.width, height);
     }
-    const int width = truncated(viewH * w / h);
+    const int width = truncatedInt(viewH * w / h);
     return MyGUI::IntCoord((view.width - width) / 2, 0, width, view.height);
 }
 
@@ -97,7 +97,7 @@ void VideoCutScene::setup(Ogre::ConfigFile& config)
     const std::string videoFile = value("Video_File");
 
     try {
-        movie = new OgreUtils::DirectShowMovieTexture(truncated(size.x), truncated(size.y), soundManager);
+        movie = new OgreUtils::DirectShowMovieTexture(truncatedInt(size.x), truncatedInt(size.y), soundManager);
         image->setImageTexture(movie->getMovieTexture()->getName());
         movie->loadMovie("../../Video/" + videoFile);
     } catch (const std::exception& e) {

@@ -35,7 +35,7 @@ namespace {
 constexpr float kBannerTime = 4.0f;
 constexpr float kEndViewTime = 5.0f;
 
-void setAlpha(MyGUI::Widget* widget, float alpha)
+void setWidgetAlpha(MyGUI::Widget* widget, float alpha)
 {
     if (widget)
         widget->setAlpha(alpha);
@@ -83,7 +83,7 @@ void GS_PlayOnly::updateEndOfPlay(float dt, OIS::Keyboard* keyboard, OIS::JoySti
         }
         endStage = 1;
         setShown(endVeil, true);
-        setAlpha(endVeil, 0.0f);
+        setWidgetAlpha(endVeil, 0.0f);
         setShown(endBand, true);
         setShown(endBonus, true);
         setShown(endCaption, true);
@@ -103,14 +103,14 @@ void GS_PlayOnly::updateEndOfPlay(float dt, OIS::Keyboard* keyboard, OIS::JoySti
         const float t = endTimer - dt;
         endTimer = t;
         if (t >= 0.0f) {
-            setAlpha(endBonus, evalCurve3Clamped(t, {0.0f, 0.5f}, {0.5f, 0.1f}, {1.0f, 0.0f}));
-            setAlpha(endCaption, evalCurve3Clamped(t, {0.0f, 1.0f}, {0.5f, 0.0f}, {1.0f, 0.0f}));
+            setWidgetAlpha(endBonus, evalCurve3Clamped(t, {0.0f, 0.5f}, {0.5f, 0.1f}, {1.0f, 0.0f}));
+            setWidgetAlpha(endCaption, evalCurve3Clamped(t, {0.0f, 1.0f}, {0.5f, 0.0f}, {1.0f, 0.0f}));
             if (endBand) {
                 const int width = MyGUI::RenderManager::getInstance().getViewSize().width;
                 endBand->setPosition(static_cast<int>(remapClamped(2.5f, 3.0f, t, 0.0f, static_cast<float>(width))),
                                      endBand->getTop());
             }
-            setAlpha(endVeil, remapClamped(1.5f, 2.0f, t, 1.0f, 0.0f));
+            setWidgetAlpha(endVeil, remapClamped(1.5f, 2.0f, t, 1.0f, 0.0f));
             playTick(dt, keyboard, joystick, mouse);
             if (rules)
                 rules->fadeHudOut(dt, mouse);
@@ -119,9 +119,9 @@ void GS_PlayOnly::updateEndOfPlay(float dt, OIS::Keyboard* keyboard, OIS::JoySti
         if (!challenge && session)
             session->queuedRequest = OnlineRequestUpload;
         endTimer = kEndViewTime;
-        setAlpha(endBonus, 0.5f);
-        setAlpha(endCaption, 1.0f);
-        setAlpha(endVeil, 1.0f);
+        setWidgetAlpha(endBonus, 0.5f);
+        setWidgetAlpha(endCaption, 1.0f);
+        setWidgetAlpha(endVeil, 1.0f);
         setShown(endBand, false);
         endStage = 2;
         startEndCamera();
@@ -143,15 +143,15 @@ void GS_PlayOnly::updateEndOfPlay(float dt, OIS::Keyboard* keyboard, OIS::JoySti
         const float t = endTimer - dt;
         endTimer = t;
         if (t >= 0.0f) {
-            setAlpha(endVeil, remapClamped(1.5f, 2.9f, t, 0.0f, 1.0f));
-            setAlpha(endBonus, remapClamped(1.0f, 3.0f, t, 0.0f, 0.5f));
-            setAlpha(endCaption, remapClamped(1.8f, 2.0f, t, 0.0f, 1.0f));
+            setWidgetAlpha(endVeil, remapClamped(1.5f, 2.9f, t, 0.0f, 1.0f));
+            setWidgetAlpha(endBonus, remapClamped(1.0f, 3.0f, t, 0.0f, 0.5f));
+            setWidgetAlpha(endCaption, remapClamped(1.8f, 2.0f, t, 0.0f, 1.0f));
             if (endCamNode) {
                 endCamNode->resetOrientation();
                 endCamNode->yaw(Ogre::Degree(remapClamped(0.0f, 3.0f, t, -15.0f, 0.0f)), Ogre::Node::TS_LOCAL);
             }
             if (t > 3.0f)
-                setAlpha(endVeil, 1.0f);
+                setWidgetAlpha(endVeil, 1.0f);
             if (fxPool)
                 fxPool->update(dt);
             break;

@@ -24,12 +24,12 @@ MyGUI::TextBox* makeText(MyGUI::Widget* parent, int left, int top, int width, in
 }
 
 // A strip whose right click picks Quit; with the mouse on a button every step only warns.
-constexpr NavigatedPanel::Navigation kNavigation{panelinput::Layout::Strip, 1, true};
+constexpr NavigatedPanel::Navigation kEndNavigation{panelinput::Layout::Strip, 1, true};
 
 }  // namespace
 
 Priget_EndPlayMenu::Priget_EndPlayMenu(GameSession* session, MyGUI::Gui* gui, GlobalSounds* sounds)
-    : NavigatedPanel(session, gui, sounds, kNavigation)
+    : NavigatedPanel(session, gui, sounds, kEndNavigation)
 {
     session_->selectedIndex = 0;
     session_->inputLatch = 1;

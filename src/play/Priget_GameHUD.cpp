@@ -6,6 +6,7 @@
 #include "core/PlayerProfile.h"
 #include "core/UiTextTable.h"
 #include "core/Utilities.h"
+#include "gui/PanelColours.h"
 #include "platform/TextConversion.h"
 
 #include <MyGUI.h>
@@ -17,9 +18,7 @@
 
 namespace {
 
-const MyGUI::Colour kOrange(1.0f, 0.5f, 0.0f, 1.0f);
 const MyGUI::Colour kYellow(1.0f, 1.0f, 0.0f, 1.0f);
-const MyGUI::Colour kGrey(0.5f, 0.5f, 0.5f, 1.0f);
 const MyGUI::Colour kBronze(0.62f, 0.39f, 0.2f, 1.0f);
 const MyGUI::Colour kRed(1.0f, 0.0f, 0.0f, 1.0f);
 const MyGUI::Align kRightTop = MyGUI::Align::Right | MyGUI::Align::Top;
@@ -84,7 +83,7 @@ void placeY(MyGUI::Widget* w, float y)
         w->setPosition(w->getLeft(), truncInt(y));
 }
 
-MyGUI::IntSize viewSize() { return MyGUI::RenderManager::getInstance().getViewSize(); }
+MyGUI::IntSize hudViewSize() { return MyGUI::RenderManager::getInstance().getViewSize(); }
 
 }  // namespace
 
@@ -197,7 +196,7 @@ void Priget_GameHUD::buildLayout()
     if (created)
         return;
     created = 1;
-    const MyGUI::IntSize view = viewSize();
+    const MyGUI::IntSize view = hudViewSize();
     const int W = view.width;
     const int H = view.height;
     const MyGUI::Align def = MyGUI::Align::Default;
@@ -698,7 +697,7 @@ void Priget_GameHUD::arrangeRows(bool worldShown, bool ScoreHud, bool WaveBarHud
 
     // Without the HP corner the weapon corner moves down into its place.
     if (!HPHud) {
-        const MyGUI::IntSize view = viewSize();
+        const MyGUI::IntSize view = hudViewSize();
         weaponPanel->setPosition(view.width - 120, view.height - 105);
         layout.follow(weaponPanel, ViewLayout::Anchor::End, ViewLayout::Anchor::End);
     }
@@ -834,7 +833,7 @@ void Priget_GameHUD::update(float dt)
     // 6
     updateFlashColour(dt);
     // 7: the pulses, each widget placed from its curve every frame.
-    const float W = static_cast<float>(viewSize().width);
+    const float W = static_cast<float>(hudViewSize().width);
     runPulse(scorePulse, 2.0f, dt);
     placeX(scoreRow.panel, (pulseCurve(scorePulse) + 1.0f) * 20.0f);
     runPulse(multiplyPulse, 1.4f, dt);

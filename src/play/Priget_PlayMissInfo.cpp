@@ -6,6 +6,7 @@
 #include "core/PlayerProfile.h"
 #include "core/UiTextTable.h"
 #include "core/Utilities.h"
+#include "gui/PanelColours.h"
 #include "platform/TextConversion.h"
 
 #include <MyGUI.h>
@@ -15,10 +16,7 @@
 
 namespace {
 
-const MyGUI::Colour kGrey(0.5f, 0.5f, 0.5f, 1.0f);
-const MyGUI::Colour kOrange(1.0f, 0.5f, 0.0f, 1.0f);
-
-MyGUI::TextBox* makeText(MyGUI::Widget* box, int left, int top, int width, int height, const char* caption,
+MyGUI::TextBox* makeInfoText(MyGUI::Widget* box, int left, int top, int width, int height, const char* caption,
                          const char* font, const MyGUI::Colour& colour, float alpha = 1.0f)
 {
     auto* text = box->createWidget<MyGUI::TextBox>("TextBox", left, top, width, height, MyGUI::Align::Default);
@@ -72,14 +70,14 @@ void Priget_PlayMissInfo::create(bool show)
 
     // The boxes of the heading, the title and the label overlap: the heading and the label keep
     // to the top of theirs, the title to the bottom of its own, so no two lines meet.
-    challengeShadow = makeText(infoBox, 16, 16, BW, 40, "Challenge: 1 - 1", "ArialBold.14", MyGUI::Colour::Black, 0.5f);
-    challengeText = makeText(infoBox, 15, 15, BW, 40, "Challenge: 1 - 1", "ArialBold.14", MyGUI::Colour::White);
-    titleShadow = makeText(infoBox, 31, 31, BW, 40, "Title", "ArialBold.20", MyGUI::Colour::Black, 0.5f);
+    challengeShadow = makeInfoText(infoBox, 16, 16, BW, 40, "Challenge: 1 - 1", "ArialBold.14", MyGUI::Colour::Black, 0.5f);
+    challengeText = makeInfoText(infoBox, 15, 15, BW, 40, "Challenge: 1 - 1", "ArialBold.14", MyGUI::Colour::White);
+    titleShadow = makeInfoText(infoBox, 31, 31, BW, 40, "Title", "ArialBold.20", MyGUI::Colour::Black, 0.5f);
     // White: grey letters on the half-dark box over a bright scene were grey on grey.
-    titleText = makeText(infoBox, 30, 30, BW, 40, "Title", "ArialBold.20", MyGUI::Colour::White);
+    titleText = makeInfoText(infoBox, 30, 30, BW, 40, "Title", "ArialBold.20", MyGUI::Colour::White);
     MyGUI::TextBox* objectiveShadow =
-        makeText(infoBox, 16, 86, BW, 40, "Objective:", "ArialBold.14", MyGUI::Colour::Black, 0.5f);
-    MyGUI::TextBox* objectiveLabel = makeText(infoBox, 15, 85, BW, 40, "Objective:", "ArialBold.14", kOrange);
+        makeInfoText(infoBox, 16, 86, BW, 40, "Objective:", "ArialBold.14", MyGUI::Colour::Black, 0.5f);
+    MyGUI::TextBox* objectiveLabel = makeInfoText(infoBox, 15, 85, BW, 40, "Objective:", "ArialBold.14", kOrange);
     objectiveLabels[0] = objectiveShadow;
     objectiveLabels[1] = objectiveLabel;
     for (MyGUI::TextBox* t : {challengeShadow, challengeText, objectiveShadow, objectiveLabel})
@@ -108,10 +106,10 @@ void Priget_PlayMissInfo::create(bool show)
         cup->setInheritsAlpha(false);
         cup->setNeedMouseFocus(false);
         // "TGT:" keeps to the top of its box, above the target's line.
-        targetLabels[i] = makeText(infoBox, 40 + x, 240, 100, 30, "TGT:", "ArialBold.10", kGrey);
+        targetLabels[i] = makeInfoText(infoBox, 40 + x, 240, 100, 30, "TGT:", "ArialBold.10", kGrey);
         targetLabels[i]->setTextAlign(MyGUI::Align::Left | MyGUI::Align::Top);
-        *targets[i] = makeText(infoBox, 50 + x, 250, 100, 30, "Objective:", "ArialBold.14", MyGUI::Colour::White);
-        *points[i] = makeText(infoBox, 50 + x, 270, 100, 30, "0000", "ArialBold.14", kOrange);
+        *targets[i] = makeInfoText(infoBox, 50 + x, 250, 100, 30, "Objective:", "ArialBold.14", MyGUI::Colour::White);
+        *points[i] = makeInfoText(infoBox, 50 + x, 270, 100, 30, "0000", "ArialBold.14", kOrange);
     }
 
     layout.follow(infoBox, ViewLayout::Anchor::Centre, ViewLayout::Anchor::Centre);

@@ -16,7 +16,7 @@
 
 namespace {
 
-const MyGUI::Colour kGrey(0.75f, 0.75f, 0.75f, 1.0f);
+const MyGUI::Colour kLightGrey(0.75f, 0.75f, 0.75f, 1.0f);
 const MyGUI::Colour kHighlight(1.0f, 0.5f, 0.0f, 1.0f);
 constexpr int kPanelWidth = 388;
 constexpr int kPanelHeight = 430;
@@ -50,7 +50,7 @@ void makeRows(MyGUI::Widget* parent, RecordRow* rows, int count)
         row.name = makeRowText(parent, 40, y, 200, 36, "ARM_topList_name" + index, "name");
         row.value = makeRowText(parent, 240, y, 135, 40, "ARM_topList_name" + index, "00'00.000");
         row.value->setTextAlign(MyGUI::Align::Right | MyGUI::Align::Top);
-        const MyGUI::Colour& colour = k % 2 == 0 ? MyGUI::Colour::White : kGrey;
+        const MyGUI::Colour& colour = k % 2 == 0 ? MyGUI::Colour::White : kLightGrey;
         for (MyGUI::TextBox* t : {row.number, row.name, row.value})
             t->setTextColour(colour);
     }
@@ -173,7 +173,7 @@ std::string RecordListManager::valueText(float value) const
 
 void RecordListManager::setRowColour(int row, bool highlighted)
 {
-    const MyGUI::Colour& colour = highlighted ? kHighlight : (row % 2 == 0 ? MyGUI::Colour::White : kGrey);
+    const MyGUI::Colour& colour = highlighted ? kHighlight : (row % 2 == 0 ? MyGUI::Colour::White : kLightGrey);
     for (MyGUI::TextBox* t : {listRows[row].number, listRows[row].name, listRows[row].value})
         t->setTextColour(colour);
 }

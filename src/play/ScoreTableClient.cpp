@@ -38,7 +38,7 @@ std::string encodeFormValue(const std::string& value)
 // The engine's float text with its defaults: six significant digits.
 std::string floatText(float v) { return encodeFormValue(Ogre::StringConverter::toString(v)); }
 
-std::string unsignedText(uint32_t v) { return std::to_string(v); }
+std::string unsignedDigits(uint32_t v) { return std::to_string(v); }
 
 }  // namespace
 
@@ -139,12 +139,12 @@ std::string ScoreTableClient::scoreBody() const
     check -= static_cast<float>(allPlays);
     check += static_cast<float>(counter);
 
-    return "Player_ID_A=" + unsignedText(nameNumber) + "&Player_ID_B=" + unsignedText(randomNumber) +
+    return "Player_ID_A=" + unsignedDigits(nameNumber) + "&Player_ID_B=" + unsignedDigits(randomNumber) +
            "&Player_Name=" + encodeFormValue(session_->profileName) + "&Player_Score=" + floatText(best) +
            "&Player_GPCount=" + floatText(static_cast<float>(counter)) +
            "&Player_MPCount=" + floatText(static_cast<float>(allPlays)) +
            "&Player_OPCount=" + floatText(static_cast<float>(modePlays)) + "&Player_GVersion=" + floatText(1.004f) +
-           "&Player_GBuild=" + floatText(10.0f) + "&Player_GMode=" + unsignedText(mode) +
+           "&Player_GBuild=" + floatText(10.0f) + "&Player_GMode=" + unsignedDigits(mode) +
            "&Player_Status=" + floatText(check);
 }
 
@@ -154,9 +154,9 @@ std::string ScoreTableClient::queryBody() const
     if (!profile)
         return "";
     const GameModeDef* def = profile->getMode(session_->selectedMode);
-    return "ViewMode=" + std::to_string(10) + "&PlayMode=" + unsignedText(session_->selectedMode) +
-           "&Player_ID_A=" + unsignedText(profile->getNameNumber()) +
-           "&Player_ID_B=" + unsignedText(profile->getRandomNumber()) +
+    return "ViewMode=" + std::to_string(10) + "&PlayMode=" + unsignedDigits(session_->selectedMode) +
+           "&Player_ID_A=" + unsignedDigits(profile->getNameNumber()) +
+           "&Player_ID_B=" + unsignedDigits(profile->getRandomNumber()) +
            "&Player_Score=" + floatText(def ? def->best : 0.0f);
 }
 

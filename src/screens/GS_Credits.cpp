@@ -4,6 +4,7 @@
 #include "core/FadeOverlay.h"
 #include "core/GameSession.h"
 #include "core/GlobalSounds.h"
+#include "gui/PanelColours.h"
 #include "gui/PanelInput.h"
 #include "core/Utilities.h"
 #include "platform/TextConversion.h"
@@ -14,8 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-const MyGUI::Colour kOrange(1.0f, 0.5f, 0.0f, 1.0f);
 
 const char* const kThanks[] = {
     "The Ogre 3D developers",

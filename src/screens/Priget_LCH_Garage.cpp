@@ -8,6 +8,7 @@
 #include "core/PlayerProfile.h"
 #include "core/UiTextTable.h"
 #include "core/Utilities.h"
+#include "gui/PanelColours.h"
 #include "platform/TextConversion.h"
 
 #include <MyGUI.h>
@@ -17,8 +18,6 @@
 
 namespace {
 
-const MyGUI::Colour kOrange(1.0f, 0.5f, 0.0f, 1.0f);
-const MyGUI::Colour kGrey(0.5f, 0.5f, 0.5f, 1.0f);
 const MyGUI::Colour kOwnedGreen(0.45f, 1.0f, 0.45f, 1.0f);
 
 // At most six significant digits, as a stream writes a float by default.
@@ -30,7 +29,7 @@ std::string sixDigits(double value)
     return out.str();
 }
 
-GarageText makeText(MyGUI::Widget* parent, int x, int y, int w, int h, const std::string& font,
+GarageText makeGarageText(MyGUI::Widget* parent, int x, int y, int w, int h, const std::string& font,
                     const std::string& caption)
 {
     GarageText t;
@@ -140,7 +139,7 @@ void Priget_LCH_Garage::create(bool shown)
                                                 "pM_mMenu");
     partsBox->setAlpha(0.5f);
     partsBox->setColour(MyGUI::Colour::Black);
-    tuneText = makeText(partsBox, 15, 8, 150, 40, "ArialBold.14", "TUNE:");
+    tuneText = makeGarageText(partsBox, 15, 8, 150, 40, "ArialBold.14", "TUNE:");
 
     const char* const partImages[3] = {"ZV_pTur", "ZV_pCore", "ZV_pTrack"};
     std::array<GarageItemWidgets, 3>* groups[3] = {&turretItems, &coreItems, &trackItems};
@@ -175,7 +174,7 @@ void Priget_LCH_Garage::create(bool shown)
     placeBoxes();
     weaponsBox->setAlpha(0.5f);
     weaponsBox->setColour(MyGUI::Colour::Black);
-    weaponsLabel = makeText(weaponsBox, 15, 8, 150, 40, "ArialBold.10", "WEAPONS:");
+    weaponsLabel = makeGarageText(weaponsBox, 15, 8, 150, 40, "ArialBold.10", "WEAPONS:");
     const char* const weaponImages[5] = {"WGatlingL.png", "WRocketL.png", "WFlakL.png", "WShieldL.png", "WTimeSL.png"};
     const bool shopOpen = !campaign() || campaign()->canBuyAtCurrentStep();
     for (int k = 0; k < 5; ++k) {
@@ -193,15 +192,15 @@ void Priget_LCH_Garage::create(bool shown)
     // A label and its value lie 10 pixels apart, less than a line of the font: the values keep
     // to the right end of the box, the labels to the left, so no two lines meet.
     MyGUI::Widget* readOut = makeBlackBox(pointsBox, 0, 0, 186, 82);
-    usedLabel = makeText(readOut, 8, 8, 170, 14, "ArialBold.10", "Used:");
-    usedValue = makeText(readOut, 8, 18, 170, 14, "ArialBold.10", "0");
-    availableLabel = makeText(readOut, 8, 28, 170, 14, "ArialBold.10", "Available:");
-    availableValue = makeText(readOut, 8, 38, 170, 14, "ArialBold.10", "0");
-    costLabel = makeText(readOut, 8, 48, 170, 14, "ArialBold.10", "Cost:");
-    costValue = makeText(readOut, 8, 58, 170, 14, "ArialBold.10", "0");
+    usedLabel = makeGarageText(readOut, 8, 8, 170, 14, "ArialBold.10", "Used:");
+    usedValue = makeGarageText(readOut, 8, 18, 170, 14, "ArialBold.10", "0");
+    availableLabel = makeGarageText(readOut, 8, 28, 170, 14, "ArialBold.10", "Available:");
+    availableValue = makeGarageText(readOut, 8, 38, 170, 14, "ArialBold.10", "0");
+    costLabel = makeGarageText(readOut, 8, 48, 170, 14, "ArialBold.10", "Cost:");
+    costValue = makeGarageText(readOut, 8, 58, 170, 14, "ArialBold.10", "0");
     MyGUI::Widget* remainBox = makeBlackBox(pointsBox, 0, 86, 186, 46);
-    remainLabel = makeText(remainBox, 8, 8, 170, 14, "ArialBold.10", "Remain:");
-    remainValue = makeText(remainBox, 8, 26, 170, 14, "ArialBold.10", "0");
+    remainLabel = makeGarageText(remainBox, 8, 8, 170, 14, "ArialBold.10", "Remain:");
+    remainValue = makeGarageText(remainBox, 8, 26, 170, 14, "ArialBold.10", "0");
     for (GarageText* value : {&usedValue, &availableValue, &costValue, &remainValue})
         value->text->setTextAlign(MyGUI::Align::Right | MyGUI::Align::Top);
     MyGUI::Widget* buttonBox = makeBlackBox(pointsBox, 0, 136, 186, 36);

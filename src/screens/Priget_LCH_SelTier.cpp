@@ -7,6 +7,7 @@
 #include "core/PlayerProfile.h"
 #include "core/UiTextTable.h"
 #include "core/Utilities.h"
+#include "gui/PanelColours.h"
 #include "platform/TextConversion.h"
 #include "gui/PanelInput.h"
 
@@ -19,11 +20,9 @@
 
 namespace {
 
-const MyGUI::Colour kOrange(1.0f, 0.5f, 0.0f, 1.0f);
-
 bool isLocked(ChallengeStatus s) { return s == ChallengeStatus::PointsLocked || s == ChallengeStatus::StoryLocked; }
 
-MyGUI::TextBox* makeText(MyGUI::Widget* parent, int x, int y, int w, int h, const std::string& font,
+MyGUI::TextBox* makeTierText(MyGUI::Widget* parent, int x, int y, int w, int h, const std::string& font,
                          const std::string& caption, const MyGUI::Colour& colour)
 {
     auto* t = parent->createWidget<MyGUI::TextBox>("TextBox", x, y, w, h, MyGUI::Align::Default);
@@ -120,8 +119,8 @@ TextPair Priget_LCH_SelTier::makePair(MyGUI::Widget* parent, int x, int y, int w
                                       const std::string& caption, const MyGUI::Colour& colour)
 {
     TextPair pair;
-    pair.shadow = makeText(parent, x + 1, y + 1, w, h, font, caption, MyGUI::Colour::Black);
-    pair.text = makeText(parent, x, y, w, h, font, caption, colour);
+    pair.shadow = makeTierText(parent, x + 1, y + 1, w, h, font, caption, MyGUI::Colour::Black);
+    pair.text = makeTierText(parent, x, y, w, h, font, caption, colour);
     return pair;
 }
 
@@ -187,7 +186,7 @@ void Priget_LCH_SelTier::create(bool show)
                                                    "OverHud");
     kudosHolder->setNeedMouseFocus(false);
     kudosHeading = makePair(kudosHolder, 0, 0, 240, 30, "ArialBold.24", "Kudos", kOrange);
-    kudosNumber = makeText(kudosHolder, 0, 30, 240, 24, "ArialBold.20", "00000", MyGUI::Colour::White);
+    kudosNumber = makeTierText(kudosHolder, 0, 30, 240, 24, "ArialBold.20", "00000", MyGUI::Colour::White);
 
     // 6: arrows.
     arrowLeft = gui->createWidget<MyGUI::Button>("ButtonLeftSkin", stripX + 3, stripY + 16, 24, 28, MyGUI::Align::Default,
@@ -204,9 +203,9 @@ void Priget_LCH_SelTier::create(bool show)
         const int y = canvasHeight - kTabPitch * static_cast<int>(i) - 60;
         tab.background = tierCanvas->createWidget<MyGUI::Widget>("WhiteSkin", 10, y, 150, 60, MyGUI::Align::Default);
         tab.background->setNeedMouseFocus(false);
-        tab.title = makeText(tab.background, 8, 4, 134, 20, "ArialBold.14", "Tier " + std::to_string(i + 1), kOrange);
-        tab.clearText = makeText(tab.background, 8, 26, 134, 14, "ArialBold.10", "Clear: ", MyGUI::Colour::White);
-        tab.kudosText = makeText(tab.background, 8, 40, 134, 14, "ArialBold.10", "Kudos: ", MyGUI::Colour::White);
+        tab.title = makeTierText(tab.background, 8, 4, 134, 20, "ArialBold.14", "Tier " + std::to_string(i + 1), kOrange);
+        tab.clearText = makeTierText(tab.background, 8, 26, 134, 14, "ArialBold.10", "Clear: ", MyGUI::Colour::White);
+        tab.kudosText = makeTierText(tab.background, 8, 40, 134, 14, "ArialBold.10", "Kudos: ", MyGUI::Colour::White);
         tab.overlay = tierCanvas->createWidget<MyGUI::Widget>("WhiteSkin", 10, y, 150, 60, MyGUI::Align::Default);
         tab.overlay->setAlpha(0.0f);
         tab.overlay->eventMouseButtonPressed += MyGUI::newDelegate(this, &Priget_LCH_SelTier::onPressed);
@@ -232,9 +231,9 @@ void Priget_LCH_SelTier::create(bool show)
         medalCups[m]->_setWidgetState(cupStates[m]);
         medalCups[m]->setInheritsAlpha(false);
         medalCups[m]->setNeedMouseFocus(false);
-        targetLabels[m] = makeText(infoBox, x + 54, 206, 100, 16, "ArialBold.10", "TGT:", kOrange);
-        targetValues[m] = makeText(infoBox, x + 54, 222, 100, 20, "ArialBold.14", "0", MyGUI::Colour::White);
-        kudosValues[m] = makeText(infoBox, x + 54, 244, 100, 20, "ArialBold.14", "0000", kOrange);
+        targetLabels[m] = makeTierText(infoBox, x + 54, 206, 100, 16, "ArialBold.10", "TGT:", kOrange);
+        targetValues[m] = makeTierText(infoBox, x + 54, 222, 100, 20, "ArialBold.14", "0", MyGUI::Colour::White);
+        kudosValues[m] = makeTierText(infoBox, x + 54, 244, 100, 20, "ArialBold.14", "0000", kOrange);
     }
 
     // 9: lock box.
@@ -302,8 +301,8 @@ void Priget_LCH_SelTier::create(bool show)
 
     // 12: best box.
     bestBox = makeBox(gui, "WhiteSkin", infoX, infoY + 310, 160, 40, "Backgound2", 0.5f, MyGUI::Colour::Black);
-    bestLabel = makeText(bestBox, 8, 10, 60, 20, "ArialBold.14", "Best:", kOrange);
-    bestValue = makeText(bestBox, 66, 10, 90, 20, "ArialBold.14", "0000", MyGUI::Colour::White);
+    bestLabel = makeTierText(bestBox, 8, 10, 60, 20, "ArialBold.14", "Best:", kOrange);
+    bestValue = makeTierText(bestBox, 66, 10, 90, 20, "ArialBold.14", "0000", MyGUI::Colour::White);
 
     // 13: start.
     startBox = makeBox(gui, "WhiteSkin", infoX + 250, infoY + 390, 250, 44, "Main", 0.5f, MyGUI::Colour::Black);
@@ -427,8 +426,8 @@ void Priget_LCH_SelTier::rebuildRows()
         row.medal = row.panel->createWidget<MyGUI::Widget>("MissState", 0, 0, 40, 40, MyGUI::Align::Default);
         row.medal->setInheritsAlpha(false);
         row.medal->setNeedMouseFocus(false);
-        row.number = makeText(row.panel, 3, 11, 36, 20, "ArialBold.10", decimal(n), MyGUI::Colour::Black);
-        row.numberHighlight = makeText(row.panel, 2, 10, 36, 20, "ArialBold.10", decimal(n), kOrange);
+        row.number = makeTierText(row.panel, 3, 11, 36, 20, "ArialBold.10", decimal(n), MyGUI::Colour::Black);
+        row.numberHighlight = makeTierText(row.panel, 2, 10, 36, 20, "ArialBold.10", decimal(n), kOrange);
         row.number->setTextAlign(MyGUI::Align::Center);
         row.numberHighlight->setTextAlign(MyGUI::Align::Center);
         row.overlay = row.panel->createWidget<MyGUI::Widget>("WhiteSkin", 0, 0, 40, 40, MyGUI::Align::Default);

@@ -39,7 +39,7 @@ MyGUI::UString versionCaption(const std::string& word)
     return toUTFString(version.str());
 }
 
-bool povIs(int direction, int a, int b, int c) { return direction == a || direction == b || direction == c; }
+bool povIsAny(int direction, int a, int b, int c) { return direction == a || direction == b || direction == c; }
 
 // A caption too long for its button at the skin's size takes the smaller menu font, so that it
 // keeps clear of the button's edges.
@@ -544,14 +544,14 @@ void Priget_Menu_MainMenu::navigate(OIS::Keyboard* keyboard, OIS::JoyStick* joys
     const int wheel = mouse ? mouse->getMouseState().Z.rel : 0;
     const bool right = mouse && mouse->getMouseState().buttonDown(OIS::MB_Right);
     const bool up = key(OIS::KC_UP) || key(OIS::KC_W) || wheel > 0 ||
-                    povIs(pov, OIS::Pov::North, OIS::Pov::NorthEast, OIS::Pov::NorthWest) || axis0 < -16384;
+                    povIsAny(pov, OIS::Pov::North, OIS::Pov::NorthEast, OIS::Pov::NorthWest) || axis0 < -16384;
     const bool down = key(OIS::KC_DOWN) || key(OIS::KC_S) || wheel < 0 ||
-                      povIs(pov, OIS::Pov::South, OIS::Pov::SouthEast, OIS::Pov::SouthWest) || axis0 > 16383;
+                      povIsAny(pov, OIS::Pov::South, OIS::Pov::SouthEast, OIS::Pov::SouthWest) || axis0 > 16383;
     const bool toRight = quitBox && (key(OIS::KC_RIGHT) || key(OIS::KC_D) ||
-                                     povIs(pov, OIS::Pov::East, OIS::Pov::NorthEast, OIS::Pov::SouthEast) ||
+                                     povIsAny(pov, OIS::Pov::East, OIS::Pov::NorthEast, OIS::Pov::SouthEast) ||
                                      axis1 > 16383);
     const bool toLeft = quitBox && (key(OIS::KC_LEFT) || key(OIS::KC_A) ||
-                                    povIs(pov, OIS::Pov::West, OIS::Pov::NorthWest, OIS::Pov::SouthWest) ||
+                                    povIsAny(pov, OIS::Pov::West, OIS::Pov::NorthWest, OIS::Pov::SouthWest) ||
                                     axis1 < -16384);
     if (!(right || up || down || toRight || toLeft)) {
         navLatch = 0;

@@ -3,13 +3,12 @@
 #include "core/ConfigManager.h"
 #include "core/GameSession.h"
 #include "core/KeyBindings.h"
+#include "gui/PanelColours.h"
 
 #include <MyGUI.h>
 #include <OIS/OIS.h>
 
 namespace {
-
-const MyGUI::Colour kOrange(1.0f, 0.5f, 0.0f, 1.0f);
 
 struct KeyName {
     int code;

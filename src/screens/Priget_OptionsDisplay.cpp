@@ -4,6 +4,7 @@
 #include "core/GameSession.h"
 #include "core/GameSettings.h"
 #include "core/PlayerProfile.h"
+#include "gui/PanelColours.h"
 #include "platform/TextConversion.h"
 #include "gui/MessageWindow.h"
 
@@ -15,7 +16,6 @@
 namespace {
 
 const char* const kModeChangeNotice = "The screen mode %1 is not offered. Apply again to use %2.";
-const MyGUI::Colour kOrange(1.0f, 0.5f, 0.0f, 1.0f);
 const char* const kQualityNames[Priget_OptionsDisplay::kQualityLevels] = {"Very High", "High", "Medium", "Low",
                                                                            "Very Low"};
 

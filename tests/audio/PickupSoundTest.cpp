@@ -10,6 +10,8 @@
 #include <chrono>
 #include <thread>
 
+namespace pickup_sound {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -65,3 +67,5 @@ TEST(PickupSound, ACollectedPickupPlaysThePickSound)
 }
 
 }  // namespace
+
+}  // namespace pickup_sound

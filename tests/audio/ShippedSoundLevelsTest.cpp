@@ -32,6 +32,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
+namespace shipped_sound_levels {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -256,3 +258,5 @@ TEST(ShippedSoundLevels, EveryCueAndTrackSitsNearTheMenuMusicAndNothingPeaksNear
     EXPECT_LE(l.peakDb, kPeakLimitDb);
     EXPECT_LE(l.loudestSecondDb, l.rmsDb + kCueToleranceDb);
 }
+
+}  // namespace shipped_sound_levels

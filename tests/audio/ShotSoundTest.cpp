@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 
+namespace shot_sound {
+
 namespace {
 
 using audiotest::runSounds;
@@ -49,3 +51,5 @@ TEST(ShotSound, BombImpactSoundReachesTheWaveWriter)
 }
 
 }  // namespace
+
+}  // namespace shot_sound

@@ -21,6 +21,8 @@
 #include <random>
 #include <thread>
 
+namespace sound_layer {
+
 using audio::Sound;
 using audio::SoundManager;
 using namespace audiotest;
@@ -716,3 +718,5 @@ TEST_F(SoundLayerTest, StopSmoothlyEndsWithoutAClickAndFreesTheSource)
     EXPECT_GT(inTone, 0.002f);
     EXPECT_LE(largestStep(off - 0.1, off + 0.05), inTone * 1.5f);
 }
+
+}  // namespace sound_layer

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 
+namespace weapon_sound {
+
 namespace {
 
 using audiotest::runSounds;
@@ -36,3 +38,5 @@ TEST(WeaponSound, MainGunFiredOnceIsSilentBeforeTheShotAndHeardAfter)
 }
 
 }  // namespace
+
+}  // namespace weapon_sound

@@ -10,6 +10,8 @@
 #include <functional>
 #include <sys/stat.h>
 
+namespace config_manager {
+
 using testsupport::readTextFile;
 using testsupport::TempGameTree;
 using testsupport::writeTextFile;
@@ -370,3 +372,5 @@ TEST(ConfigManagerPaths, KeyBindingsLieBesideTheConfigFile)
     EXPECT_EQ(ConfigManager(&s).keyBindingsPath(), "ctrlConfig.ini");
     EXPECT_EQ(ConfigManager(&s, "/tmp/a/config.ini").keyBindingsPath(), "/tmp/a/ctrlConfig.ini");
 }
+
+}  // namespace config_manager

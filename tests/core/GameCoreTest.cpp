@@ -21,6 +21,8 @@
 #include <functional>
 #include <typeinfo>
 
+namespace game_core {
+
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 
@@ -292,3 +294,5 @@ TEST(GameCoreQuit, QuitEndsTheLoopOneFrameLaterAndStopsTheWorker)
     game.reset();
     EXPECT_FALSE(*workerAlive);
 }
+
+}  // namespace game_core

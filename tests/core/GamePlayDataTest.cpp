@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+namespace game_play_data {
+
 using testsupport::ScopedWorkDir;
 using testsupport::TempGameTree;
 
@@ -221,3 +223,5 @@ TEST(GamePlayData, ClearArraysEmptiesEveryTableAndMayRunTwice)
         EXPECT_EQ(d.numAreas(), 0u);
     }
 }
+
+}  // namespace game_play_data

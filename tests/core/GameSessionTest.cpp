@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <filesystem>
 
+namespace game_session {
+
 using testsupport::ScopedWorkDir;
 using testsupport::TempGameTree;
 
@@ -79,7 +81,7 @@ struct SessionFixture : ::testing::Test {
     // Tier 0 holds "Alpha" (intro and outro) and "Beta" (neither).
     void writeCatalogue(uint32_t languages)
     {
-        ::writeCatalogue(tree.path("Data/System/GCampA.TCD"), {{"Alpha", true, true}, {"Beta", false, false}},
+        game_session::writeCatalogue(tree.path("Data/System/GCampA.TCD"), {{"Alpha", true, true}, {"Beta", false, false}},
                          languages);
     }
     void startCampaign(const char* profile = "Tester")
@@ -302,3 +304,5 @@ TEST(GameSession, RefusedCatalogueIsToldOnTheTerminalOncePerRun)
     EXPECT_EQ(told, fault + "\n");
     EXPECT_EQ(log.count(fault), 3u);
 }
+
+}  // namespace game_session

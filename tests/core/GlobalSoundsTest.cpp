@@ -16,6 +16,8 @@
 #include <memory>
 #include <sstream>
 
+namespace global_sounds {
+
 using testsupport::HeadlessOgre;
 using testsupport::ScopedWorkDir;
 using testsupport::TempGameTree;
@@ -404,3 +406,5 @@ TEST_F(GlobalSoundsTest, DestructorDestroysItsSounds)
 }
 
 }  // namespace
+
+}  // namespace global_sounds

@@ -11,6 +11,8 @@
 #include <functional>
 #include <set>
 
+namespace key_bindings {
+
 using testsupport::readTextFile;
 using testsupport::TempGameTree;
 using testsupport::writeTextFile;
@@ -217,3 +219,5 @@ TEST(ShippedKeyBindings, BindEveryActionToDistinctRealKeys)
         }
     }
 }
+
+}  // namespace key_bindings

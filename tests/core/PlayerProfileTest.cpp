@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <limits>
 
+namespace player_profile {
+
 using testsupport::ScopedWorkDir;
 using testsupport::TempGameTree;
 namespace fs = std::filesystem;
@@ -820,3 +822,5 @@ TEST(PlayerProfile, ATableChangeAndItsRevertKeepEverySetAsideCopy)
     EXPECT_EQ(back.getMode(0)->playCount, 1u);
     EXPECT_EQ(back.getMode(0)->best, 70.0f);
 }
+
+}  // namespace player_profile

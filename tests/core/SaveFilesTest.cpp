@@ -18,6 +18,8 @@
 #include <functional>
 #include <unistd.h>
 
+namespace save_files {
+
 using testsupport::readTextFile;
 using testsupport::writeTextFile;
 namespace fs = std::filesystem;
@@ -187,3 +189,5 @@ TEST(SetFileAside, NeverReplacesAnEarlierCopy)
     EXPECT_TRUE(fs::is_directory("folder.dat"));
     EXPECT_FALSE(fs::exists("folder.dat.bak"));
 }
+
+}  // namespace save_files

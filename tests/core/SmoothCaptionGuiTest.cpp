@@ -9,6 +9,8 @@
 
 #include <dlfcn.h>
 
+namespace smooth_caption_gui {
+
 using testsupport::ScopedWorkDir;
 
 namespace {
@@ -104,3 +106,5 @@ TEST_F(GuiFixture, AWidgetOutlivingItsControllerCanStillChangeItsCaption)
     text_->setProperty("Caption", "after");
     EXPECT_EQ(shown(), "after");
 }
+
+}  // namespace smooth_caption_gui

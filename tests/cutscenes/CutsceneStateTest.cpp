@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace cutscene_state {
+
 using dialogtest::DialogRig;
 
 namespace {
@@ -148,3 +150,5 @@ TEST(CutsceneState, AnEntryAfterASceneThatFadedToBlackFadesInAgain)
     EXPECT_EQ(rig.fader.getMode(), FadeOverlay::FadingIn);
     EXPECT_DOUBLE_EQ(rig.fader.getDuration(), 0.5);
 }
+
+}  // namespace cutscene_state

@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace damaged_film {
+
 using OgreUtils::DirectShowMovieTexture;
 using playertest::CutsceneEngine;
 using testsupport::occurrences;
@@ -81,3 +83,5 @@ TEST(DamagedFilm, DecoderLinesGoToTheLogAndTheTerminalHearsOneLine)
     EXPECT_EQ(occurrences(again.terminal, "\n"), 1u) << again.terminal;
     EXPECT_EQ(occurrences(again.terminal, "../../Video/Other.mkv"), 1u) << again.terminal;
 }
+
+}  // namespace damaged_film

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+namespace dialog_actions_run {
+
 using dialogtest::DialogRig;
 using dialogtest::character;
 
@@ -229,3 +231,5 @@ TEST(DialogActionsRun, IndicesOutsideTheDefinitionDoNothingAndChainAsTheirTypeSa
     EXPECT_EQ(player.actionIndex, 8u);
     EXPECT_NE(player.music, nullptr);
 }
+
+}  // namespace dialog_actions_run

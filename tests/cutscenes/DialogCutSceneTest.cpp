@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace dialog_cut_scene {
+
 using dialogtest::DialogRig;
 using dialogtest::character;
 
@@ -354,3 +356,5 @@ TEST(DialogCutScene, FirstContactSceneDrawsBackgroundActorAndTypedCaption)
     EXPECT_TRUE(bare.at(600, 100).near({64, 64, 64}, 8)) << bare.at(600, 100);
     EXPECT_FALSE(noActor.at(600, 100).near({64, 64, 64}, 8)) << noActor.at(600, 100);
 }
+
+}  // namespace dialog_cut_scene

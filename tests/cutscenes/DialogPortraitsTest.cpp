@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace dialog_portraits {
+
 using dialogtest::DialogRig;
 
 namespace {
@@ -151,3 +153,5 @@ TEST(DialogPortraits, EverySpeakerWhoIsACharacterOfTheSceneIsSeenWhileSpeaking12
 {
     expectEverySpeakerSeen(1280, 1024);
 }
+
+}  // namespace dialog_portraits

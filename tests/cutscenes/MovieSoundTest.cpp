@@ -17,6 +17,8 @@
 #include <memory>
 #include <thread>
 
+namespace movie_sound {
+
 using OgreUtils::DirectShowMovieTexture;
 using playertest::CutsceneEngine;
 using playertest::kColourVideoSeconds;
@@ -243,3 +245,5 @@ TEST(MovieSound, WithoutAPlayableSoundThePicturePlaysAlone)
         }
     }
 }
+
+}  // namespace movie_sound

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace novel_cut_scene {
+
 using playertest::CutsceneEngine;
 using testsupport::Rgb;
 
@@ -453,3 +455,5 @@ TEST(NovelCutScene, TheFieldReportOfTheMeltdownTurnsItsThreePages)
     pressReturn(engine, player);
     EXPECT_EQ(player.state, CUTSCENE_FINISHED);
 }
+
+}  // namespace novel_cut_scene

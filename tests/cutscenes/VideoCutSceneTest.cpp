@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace video_cut_scene {
+
 using playertest::CutsceneEngine;
 using playertest::kColourVideoSeconds;
 using testsupport::Rgb;
@@ -213,3 +215,5 @@ TEST(VideoCutScene, TheBriefingFilmFitsItsEntryAndRunsFifteenToTwentyFiveSeconds
     EXPECT_GE(movie.getPlaybackTime(), 15.0);
     EXPECT_LE(movie.getPlaybackTime(), 25.5);
 }
+
+}  // namespace video_cut_scene

@@ -6,6 +6,8 @@
 #include <Ogre.h>
 #include <gtest/gtest.h>
 
+namespace video_texture {
+
 using playertest::CutsceneEngine;
 using playertest::kColourVideoPath;
 using playertest::kColourVideoSeconds;
@@ -175,3 +177,5 @@ TEST(VideoTexture, FilesThatAreNoVideoRaiseDshowErrors)
         }
     }
 }
+
+}  // namespace video_texture

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+namespace definition_cache {
+
 namespace {
 const DefinitionFamily& kFamily = definition_families::GameObject;
 
@@ -386,3 +388,5 @@ TEST(DefinitionSlots, GrowByOneAndFindTheLowestMatch)
     EXPECT_EQ(slots.find("n1"), nullptr);
     EXPECT_EQ(slots.findFreeSlot(), 0u);
 }
+
+}  // namespace definition_cache

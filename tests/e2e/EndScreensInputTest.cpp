@@ -3,7 +3,8 @@
 // panel is clicked where it shows, through the GUI's own picking, at two window sizes and at a
 // low and a usual frame rate. Keys are tapped down and up again within one frame.
 // Only the frames of a click and those before a kept picture are drawn: the waits run the game's
-// whole frame (input, rules, the panels' own fades and slides) without drawing it.
+// whole frame (input, rules, the panels' own fades and slides) without drawing it
+// (GameHarness::UndrawnWalk).
 #include "core/CampaignData.h"
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
@@ -66,28 +67,6 @@ int framesFor(float seconds, float frameTime)
     return static_cast<int>(std::ceil(seconds / frameTime)) + 1;
 }
 
-// While one lives, the frames run are not drawn (the window keeps its last picture); the last one
-// to go draws each frame again. For the waits: a play starting, an end sequence, a reply, a story.
-class Undrawn {
-public:
-    explicit Undrawn(GameHarness& game) : game_(game)
-    {
-        if (depth_++ == 0)
-            game_.setDrawEvery(1 << 30);
-    }
-    ~Undrawn()
-    {
-        if (--depth_ == 0)
-            game_.setDrawEvery(1);
-    }
-    Undrawn(const Undrawn&) = delete;
-    Undrawn& operator=(const Undrawn&) = delete;
-
-private:
-    static inline int depth_ = 0;
-    GameHarness& game_;
-};
-
 // A click where the widget shows on screen, as a player makes it: the pointer moves there, then
 // the left button goes down and up. Its frames are drawn, as the GUI picks the widget under the
 // pointer where it shows.
@@ -140,7 +119,7 @@ void loseLastLife(GS_PlayOnly* play)
 bool awaitEndPanel(GameHarness& game, GS_PlayOnly* play, float frameTime)
 {
     {
-        Undrawn undrawn(game);
+        GameHarness::UndrawnWalk walk(game);
         if (!game.runUntil([&] { return play->endStage == 3; }, framesFor(20.0f, frameTime)))
             return false;
         game.moveMouseTo(5, 5);
@@ -153,7 +132,7 @@ bool awaitEndPanel(GameHarness& game, GS_PlayOnly* play, float frameTime)
 bool pauseWithEscape(GameHarness& game, GS_PlayOnly* play, float frameTime)
 {
     {
-        Undrawn undrawn(game);
+        GameHarness::UndrawnWalk walk(game);
         game.moveMouseTo(5, 5);
         game.keyboard().tap(OIS::KC_ESCAPE);
         game.frame();
@@ -168,7 +147,7 @@ bool pauseWithEscape(GameHarness& game, GS_PlayOnly* play, float frameTime)
 // cogs fade out (they stand still behind a pause).
 GS_PlayOnly* playOn(GameHarness& game, float frameTime)
 {
-    Undrawn undrawn(game);
+    GameHarness::UndrawnWalk walk(game);
     GS_PlayOnly* play = testsupport::playUntilPlaying(game);
     if (play)
         game.runFrames(framesFor(1.5f, frameTime));
@@ -201,7 +180,7 @@ TEST_P(EndScreensMouse, PauseColumnTakesClicks)
     ASSERT_EQ(game.stateAs<GS_PlayOnly>(), play);
     EXPECT_EQ(play->paused, 0);
     {
-        Undrawn undrawn(game);
+        GameHarness::UndrawnWalk walk(game);
         game.runFrames(framesFor(1.2f, frameTime));  // the column fades out during play
     }
     EXPECT_EQ(play->playData->playPhase, PLAYPHASE_PLAYING);
@@ -242,12 +221,12 @@ TEST_P(EndScreensMouse, RecordScreenTakesClicks)
     EXPECT_FALSE(list->localOnShow());
     // No score server: the query gives up and the box says so.
     {
-        Undrawn undrawn(game);
+        GameHarness::UndrawnWalk walk(game);
         ASSERT_TRUE(game.runUntil(
             [&] { return list->connectingText->getCaption().asUTF8() == "World table unavailable"; },
             framesFor(15.0f, frameTime)));
     }
-    game.frame();  // drawn, for the picture kept
+    // The walk's end drew the reply, for the picture kept.
     EXPECT_TRUE(list->connectingBox->getVisible());
     EXPECT_FALSE(list->localOnShow());
     keep(game, s, "record_world");
@@ -260,7 +239,7 @@ TEST_P(EndScreensMouse, RecordScreenTakesClicks)
     game.moveMouseTo(world.left + world.width / 2, world.top + world.height / 2);
     game.frame();  // drawn: the GUI picks the tab under the pointer
     {
-        Undrawn undrawn(game);
+        GameHarness::UndrawnWalk walk(game);
         game.runFrames(framesFor(0.6f, frameTime) - 1);
     }
     EXPECT_TRUE(list->localOnShow());
@@ -324,7 +303,7 @@ TEST_P(EndScreensMouse, ChallengeEndPanelTakesClicks)
 
     // Through the next challenge's story (if any) into its play, lost there: Quit to the list.
     {
-        Undrawn undrawn(game);
+        GameHarness::UndrawnWalk walk(game);
         ASSERT_TRUE(game.runUntil(
             [&] {
                 if (game.stateAs<GS_PlayOnly>())
@@ -359,8 +338,8 @@ TEST_P(EndScreensTaps, EachTapCountsOnce)
     GameSession* session = game.session();
     GS_PlayOnly* play = testsupport::startFreePlay(game, "Pilot");
     ASSERT_NE(play, nullptr);
-    // No picture is read and no click made: only the panels' last slide-in frames are drawn.
-    Undrawn undrawn(game);
+    // No picture is read and no click made: nothing is drawn.
+    GameHarness::UndrawnWalk walk(game);
     auto tap = [&](OIS::KeyCode key) {
         game.keyboard().tap(key);
         game.frame();
@@ -407,7 +386,7 @@ TEST_P(EndScreensTaps, FirstFrameTapsCountHeldKeysWait)
     GS_PlayOnly* play = testsupport::startFreePlay(game, "Pilot");
     ASSERT_NE(play, nullptr);
     // No picture is read and no click made.
-    Undrawn undrawn(game);
+    GameHarness::UndrawnWalk walk(game);
 
     // Down held while the play pauses: no step until it is pressed again.
     game.press(OIS::KC_DOWN);

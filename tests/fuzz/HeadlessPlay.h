@@ -5,7 +5,7 @@
 // the global sounds, the play settings, the map, the mode's rules with their player and Ovni,
 // every object, pickup, effect and reactor of the game spawned about the player, a few seconds of
 // ticks with the player driving and firing, and every cutscene sequence loaded.
-#include "world/HeadlessWorld.h"
+#include "headless/HeadlessWorld.h"
 
 #include <string>
 #include <utility>

@@ -29,6 +29,8 @@
 #include <filesystem>
 #include <string>
 
+namespace end_of_play {
+
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 using testsupport::HttpReply;
@@ -469,3 +471,5 @@ TEST(EndOfPlay, ContinueMovesToTheNextChallenge)
     game.clickWidget(play->endMenu->continueButton());
     EXPECT_NE(game.stateAs<GS_ListChall>(), nullptr);
 }
+
+}  // namespace end_of_play

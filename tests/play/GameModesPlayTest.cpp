@@ -9,7 +9,7 @@
 #include "play/GS_PlayOnly.h"
 #include "play/GameRulesManager.h"
 #include "play/RulesTestSupport.h"
-#include "world/HeadlessWorld.h"
+#include "headless/HeadlessWorld.h"
 #include "world/PlayWorld.h"
 #include "world/collision/DamageRegistry.h"
 #include "world/objects/GameObject.h"

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace game_rules_hud {
+
 namespace {
 
 std::string caption(const MyGUI::TextBox* t) { return t->getCaption().asUTF8(); }
@@ -164,3 +166,5 @@ TEST_F(RulesOnHud, ComboResultsPastTheHudsRangeShowItsTop)
 }
 
 }  // namespace
+
+}  // namespace game_rules_hud

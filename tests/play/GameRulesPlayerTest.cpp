@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace game_rules_player {
+
 namespace {
 
 using testsupport::ScriptedJoyStick;
@@ -490,3 +492,5 @@ TEST_F(PlayerRules, WithoutAVehicleEveryStepIsSkipped)
 }
 
 }  // namespace
+
+}  // namespace game_rules_player

@@ -25,6 +25,8 @@
 #include <limits>
 #include <memory>
 
+namespace mode_rules_file {
+
 using testsupport::ScopedWorkDir;
 using testsupport::TempGameTree;
 
@@ -1065,3 +1067,5 @@ TEST(ModeRulesFile, PlayLoadsNeverReadThePlaySettingsFile)
     EXPECT_EQ(log.count(GamePlayData::kSettingsPath), told);
     EXPECT_EQ(testsupport::occurrences(terminal.finish(), "Play settings"), 1u);
 }
+
+}  // namespace mode_rules_file

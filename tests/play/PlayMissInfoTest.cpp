@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace play_miss_info {
+
 namespace {
 
 std::string caption(const MyGUI::TextBox* w) { return w->getCaption().asUTF8(); }
@@ -158,3 +160,5 @@ TEST_F(PlayMissInfoTest, FreePlayKeepsThePlaceholders)
 }
 
 }  // namespace
+
+}  // namespace play_miss_info

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+namespace play_state {
+
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 using testsupport::Rgb;
@@ -619,3 +621,5 @@ TEST(PlayState, AimByStickAndMouse)
     play->rules->player = vehicle;
     pad->setAxis(2, 0);
 }
+
+}  // namespace play_state

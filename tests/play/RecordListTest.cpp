@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace record_list {
+
 using testsupport::Rgb;
 using testsupport::toRgb;
 
@@ -324,3 +326,5 @@ TEST_F(RecordListTest, TheConnectingBoxSaysTheWorldTableIsUnavailableOnceTheClie
     frame();
     EXPECT_EQ(caption(list->connectingText), "Sin tabla mundial");
 }
+
+}  // namespace record_list

@@ -17,6 +17,8 @@
 #include <limits>
 #include <vector>
 
+namespace record_table {
+
 using testsupport::readTextFile;
 using testsupport::writeTextFile;
 namespace fs = std::filesystem;
@@ -375,3 +377,5 @@ TEST_F(RecordTableTest, NextWorldTokenStopsAtEachDashAndAtTheEnd)
 }
 
 }  // namespace
+
+}  // namespace record_table

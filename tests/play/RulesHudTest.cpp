@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 
+namespace rules_hud {
+
 namespace {
 
 std::string caption(const MyGUI::TextBox* t) { return t->getCaption().asUTF8(); }
@@ -230,3 +232,5 @@ TEST(RulesHud, WeaponArrowShowsThePictureItsWeaponNames)
     const testsupport::Screenshot unknown = arrowOnScreen("noSuchArrow.png");
     EXPECT_GT(unknown.countNear(amber, 269, 194, 9, 12, 40), 15);
 }
+
+}  // namespace rules_hud

@@ -12,7 +12,7 @@
 #include "play/AreaTrigger.h"
 #include "play/GameRulesManager.h"
 #include "play/RulesTestSupport.h"
-#include "world/HeadlessWorld.h"
+#include "headless/HeadlessWorld.h"
 #include "world/PlayWorld.h"
 #include "world/collision/CollisionRays.h"
 #include "world/collision/DamageRegistry.h"
@@ -39,6 +39,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace rules_in_town {
 
 namespace {
 
@@ -756,3 +758,5 @@ TEST(RulesInTown, EveryModesWallHugsThePlayAreaAndHoldsItsPlaces)
                 << "the area at " << a->getPosition() << ", radius " << a->getRadius();
     }
 }
+
+}  // namespace rules_in_town

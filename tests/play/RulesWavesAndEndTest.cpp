@@ -8,6 +8,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace rules_waves_and_end {
+
 namespace {
 
 // Variable 1 counts the kills left in a wave (a kill takes one), variable 2 is the score (a kill
@@ -367,3 +369,5 @@ TEST(RulesSpawning, PickupThresholdsAndTheParkedClock)
     q.rules->update(0.01f, nullptr);
     EXPECT_EQ(q.rules->nextKillThreshold, 0u);
 }
+
+}  // namespace rules_waves_and_end

@@ -13,6 +13,8 @@
 #include <memory>
 #include <thread>
 
+namespace score_client_in_core {
+
 using namespace std::chrono_literals;
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
@@ -72,3 +74,5 @@ TEST(ScoreClientInCore, AsksTheConfiguredServerAndAStalledOneHoldsNoFrameNorTheE
 }
 
 }  // namespace
+
+}  // namespace score_client_in_core

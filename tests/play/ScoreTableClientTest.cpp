@@ -20,6 +20,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace score_table_client {
+
 using namespace std::chrono_literals;
 using testsupport::HttpReply;
 using testsupport::LocalHttpServer;
@@ -363,3 +365,5 @@ TEST(ScoreServerAddress, IsAHostWithAnOptionalPort)
 }
 
 }  // namespace
+
+}  // namespace score_table_client

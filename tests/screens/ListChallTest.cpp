@@ -22,6 +22,8 @@
 
 #include <filesystem>
 
+namespace list_chall {
+
 using testsupport::GameHarness;
 using testsupport::Rgb;
 
@@ -238,3 +240,5 @@ TEST(ListChall, EveryBriefingFitsTheObjectiveBox)
         EXPECT_EQ(seen, 10u);
     }
 }
+
+}  // namespace list_chall

@@ -18,6 +18,8 @@
 #include <MyGUI.h>
 #include <gtest/gtest.h>
 
+namespace main_menu {
+
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 
@@ -338,3 +340,5 @@ TEST(MainMenu, TheHelpLineKeepsClearOfTheCogs)
     }
     MyGUI::RenderManager::getInstance().setViewSize(800, 600);
 }
+
+}  // namespace main_menu

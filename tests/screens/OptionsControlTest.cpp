@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+namespace options_control {
+
 using screenstest::switchTo;
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
@@ -186,3 +188,5 @@ TEST(OptionsControl, LeavingByPadDuringACaptureClearsTheFlag)
     ASSERT_NE(game.stateAs<GS_Menu>(), nullptr);
     EXPECT_EQ(game.session()->keyCaptureActive, 0);
 }
+
+}  // namespace options_control

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace options_display {
+
 using screenstest::ScopedRenderOptions;
 using screenstest::switchTo;
 using testsupport::GameHarness;
@@ -448,3 +450,4 @@ TEST(OptionsDisplay, ASizeBelowTheSmallestShowsTheWindowsSize)
         EXPECT_TRUE(contains(configText(game), "width = 800")) << configText(game);
     }
 }
+}  // namespace options_display

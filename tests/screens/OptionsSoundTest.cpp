@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <filesystem>
 
+namespace options_sound {
+
 using screenstest::switchTo;
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
@@ -136,3 +138,5 @@ TEST(OptionsSound, DestroyOnAPageNeverCreatedWritesNothing)
     EXPECT_FALSE(std::filesystem::exists(game.workDir() + "/sound_page.ini"));
     EXPECT_EQ(s.MusicVolume, 12);
 }
+
+}  // namespace options_sound

@@ -11,6 +11,8 @@
 #include <MyGUI.h>
 #include <gtest/gtest.h>
 
+namespace options_state {
+
 using screenstest::switchTo;
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
@@ -177,3 +179,5 @@ TEST(OptionsState, HoverMovesTheHighlightAndLeavingAButtonToo)
     game.clickWidget(menu->backButton);
     EXPECT_NE(game.stateAs<GS_Menu>(), nullptr);
 }
+
+}  // namespace options_state

@@ -6,6 +6,8 @@
 #include <MyGUI.h>
 #include <gtest/gtest.h>
 
+namespace panel_skins {
+
 using testsupport::Rgb;
 
 TEST(PanelSkins, PanelIsAnEmptyContainerAndRimPanelKeepsItsRim)
@@ -57,3 +59,5 @@ TEST(PanelSkins, BonusStripGlowsAlongItsMiddle)
     gui->destroyWidget(strip);
     gui->destroyWidget(veil);
 }
+
+}  // namespace panel_skins

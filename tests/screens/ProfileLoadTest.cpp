@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <filesystem>
 
+namespace profile_load {
+
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 namespace fs = std::filesystem;
@@ -448,3 +450,5 @@ INSTANTIATE_TEST_SUITE_P(
                       PanelWay{Saves::Several, Hands::Mouse, "SeveralByMouse"},
                       PanelWay{Saves::Several, Hands::Keyboard, "SeveralByKeyboard"}),
     [](const ::testing::TestParamInfo<PanelWay>& info) { return std::string(info.param.name); });
+
+}  // namespace profile_load

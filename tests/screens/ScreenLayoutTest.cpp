@@ -44,6 +44,8 @@
 #include <string>
 #include <thread>
 
+namespace screen_layout {
+
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 
@@ -460,3 +462,5 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScreenLayout,
                          testing::Values(Variant{800, 600, 0}, Variant{800, 600, 1}, Variant{1280, 1024, 0},
                                          Variant{1280, 1024, 1}),
                          [](const testing::TestParamInfo<Variant>& info) { return variantName(info.param); });
+
+}  // namespace screen_layout

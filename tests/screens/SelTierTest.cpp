@@ -18,6 +18,8 @@
 #include <functional>
 #include <vector>
 
+namespace sel_tier {
+
 using challengefixture::Catalogue;
 using challengefixture::Challenge;
 using challengetest::click;
@@ -483,3 +485,5 @@ TEST_F(SelTierTest, EachWeaponPictureShowsItsWeapon)
         }
     }
 }
+
+}  // namespace sel_tier

@@ -13,6 +13,8 @@
 #include <MyGUI.h>
 #include <gtest/gtest.h>
 
+namespace short_press {
+
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 using testsupport::ScriptedKeyboard;
@@ -130,3 +132,5 @@ INSTANTIATE_TEST_SUITE_P(FrameRates, ShortPresses, ::testing::Values(10, 60),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::to_string(info.param) + "fps";
                          });
+
+}  // namespace short_press

@@ -11,6 +11,8 @@
 #include <MyGUI.h>
 #include <gtest/gtest.h>
 
+namespace title_menu {
+
 using testsupport::GameHarness;
 
 namespace {
@@ -188,3 +190,5 @@ TEST(TitleMenu, QuitBoxNoGoesBackAndYesEndsTheLoopWithoutASound)
         EXPECT_EQ(clicks[i]->getStartCount(), starts[i]) << clicks[i]->getName();
     EXPECT_FALSE(game.frame());
 }
+
+}  // namespace title_menu

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/HeadlessEngine.h"
+#include "headless/HeadlessEngine.h"
 
 // Shared helpers for the tests.
 #include <memory>

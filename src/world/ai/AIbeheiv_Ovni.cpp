@@ -16,7 +16,7 @@
 
 namespace {
 
-uint32_t slotOf(int32_t slot) { return static_cast<uint32_t>(slot); }
+uint32_t slotIndex(int32_t slot) { return static_cast<uint32_t>(slot); }
 
 // The gun points straight ahead of the turret: the aim node's own z axis (it looks along -Z)
 // has next to no sideways part. An air object's gun sits on the aim node itself.
@@ -153,7 +153,7 @@ void AIbeheiv_Ovni::attack(float, GameObject* obj, AIdata* rec)
         rec->state = 0;
         return;
     }
-    const uint32_t slot = slotOf(rec->targetSlot);
+    const uint32_t slot = slotIndex(rec->targetSlot);
     targets_->setTargeted(slot);
     obj->aimMainWeaponAt(targets_->getAimPoint(slot));
     if (obj->isMainWeaponReady()) {
@@ -172,7 +172,7 @@ void AIbeheiv_Ovni::approach(float dt, GameObject* obj, AIdata* rec)
         const uint32_t self = obj->getData()->targetSlot;
         if (!targets_->findEnemyInRange(slot, &self, static_cast<int32_t>(obj->getData()->team),
                                         obj->getWorldPosition(), weaponRange(obj), rec->excludeSlot != 0,
-                                        slotOf(rec->excludedSlot)))
+                                        slotIndex(rec->excludedSlot)))
             return;
         rec->restTime = restTime(rec) * 0.1f;
         rec->state = 15;
@@ -188,7 +188,7 @@ void AIbeheiv_Ovni::approach(float dt, GameObject* obj, AIdata* rec)
         rec->hasTarget = 0;
         return;
     }
-    const uint32_t slot = slotOf(rec->targetSlot);
+    const uint32_t slot = slotIndex(rec->targetSlot);
     obj->aimMainWeaponAt(targets_->getAimPoint(slot));
     rec->lockTime += lockRate(obj, slot) * dt;
     targets_->setTargeted(slot);

@@ -9,7 +9,7 @@
 #include <OgreSceneNode.h>
 
 namespace {
-std::string particleNameOf(const VirtualReactorParams* params)
+std::string reactorParticleName(const VirtualReactorParams* params)
 {
     const auto* basic = dynamic_cast<const BasicReactorParams*>(params);
     return basic ? basic->ParticleName : std::string();
@@ -33,7 +33,7 @@ BasicReactor::BasicReactor(Placed, Ogre::SceneNode* parent, const VirtualReactor
     : VirtualReactor(Placed{}, parent, params, scene, sounds, random, slot, poolName, 1)
 {
     stock_ = stock;
-    system_ = fx::takeParticleSystem(stock_, scene_, objectName(infix), particleNameOf(params));
+    system_ = fx::takeParticleSystem(stock_, scene_, objectName(infix), reactorParticleName(params));
     if (system_)
         node_->attachObject(system_);
     linger_ = fx::longestParticleLife({system_});

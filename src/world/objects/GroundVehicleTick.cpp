@@ -19,7 +19,7 @@ namespace {
 
 // remapLinear from 0 over a width; 0 for a zero width (a 0 top speed, or a tick of dt 0), which
 // would otherwise divide by zero.
-float overWidth(float width, float x, float y1)
+float overWidthAt(float width, float x, float y1)
 {
     return width == 0.0f ? 0.0f : remapLinear(0.0f, width, x, 0.0f, y1);
 }
@@ -114,12 +114,12 @@ void GroundVehicle::updateReactors()
 void GroundVehicle::updateTreadScroll(float dt)
 {
     const GroundVehiParams& def = *vehicleParams_;
-    const float v = overWidth(def.MaxVelocity * speedMultiplier_, speed_, -def.TreadMatMovVar) * MoveMultiplyer;
+    const float v = overWidthAt(def.MaxVelocity * speedMultiplier_, speed_, -def.TreadMatMovVar) * MoveMultiplyer;
     const float turnWidth = def.TurnRate * dt;
     if (treads_.size() > 0 && treads_[0].scrollFunction)
-        treads_[0].scrollFunction->setRate(v + overWidth(turnWidth, turnStep_, def.TreadMatTurnVar));
+        treads_[0].scrollFunction->setRate(v + overWidthAt(turnWidth, turnStep_, def.TreadMatTurnVar));
     if (treads_.size() > 1 && treads_[1].scrollFunction)
-        treads_[1].scrollFunction->setRate(v + overWidth(turnWidth, turnStep_, -def.TreadMatTurnVar));
+        treads_[1].scrollFunction->setRate(v + overWidthAt(turnWidth, turnStep_, -def.TreadMatTurnVar));
 }
 
 void GroundVehicle::updateEngineSound()

@@ -25,17 +25,17 @@
 
 namespace {
 
-bool isBlankName(const std::string& name) { return name.empty() || name == " "; }
+bool isBlankAnimation(const std::string& name) { return name.empty() || name == " "; }
 
 // A named state of the entity, or null when the name is blank or the entity has no such state.
 Ogre::AnimationState* findAnimation(Ogre::Entity* entity, const std::string& name)
 {
-    if (isBlankName(name) || !entity->hasAnimationState(name))
+    if (isBlankAnimation(name) || !entity->hasAnimationState(name))
         return nullptr;
     return entity->getAnimationState(name);
 }
 
-void destroyNode(Ogre::SceneManager* scene, Ogre::SceneNode*& node)
+void destroyAndClearNode(Ogre::SceneManager* scene, Ogre::SceneNode*& node)
 {
     if (!node)
         return;
@@ -68,15 +68,15 @@ Ovni::~Ovni()
             reactor->detachToWorld();
     reactors_.clear();
     mainWeapon_.reset();
-    destroyNode(scene_, cannonNode_);
+    destroyAndClearNode(scene_, cannonNode_);
     // The aim node is gone with this: the GameObject teardown must not touch it again.
-    destroyNode(scene_, aimNode_);
+    destroyAndClearNode(scene_, aimNode_);
     destroyNodeWithEntities(turretNode_);
     turretEntity_ = nullptr;
     destroyNodeWithEntities(modelNode_);
     entity_ = nullptr;
-    destroyNode(scene_, bodyNode_);
-    destroyNode(scene_, headingNode_);
+    destroyAndClearNode(scene_, bodyNode_);
+    destroyAndClearNode(scene_, headingNode_);
 }
 
 void Ovni::destroyNodeWithEntities(Ogre::SceneNode*& node)
@@ -85,7 +85,7 @@ void Ovni::destroyNodeWithEntities(Ogre::SceneNode*& node)
         return;
     while (node->numAttachedObjects() > 0)
         scene_->destroyMovableObject(node->detachObject(static_cast<unsigned short>(0)));
-    destroyNode(scene_, node);
+    destroyAndClearNode(scene_, node);
 }
 
 void Ovni::buildScene()
@@ -105,7 +105,7 @@ void Ovni::buildScene()
     turretNode_ = modelNode_->createChildSceneNode();
     turretNode_->setFixedYawAxis(true, Ogre::Vector3::UNIT_Y);
     turretNode_->setPosition(def.TurPos);
-    if (def.HasTurret && !isBlankName(def.TurMesh)) {
+    if (def.HasTurret && !isBlankAnimation(def.TurMesh)) {
         turretEntity_ = createEntityOrNull(scene_, name + "tur", def.TurMesh, "Ovni");
         if (turretEntity_)
             turretNode_->attachObject(turretEntity_);

@@ -15,6 +15,8 @@
 #include <OgreSceneNode.h>
 #include <gtest/gtest.h>
 
+namespace ovni_behaviour {
+
 namespace {
 
 using airtest::kDt;
@@ -328,3 +330,5 @@ TEST_F(OvniBehaviourTest, AnAirObjectAndAnOvniShareTheBehaviourAndTheAirObjectFi
 }
 
 }  // namespace
+
+}  // namespace ovni_behaviour

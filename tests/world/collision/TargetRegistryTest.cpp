@@ -15,6 +15,8 @@
 #include <random>
 #include <vector>
 
+namespace target_registry {
+
 using testsupport::HeadlessOgre;
 
 namespace {
@@ -396,3 +398,5 @@ TEST_F(TargetRegistryTest, TheAimPointIsTheMiddleOfTheVisibleBody)
     EXPECT_EQ(registry.getAimPoint(slot), Ogre::Vector3::ZERO);
     scene->destroyEntity(body);
 }
+
+}  // namespace target_registry

@@ -3,7 +3,7 @@
 // game's particle scripts, materials and sounds, the definition library reading the game tree's
 // caches, a sound manager (silent or null output), a random generator and a scene.
 #include "audio/SoundManager.h"
-#include "core/HeadlessEngine.h"
+#include "headless/HeadlessEngine.h"
 #include "core/InterpolationAffector.h"
 #include "core/RandomGenerator.h"
 #include "definitions/FxParamsLibrary.h"

@@ -14,7 +14,7 @@
 #include "definitions/OvniParams.h"
 #include "definitions/ProjectileDefRegistry.h"
 #include "definitions/WarheadDefRegistry.h"
-#include "world/HeadlessWorld.h"
+#include "headless/HeadlessWorld.h"
 #include "world/PlayWorld.h"
 #include "world/objects/AirObject.h"
 #include "world/objects/GameObject.h"

@@ -18,6 +18,8 @@
 
 #include <filesystem>
 
+namespace game_object_manager {
+
 namespace {
 
 using Ogre::Vector3;
@@ -554,3 +556,5 @@ TEST_F(ObjectManager, MeshNamesThatPointNowhereCostThePartOrTheSpawnNotThePlay)
 }
 
 }  // namespace
+
+}  // namespace game_object_manager

@@ -7,7 +7,7 @@
 #include "definitions/GameObjectKind.h"
 #include "support/LogCapture.h"
 #include "world/objects/GameObjectManager.h"
-#include "world/RingDrives.h"
+#include "headless/RingDrives.h"
 #include "world/collision/CollisionRays.h"
 #include "world/effects/ParticleStock.h"
 #include "world/effects/TreadScrollFunction.h"
@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+
+namespace ground_vehicle {
 
 using Ogre::Vector3;
 using vehicletest::kDt;
@@ -1235,3 +1237,5 @@ TEST_F(GroundVehicleMended, AVehicleStraddlingTheRingDrivesBackIn)
     for (const Vector3& p : probes(v))
         EXPECT_FALSE(beyondBorder(p)) << p;
 }
+
+}  // namespace ground_vehicle

@@ -10,6 +10,8 @@
 #include <OgreAnimationState.h>
 #include <gtest/gtest.h>
 
+namespace ovni {
+
 namespace {
 
 using airtest::kDt;
@@ -541,3 +543,5 @@ TEST_F(OvniTest, FiresOnTheTriggerRestartingItsFireAnimationAndAimsAtItsTarget)
 }
 
 }  // namespace
+
+}  // namespace ovni

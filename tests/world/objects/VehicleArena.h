@@ -12,7 +12,7 @@
 #include "definitions/GroundVehiParams.h"
 #include "definitions/ProjectileDefRegistry.h"
 #include "definitions/WarheadDefRegistry.h"
-#include "world/HeadlessWorld.h"
+#include "headless/HeadlessWorld.h"
 #include "world/PlayWorld.h"
 #include "world/objects/GroundVehicle.h"
 #include "world/weapons/ProjectileManager.h"

@@ -13,6 +13,8 @@
 #include <map>
 #include <tuple>
 
+namespace vehicle_data {
+
 using testsupport::gameTreeDir;
 using Ogre::Vector3;
 
@@ -204,3 +206,5 @@ TEST_F(VehicleData, CollisionHullsAreClosedFaceOutwardAndFitTheirDefinitions)
         EXPECT_LE(box.getMaximum().y, def.CollPointBRight.y + 1e-3f);
     }
 }
+
+}  // namespace vehicle_data

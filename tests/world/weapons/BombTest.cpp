@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace bomb {
+
 using shottest::Body;
 
 namespace {
@@ -164,3 +166,5 @@ TEST_F(BombTest, DispenserWithoutAMeshBlastsOnTheGround)
 }
 
 }  // namespace
+
+}  // namespace bomb

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace ground_weapon {
+
 using weapontest::WeaponWorld;
 
 namespace {
@@ -343,3 +345,5 @@ TEST_F(GroundWeapon, DeletingAWeaponLeavesNoNodeOrSoundAndHandsItsReactorToTheWo
 }
 
 }  // namespace
+
+}  // namespace ground_weapon

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace guided_shot {
+
 using shottest::Body;
 
 namespace {
@@ -213,3 +215,5 @@ TEST_F(GuidedShotTest, SurroundFuseDamagesTheTrackedBodyItself)
 }
 
 }  // namespace
+
+}  // namespace guided_shot

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pick_up_weapon {
+
 using weapontest::WeaponWorld;
 
 namespace {
@@ -211,3 +213,5 @@ TEST_F(PickUpWeapon, ArcCoilAnimationsFollowTheShotsAndTheTrigger)
 }
 
 }  // namespace
+
+}  // namespace pick_up_weapon

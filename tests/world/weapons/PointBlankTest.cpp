@@ -9,7 +9,7 @@
 // Every round leaves along the middle of its spread, so near and far rounds fly where the gun
 // points and only the distance differs.
 #include "definitions/GroundVehiParams.h"
-#include "world/HeadlessWorld.h"
+#include "headless/HeadlessWorld.h"
 #include "world/PlayWorld.h"
 #include "world/collision/CollisionRays.h"
 #include "world/objects/GameObjectManager.h"
@@ -23,6 +23,8 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+
+namespace point_blank {
 
 namespace {
 
@@ -142,3 +144,5 @@ TEST(PointBlankFire, AWispOneOrTwoTankLengthsAwayDiesWithinHalfAgainTheTimeOfOne
             }
     EXPECT_EQ(faults.str(), "");
 }
+
+}  // namespace point_blank

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace projectile_manager {
+
 using shottest::Body;
 
 namespace {
@@ -239,3 +241,5 @@ TEST_F(ProjectileManagerTest, EveryShotsFirstLookCoversTheBarrelAndItsFirstTrave
 }
 
 }  // namespace
+
+}  // namespace projectile_manager

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace projectile {
+
 using shottest::Body;
 
 namespace {
@@ -274,3 +276,5 @@ TEST_F(BulletTest, SoundsAreNamedByTheSerialAndPlayWhileTheShotFlies)
 }
 
 }  // namespace
+
+}  // namespace projectile

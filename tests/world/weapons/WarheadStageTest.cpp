@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace warhead_stage {
+
 using shottest::Body;
 
 namespace {
@@ -189,3 +191,5 @@ TEST_F(WarheadStageTest, ClusterBlastThatMissesTheGroundNeedsAirExplosion)
 }
 
 }  // namespace
+
+}  // namespace warhead_stage

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+namespace weapon_data {
+
 namespace {
 
 class DataBuilder : public ::testing::Test, public weapontest::WeaponWorld {};
@@ -63,3 +65,5 @@ TEST_F(DataBuilder, EveryWeaponSourceHasACacheThatBuildsTheSameWeapon)
 }
 
 }  // namespace
+
+}  // namespace weapon_data

@@ -8,7 +8,7 @@
 #include "audio/SoundManager.h"
 #include "core/GamePlayData.h"
 #include "core/GameSettings.h"
-#include "core/HeadlessEngine.h"
+#include "headless/HeadlessEngine.h"
 #include "core/InterpolationAffector.h"
 #include "core/SceneContext.h"
 #include "core/SharedBlock.h"

@@ -1,4 +1,4 @@
-#include "core/HeadlessEngine.h"
+#include "headless/HeadlessEngine.h"
 
 #include "core/InterpolationAffector.h"
 

@@ -1,4 +1,4 @@
-#include "world/RingDrives.h"
+#include "headless/RingDrives.h"
 
 #include "core/SceneContext.h"
 #include "definitions/GroundVehiParams.h"

@@ -1,4 +1,4 @@
-#include "world/HeadlessWorld.h"
+#include "headless/HeadlessWorld.h"
 
 #include "core/GameCore.h"
 
