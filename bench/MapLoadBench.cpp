@@ -1,0 +1,174 @@
+// Loading each map of the game tree against loading Town, side by side in one run: the scene
+// creator's loadScene of the map from its cache (lights, sky, nodes and their meshes, the map's
+// reactors in the core's effect pool, static batches, collision bodies) on a headless engine. The
+// maps take turns, N loads each, each load timed alone; before each, untimed, the map before is
+// cleared and every mesh and skeleton no entity holds is unloaded, so each load reads its meshes
+// from their files as the first play on a map does (from the system's file cache after the first
+// round). After every load the map must stand whole, or the program fails: every node its cache
+// names with each of its entities, every static batch's mesh and every collision body it names.
+// A line per map gives its median and its ratio to Town's median; the last line the slowest ratio.
+//   map_load_bench [--loads N] [--tree GAME_TREE]
+#include "core/RandomGenerator.h"
+#include "core/SceneContext.h"
+#include "world/HeadlessWorld.h"
+#include "world/scene/SceneCreator.h"
+
+#include <OgreMeshManager.h>
+#include <OgreSkeletonManager.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: map_load_bench [--loads N] [--tree GAME_TREE]\n");
+    return 2;
+}
+
+double median(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples.empty() ? 0.0 : samples[samples.size() / 2];
+}
+
+// What is missing of the map the creator holds against its cache; "" when it stands whole.
+std::string missing(const SceneCreator& creator, const SceneContext& context, const std::string& map,
+                    const MapData& expected)
+{
+    if (creator.currentMap() != map)
+        return "the creator holds '" + creator.currentMap() + "'";
+    const std::vector<SceneNodeRecord>& nodes = creator.nodeRecords();
+    if (nodes.size() != expected.nodes.size())
+        return std::to_string(nodes.size()) + " nodes of " + std::to_string(expected.nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (!nodes[i].node)
+            return "node " + nodes[i].name + " not made";
+        if (nodes[i].meshes.size() != expected.nodes[i].meshes.size())
+            return "node " + nodes[i].name + " has " + std::to_string(nodes[i].meshes.size()) + " meshes";
+        for (const SceneMeshSlot& slot : nodes[i].meshes)
+            if (!slot.entity)
+                return "no entity of " + slot.meshName + " on node " + nodes[i].name;
+    }
+    const std::vector<StaticGeometryRecord>& statics = creator.staticRecords();
+    if (statics.size() != expected.statics.size())
+        return std::to_string(statics.size()) + " static batches of " + std::to_string(expected.statics.size());
+    for (const StaticGeometryRecord& s : statics)
+        if (!s.geometry || !s.templateEntity)
+            return "static batch of " + s.meshName + " not made";
+    for (int i = 0; i < 7; ++i)
+        if (!expected.collisionMeshes[i].empty() && !creator.collisionEntity(i))
+            return std::string("no collision body ") + SceneCreator::kCollisionEntityNames[i];
+    if (!context.moveFloors[0] || !context.projectileFloor)
+        return "no floor for the play";
+    return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    long loads = 20;
+    std::string tree = GAME_TREE_DIR;
+    for (int i = 1; i < argc; ++i) {
+        char* end = nullptr;
+        errno = 0;
+        if (!std::strcmp(argv[i], "--loads") && i + 1 < argc) {
+            loads = std::strtol(argv[++i], &end, 10);
+            if (errno || *end || loads < 1 || loads > 100000)
+                return usage();
+        } else if (!std::strcmp(argv[i], "--tree") && i + 1 < argc) {
+            tree = argv[++i];
+        } else {
+            return usage();
+        }
+    }
+    if (!std::filesystem::exists(tree + "/Data/Scenes/Town")) {
+        std::fprintf(stderr, "map_load_bench: no game tree with Town at %s\n", tree.c_str());
+        return 2;
+    }
+    tree = std::filesystem::absolute(tree).string();
+    std::filesystem::current_path(tree + "/Bin/Game");
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+    std::vector<std::string> maps{"Town"};
+    for (const auto& entry : std::filesystem::directory_iterator(tree + "/Data/Scenes"))
+        if (entry.is_directory() && entry.path().filename() != "Town")
+            maps.push_back(entry.path().filename().string());
+    std::sort(maps.begin() + 1, maps.end());
+
+    const std::string media =
+        (std::filesystem::temp_directory_path() / ("map_load_bench_" + std::to_string(::getpid()))).string();
+    int status = 0;
+    {
+        RandomGenerator random;
+        random.seed(1);
+        HeadlessWorld::Options options;
+        options.gameTree = tree;
+        options.mediaDir = media;
+        options.logName = "map_load_bench.log";
+        options.map = "";  // the maps are loaded below
+        options.coreRandom = &random;
+        HeadlessWorld headless(options);
+        SceneCreator& creator = *headless.creator;
+        std::map<std::string, MapData> expected;
+        for (const std::string& map : maps) {
+            std::string problem;
+            if (!SceneCreator::readMapCache(SceneCreator::cachePath(map), expected[map], &problem)) {
+                std::fprintf(stderr, "map_load_bench: the cache of %s: %s\n", map.c_str(), problem.c_str());
+                status = 1;
+            }
+        }
+        std::map<std::string, std::vector<double>> times;
+        for (long round = 0; round < loads && status == 0; ++round)
+            for (const std::string& map : maps) {
+                creator.clear();
+                Ogre::MeshManager::getSingleton().unloadUnreferencedResources();
+                Ogre::SkeletonManager::getSingleton().unloadUnreferencedResources();
+                const auto start = std::chrono::steady_clock::now();
+                creator.loadScene(map);
+                const auto end = std::chrono::steady_clock::now();
+                times[map].push_back(std::chrono::duration<double, std::milli>(end - start).count());
+                const std::string fault = missing(creator, headless.context, map, expected[map]);
+                if (!fault.empty()) {
+                    std::fprintf(stderr, "map_load_bench: %s loaded wrong: %s\n", map.c_str(), fault.c_str());
+                    status = 1;
+                    break;
+                }
+            }
+        if (status == 0) {
+            const double town = median(times["Town"]);
+            std::string slowest = "Town";
+            double worst = 1.0;
+            for (const std::string& map : maps) {
+                const double m = median(times[map]);
+                const double ratio = town > 0.0 ? m / town : 0.0;
+                size_t bodies = 0;
+                for (const std::string& mesh : expected[map].collisionMeshes)
+                    bodies += mesh.empty() ? 0 : 1;
+                std::printf("map load: %s median %.3f ms over %ld loads, %.2fx Town's (%zu nodes, %zu static batches, "
+                            "%zu collision bodies)\n",
+                            map.c_str(), m, loads, ratio, expected[map].nodes.size(), expected[map].statics.size(),
+                            bodies);
+                if (ratio > worst) {
+                    worst = ratio;
+                    slowest = map;
+                }
+            }
+            std::printf("map load: %zu maps, slowest %s at %.2fx Town's median load\n", maps.size(), slowest.c_str(),
+                        worst);
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(media, ec);
+    return status;
+}
