@@ -1,19 +1,26 @@
 // Loading each map of the game tree against loading Town, side by side in one run: the scene
 // creator's loadScene of the map from its cache (lights, sky, nodes and their meshes, the map's
 // reactors in the core's effect pool, static batches, collision bodies) on a headless engine. The
-// maps take turns, N loads each, each load timed alone; before each, untimed, the map before is
-// cleared and every mesh and skeleton no entity holds is unloaded, so each load reads its meshes
-// from their files as the first play on a map does (from the system's file cache after the first
-// round). After every load the map must stand whole, or the program fails: every node its cache
+// maps take turns, N loads each, each load timed alone into an empty scene by a new creator;
+// before each, untimed, the creator before goes with its map and every mesh and skeleton no entity
+// holds is unloaded, so each load reads its meshes from their files as the first play on a map
+// does (from the system's file cache after the first round). After every load the map must stand whole, or the program fails: every node its cache
 // names with each of its entities, every static batch's mesh and every collision body it names.
 // A line per map gives its median and its ratio to Town's median; the last line the slowest ratio.
 //   map_load_bench [--loads N] [--tree GAME_TREE]
+#include "audio/SoundManager.h"
+#include "core/GameCore.h"
+#include "core/GamePlayData.h"
+#include "core/GameSettings.h"
 #include "core/RandomGenerator.h"
 #include "core/SceneContext.h"
+#include "definitions/FxParamsLibrary.h"
 #include "world/HeadlessWorld.h"
+#include "world/effects/FxPool.h"
 #include "world/scene/SceneCreator.h"
 
 #include <OgreMeshManager.h>
+#include <OgreRoot.h>
 #include <OgreSkeletonManager.h>
 
 #include <algorithm>
@@ -24,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -110,16 +118,17 @@ int main(int argc, char** argv)
         (std::filesystem::temp_directory_path() / ("map_load_bench_" + std::to_string(::getpid()))).string();
     int status = 0;
     {
+        HeadlessWorld::Engine engine(tree, media, "map_load_bench.log");
+        audio::SoundManager sounds;
+        Ogre::SceneManager* scene = engine.root()->createSceneManager();
         RandomGenerator random;
         random.seed(1);
-        HeadlessWorld::Options options;
-        options.gameTree = tree;
-        options.mediaDir = media;
-        options.logName = "map_load_bench.log";
-        options.map = "";  // the maps are loaded below
-        options.coreRandom = &random;
-        HeadlessWorld headless(options);
-        SceneCreator& creator = *headless.creator;
+        FxParamsLibrary fxLibrary;
+        std::unique_ptr<FxPool> fx = makeCoreFxPool(scene, &fxLibrary, &sounds, &random);
+        GamePlayData playData;
+        playData.loadSettings();
+        GameSettings settings;
+        SceneContext context(&sounds);
         std::map<std::string, MapData> expected;
         for (const std::string& map : maps) {
             std::string problem;
@@ -131,14 +140,14 @@ int main(int argc, char** argv)
         std::map<std::string, std::vector<double>> times;
         for (long round = 0; round < loads && status == 0; ++round)
             for (const std::string& map : maps) {
-                creator.clear();
                 Ogre::MeshManager::getSingleton().unloadUnreferencedResources();
                 Ogre::SkeletonManager::getSingleton().unloadUnreferencedResources();
+                SceneCreator creator(&playData, scene, nullptr, nullptr, &settings, "", &context, fx.get());
                 const auto start = std::chrono::steady_clock::now();
                 creator.loadScene(map);
                 const auto end = std::chrono::steady_clock::now();
                 times[map].push_back(std::chrono::duration<double, std::milli>(end - start).count());
-                const std::string fault = missing(creator, headless.context, map, expected[map]);
+                const std::string fault = missing(creator, context, map, expected[map]);
                 if (!fault.empty()) {
                     std::fprintf(stderr, "map_load_bench: %s loaded wrong: %s\n", map.c_str(), fault.c_str());
                     status = 1;
@@ -167,6 +176,9 @@ int main(int argc, char** argv)
             std::printf("map load: %zu maps, slowest %s at %.2fx Town's median load\n", maps.size(), slowest.c_str(),
                         worst);
         }
+        // The pool's effects live in the scene: they go first.
+        fx.reset();
+        engine.root()->destroySceneManager(scene);
     }
     std::error_code ec;
     std::filesystem::remove_all(media, ec);
