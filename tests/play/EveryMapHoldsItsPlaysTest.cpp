@@ -1,8 +1,9 @@
 // Every map of the game tree as each rules file that names it plays it, at that file's border
-// scale: the map loaded headless with the play's world, the file's own cached rules over it (the
-// border scaled, the player at the start, the areas placed), and what a play needs of the map
-// checked against the fence, the wall and the map's own collision bodies. The table comes from the
-// tree, so a new map or a mode moved onto one is checked without a line here.
+// scale: the map loaded headless over Town (as a play loads it over the menus' map) with the
+// play's world, the file's own cached rules over it (the border scaled, the player at the start,
+// the areas placed), and what a play needs of the map checked against the fence, the wall and the
+// map's own collision bodies. The table comes from the tree, so a new map or a mode moved onto one
+// is checked without a line here.
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
 #include "core/SceneContext.h"
@@ -93,7 +94,7 @@ public:
         HeadlessWorld::Options o;
         o.engine = &engine;
         o.sounds = &sounds;
-        o.map = map;
+        o.playMap = map;
         return o;
     }
 

@@ -94,8 +94,9 @@ using GroundVehicleTicks = Vehicle;
 using GroundVehicleLife = Vehicle;
 using GroundVehicleMended = Vehicle;
 
-// Each map of the game tree as its plays have it, at each border scale its rules files use: Town's
-// houses, fountain, tower and crate stack against the border's wall, and every other map's props.
+// Each map of the game tree as its plays have it (loaded over Town, the menus' map), at each border
+// scale its rules files use: Town's houses, fountain, tower and crate stack against the border's
+// wall, and every other map's props.
 class GroundVehicleRingOnMap : public ::testing::TestWithParam<testsupport::MapPlay> {
 protected:
     HeadlessWorld::Options options()
@@ -103,7 +104,7 @@ protected:
         HeadlessWorld::Options o;
         o.gameTree = testsupport::gameTreeDir();
         o.mediaDir = tree.path("Particles");
-        o.map = GetParam().map;
+        o.playMap = GetParam().map;
         o.playAreaScale = GetParam().borderScale;
         return o;
     }
