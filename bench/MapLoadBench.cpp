@@ -2,11 +2,15 @@
 // creator's loadScene of the map from its cache (lights, sky, nodes and their meshes, the map's
 // reactors in the core's effect pool, static batches, collision bodies) on a headless engine. The
 // maps take turns, N loads each, each load timed alone into an empty scene by a new creator;
-// before each, untimed, the creator before goes with its map and every mesh and skeleton no entity
-// holds is unloaded, so each load reads its meshes from their files as the first play on a map
-// does (from the system's file cache after the first round). After every load the map must stand whole, or the program fails: every node its cache
-// names with each of its entities, every static batch's mesh and every collision body it names.
-// A line per map gives its median and its ratio to Town's median; the last line the slowest ratio.
+// between loads, untimed, the creator goes with its map, the effect pool runs until the map's
+// reactors it let go have finished (as the frames after a play do; their particle systems go back
+// to the pool's stock for the next load), and every mesh and skeleton no entity holds is unloaded,
+// so each load reads its meshes from their files as the first play on a map does (from the
+// system's file cache after the first round). After every load the map must stand whole, or the
+// program fails: every node its cache names with each of its entities, every static batch's mesh
+// and every collision body it names. A line per map gives its median and its first load (its
+// reactors' particle systems copied from their templates), each against Town's; the last line
+// the slowest ratios.
 //   map_load_bench [--loads N] [--tree GAME_TREE]
 #include "audio/SoundManager.h"
 #include "core/GameCore.h"
@@ -142,39 +146,57 @@ int main(int argc, char** argv)
             for (const std::string& map : maps) {
                 Ogre::MeshManager::getSingleton().unloadUnreferencedResources();
                 Ogre::SkeletonManager::getSingleton().unloadUnreferencedResources();
-                SceneCreator creator(&playData, scene, nullptr, nullptr, &settings, "", &context, fx.get());
-                const auto start = std::chrono::steady_clock::now();
-                creator.loadScene(map);
-                const auto end = std::chrono::steady_clock::now();
-                times[map].push_back(std::chrono::duration<double, std::milli>(end - start).count());
-                const std::string fault = missing(creator, context, map, expected[map]);
-                if (!fault.empty()) {
-                    std::fprintf(stderr, "map_load_bench: %s loaded wrong: %s\n", map.c_str(), fault.c_str());
+                {
+                    SceneCreator creator(&playData, scene, nullptr, nullptr, &settings, "", &context, fx.get());
+                    const auto start = std::chrono::steady_clock::now();
+                    creator.loadScene(map);
+                    const auto end = std::chrono::steady_clock::now();
+                    times[map].push_back(std::chrono::duration<double, std::milli>(end - start).count());
+                    const std::string fault = missing(creator, context, map, expected[map]);
+                    if (!fault.empty()) {
+                        std::fprintf(stderr, "map_load_bench: %s loaded wrong: %s\n", map.c_str(), fault.c_str());
+                        status = 1;
+                        break;
+                    }
+                }
+                // A minute of frames at most: a reactor let go that never finishes is the pool's fault.
+                for (int frame = 0; frame < 3600 && fx->liveReactorCount() > 0; ++frame)
+                    fx->update(1.0f / 60.0f);
+                if (fx->liveReactorCount() > 0) {
+                    std::fprintf(stderr, "map_load_bench: %zu reactors of %s still burn a minute after it went\n",
+                                 fx->liveReactorCount(), map.c_str());
                     status = 1;
                     break;
                 }
             }
         if (status == 0) {
-            const double town = median(times["Town"]);
-            std::string slowest = "Town";
-            double worst = 1.0;
+            const double town = median(times["Town"]), townFirst = times["Town"].front();
+            std::string slowest = "Town", slowestFirst = "Town";
+            double worst = 1.0, worstFirst = 1.0;
             for (const std::string& map : maps) {
-                const double m = median(times[map]);
+                const double m = median(times[map]), first = times[map].front();
                 const double ratio = town > 0.0 ? m / town : 0.0;
-                size_t bodies = 0;
+                const double firstRatio = townFirst > 0.0 ? first / townFirst : 0.0;
+                size_t bodies = 0, reactors = 0;
                 for (const std::string& mesh : expected[map].collisionMeshes)
                     bodies += mesh.empty() ? 0 : 1;
-                std::printf("map load: %s median %.3f ms over %ld loads, %.2fx Town's (%zu nodes, %zu static batches, "
-                            "%zu collision bodies)\n",
-                            map.c_str(), m, loads, ratio, expected[map].nodes.size(), expected[map].statics.size(),
-                            bodies);
+                for (const MapData::Node& node : expected[map].nodes)
+                    reactors += node.reactors.size();
+                std::printf("map load: %s median %.3f ms over %ld loads, %.2fx Town's; first %.3f ms, %.2fx Town's "
+                            "(%zu nodes, %zu reactors, %zu static batches, %zu collision bodies)\n",
+                            map.c_str(), m, loads, ratio, first, firstRatio, expected[map].nodes.size(), reactors,
+                            expected[map].statics.size(), bodies);
                 if (ratio > worst) {
                     worst = ratio;
                     slowest = map;
                 }
+                if (firstRatio > worstFirst) {
+                    worstFirst = firstRatio;
+                    slowestFirst = map;
+                }
             }
-            std::printf("map load: %zu maps, slowest %s at %.2fx Town's median load\n", maps.size(), slowest.c_str(),
-                        worst);
+            std::printf("map load: %zu maps, slowest %s at %.2fx Town's median load, %s at %.2fx its first load\n",
+                        maps.size(), slowest.c_str(), worst, slowestFirst.c_str(), worstFirst);
         }
         // The pool's effects live in the scene: they go first.
         fx.reset();
