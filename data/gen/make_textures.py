@@ -207,23 +207,35 @@ def sky_foundry():
     return px
 
 
-# The town at night: a dark sky with stars, and the warm light of the street lamps.
+# The town at night: a dark sky with small stars. The dome spreads the texture wide, so it is
+# finer than the others, and plain between the stars (each a single texel), which keeps it small.
+NIGHT = 256
+
+
 def sky_night():
-    n = octaves(S, 161, (4, 8, 16))
     rnd = random.Random(171)
-    stars = {(rnd.randrange(S), rnd.randrange(S)): 140 + rnd.random() * 115 for _ in range(140)}
+    stars = {(rnd.randrange(NIGHT), rnd.randrange(NIGHT)): 110 + rnd.random() * 120 for _ in range(260)}
     def px(x, y):
-        t = y / (S - 1)
+        t = y / (NIGHT - 1)
         base = (6 + 14 * t, 9 + 18 * t, 24 + 34 * t)
-        haze = max(0.0, n(x, y) - 0.6) * 0.5
         star = stars.get((x, y), 0)
-        return tuple(max(b + 60 * haze, star) for b in base) + (255,)
+        return tuple(max(b, star) for b in base) + (255,)
     return px
 
 
 def lamp_glow():
     def px(x, y):
         return (255, 236 - y // 4, 180 - y // 2, 255)
+    return px
+
+
+def window():
+    """A lit window at night: warm light behind a cross of dark frames."""
+    def px(x, y):
+        frame = x < 8 or x > S - 9 or y < 8 or y > S - 9 or abs(x - S // 2) < 4 or abs(y - S // 2) < 4
+        if frame:
+            return (40, 34, 30, 255)
+        return (255, 214 - y // 3, 130 - y // 4, 255)
     return px
 
 
@@ -241,5 +253,6 @@ for name, make in [("vt_ground", ground), ("vt_asphalt", asphalt), ("vt_bricks",
                    ("vt_sky", sky), ("vt_border", border), ("vt_bubble", bubble),
                    ("vt_foundry_floor", foundry_floor), ("vt_metal", metal), ("vt_rust", rust), ("vt_belt", belt),
                    ("vt_hazard", hazard), ("vt_molten", molten), ("vt_sky_foundry", sky_foundry),
-                   ("vt_sky_night", sky_night), ("vt_lamp_glow", lamp_glow), ("vt_lamp_pool", lamp_pool)]:
+                   ("vt_lamp_glow", lamp_glow), ("vt_lamp_pool", lamp_pool), ("vt_window", window)]:
     write_png(os.path.join(OUT, name + ".png"), S, S, make())
+write_png(os.path.join(OUT, "vt_sky_night.png"), NIGHT, NIGHT, sky_night())

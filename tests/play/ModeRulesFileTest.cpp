@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 #include "support/StderrCapture.h"
 #include "support/TestSupport.h"
+#include "world/scene/SceneCreator.h"
 
 #include <OgreException.h>
 #include <gtest/gtest.h>
@@ -756,7 +757,9 @@ TEST(ModeRulesFile, EveryLevelOfTheGameReadsBackFromItsCache)
         const std::vector<uint8_t> shipped(file.begin(), file.end());
         EXPECT_EQ(fromIni->cacheBytes(name), shipped);
         EXPECT_EQ(e->cacheBytes(name), shipped);
-        EXPECT_EQ(e->Scene, "Town");
+        // A map the game has: its cache was built beside the rules'.
+        EXPECT_FALSE(e->Scene.empty());
+        EXPECT_TRUE(std::filesystem::exists(SceneCreator::cachePath(e->Scene))) << e->Scene;
         ASSERT_GT(e.data.numOvniTypes(), 0u);
         for (const OvniSpawnType& type : e.data.ovniTypes) {
             ASSERT_NE(type.definition, nullptr) << type.name;
