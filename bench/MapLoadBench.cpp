@@ -8,9 +8,9 @@
 // so each load reads its meshes from their files as the first play on a map does (from the
 // system's file cache after the first round). After every load the map must stand whole, or the
 // program fails: every node its cache names with each of its entities, every static batch's mesh
-// and every collision body it names. A line per map gives its median and its first load (its
-// reactors' particle systems copied from their templates), each against Town's; the last line
-// the slowest ratios.
+// and every collision body it names. A line per map gives its median against Town's, and its first
+// load (its reactors' particle systems copied from their templates; Town's first also pays what
+// the process does once, so it is no base to compare with); the last line the slowest ratio.
 //   map_load_bench [--loads N] [--tree GAME_TREE]
 #include "audio/SoundManager.h"
 #include "core/GameCore.h"
@@ -170,33 +170,28 @@ int main(int argc, char** argv)
                 }
             }
         if (status == 0) {
-            const double town = median(times["Town"]), townFirst = times["Town"].front();
-            std::string slowest = "Town", slowestFirst = "Town";
-            double worst = 1.0, worstFirst = 1.0;
+            const double town = median(times["Town"]);
+            std::string slowest = "Town";
+            double worst = 1.0;
             for (const std::string& map : maps) {
-                const double m = median(times[map]), first = times[map].front();
+                const double m = median(times[map]);
                 const double ratio = town > 0.0 ? m / town : 0.0;
-                const double firstRatio = townFirst > 0.0 ? first / townFirst : 0.0;
                 size_t bodies = 0, reactors = 0;
                 for (const std::string& mesh : expected[map].collisionMeshes)
                     bodies += mesh.empty() ? 0 : 1;
                 for (const MapData::Node& node : expected[map].nodes)
                     reactors += node.reactors.size();
-                std::printf("map load: %s median %.3f ms over %ld loads, %.2fx Town's; first %.3f ms, %.2fx Town's "
-                            "(%zu nodes, %zu reactors, %zu static batches, %zu collision bodies)\n",
-                            map.c_str(), m, loads, ratio, first, firstRatio, expected[map].nodes.size(), reactors,
+                std::printf("map load: %s median %.3f ms over %ld loads, %.2fx Town's; first %.3f ms (%zu nodes, "
+                            "%zu reactors, %zu static batches, %zu collision bodies)\n",
+                            map.c_str(), m, loads, ratio, times[map].front(), expected[map].nodes.size(), reactors,
                             expected[map].statics.size(), bodies);
                 if (ratio > worst) {
                     worst = ratio;
                     slowest = map;
                 }
-                if (firstRatio > worstFirst) {
-                    worstFirst = firstRatio;
-                    slowestFirst = map;
-                }
             }
-            std::printf("map load: %zu maps, slowest %s at %.2fx Town's median load, %s at %.2fx its first load\n",
-                        maps.size(), slowest.c_str(), worst, slowestFirst.c_str(), worstFirst);
+            std::printf("map load: %zu maps, slowest %s at %.2fx Town's median load\n", maps.size(), slowest.c_str(),
+                        worst);
         }
         // The pool's effects live in the scene: they go first.
         fx.reset();
