@@ -1,19 +1,19 @@
-// One play tick of a busy arena over Town: the world's share of the tick (AI, objects,
-// projectiles, pickups, effects) on a headless engine with effects and silent sound. The player's
-// abrams (taking no damage), 50 Ovni on the floor, 10 marauders chasing the player, 10 pickups and
-// up to 100 shots in flight (the counts are options); seed 1. After N/10 warm-up ticks, each of N
-// ticks of 1/60 s is timed alone; between ticks, untimed, the dead are replaced, taken pickups
-// respawn, shots are fired while fewer than the count fly, and the scene graph is brought up to
-// date as a rendered frame would. A line gives the median of the first 200 ticks, warm-up
-// included (a start-up spike shows there); the last line gives the shots' body hits a tick too: in
-// one arena, a denser crowd is hit more often, and every hit ends in a blast. --area-scale S scales the
-// play area and its border by S, as a mode's border scale does, so a crowd S*S times the default
-// meets the default density. --cold walks 64 MiB, far more than a core's own caches hold, before
-// each tick, untimed, so every tick starts with the world's data out of them: a small arena's world
-// stays in cache from tick to tick and a crowd's cannot, and the cold ticks compare the two on the
-// same footing.
+// One play tick of a busy arena over a map (Town, or the one --map names): the world's share of
+// the tick (AI, objects, projectiles, pickups, effects) on a headless engine with effects and
+// silent sound. The player's abrams (taking no damage), 50 Ovni on the floor, 10 marauders chasing
+// the player, 10 pickups and up to 100 shots in flight (the counts are options); seed 1. After N/10
+// warm-up ticks, each of N ticks of 1/60 s is timed alone; between ticks, untimed, the dead are
+// replaced, taken pickups respawn, shots are fired while fewer than the count fly, and the scene
+// graph is brought up to date as a rendered frame would. A line gives the median of the first 200
+// ticks, warm-up included (a start-up spike shows there); the last line gives the shots' body hits
+// a tick too: in one arena, a denser crowd is hit more often, and every hit ends in a blast.
+// --area-scale S scales the play area and its border by S, as a mode's border scale does, so a
+// crowd S*S times the default meets the default density. --cold walks 64 MiB, far more than a
+// core's own caches hold, before each tick, untimed, so every tick starts with the world's data out
+// of them: a small arena's world stays in cache from tick to tick and a crowd's cannot, and the
+// cold ticks compare the two on the same footing.
 //   play_tick_bench [--ticks N] [--ovni N] [--vehicles N] [--shots N] [--pickups N] [--area-scale S]
-//                   [--cold] [--tree GAME_TREE]
+//                   [--cold] [--map MAP] [--tree GAME_TREE]
 #include "audio/SoundManager.h"
 #include "core/GamePlayData.h"
 #include "core/GameSettings.h"
@@ -77,7 +77,7 @@ struct Counts {
 int usage()
 {
     std::fprintf(stderr, "usage: play_tick_bench [--ticks N] [--ovni N] [--vehicles N] [--shots N] [--pickups N] "
-                         "[--area-scale S] [--cold] [--tree GAME_TREE]\n");
+                         "[--area-scale S] [--cold] [--map MAP] [--tree GAME_TREE]\n");
     return 2;
 }
 
@@ -240,6 +240,7 @@ int main(int argc, char** argv)
     Counts counts;
     float areaScale = 1.0f;
     bool cold = false;
+    std::string map = "Town";
     std::string tree = GAME_TREE_DIR;
     // A whole number from min to max, or nothing.
     const auto number = [](const char* text, long min, long max, long& out) {
@@ -274,14 +275,16 @@ int main(int argc, char** argv)
                 return usage();
         } else if (!std::strcmp(argv[i], "--cold")) {
             cold = true;
+        } else if (!std::strcmp(argv[i], "--map") && i + 1 < argc) {
+            map = argv[++i];
         } else if (!std::strcmp(argv[i], "--tree") && i + 1 < argc) {
             tree = argv[++i];
         } else {
             return usage();
         }
     }
-    if (!std::filesystem::exists(tree + "/Data/Scenes/Town")) {
-        std::fprintf(stderr, "play_tick_bench: no game tree with Town at %s\n", tree.c_str());
+    if (map.empty() || map.find('/') != std::string::npos || !std::filesystem::exists(tree + "/Data/Scenes/" + map)) {
+        std::fprintf(stderr, "play_tick_bench: no game tree with the map '%s' at %s\n", map.c_str(), tree.c_str());
         return 2;
     }
     tree = std::filesystem::absolute(tree).string();
@@ -298,6 +301,7 @@ int main(int argc, char** argv)
         options.mediaDir = media;
         options.logName = "play_tick_bench.log";
         options.playAreaScale = areaScale;
+        options.map = map;
         options.beforeMap = [](HeadlessWorld& w) { w.playData.playPhase = 1; };
         HeadlessWorld headless(options);
         {
@@ -339,10 +343,10 @@ int main(int argc, char** argv)
                 std::printf("play tick start: median %.3f ms over the first %zu ticks\n", quantile(first, 0.5),
                             first.size());
                 std::printf("play tick: median %.3f ms, p99 %.3f ms over %ld ticks (%ld Ovni, %ld vehicles, "
-                            "%ld projectiles, %ld pickups, %.1f body hits a tick, area x%.3g%s)\n",
+                            "%ld projectiles, %ld pickups, %.1f body hits a tick, area x%.3g%s, %s)\n",
                             quantile(times, 0.5), quantile(times, 0.99), ticks, std::lround(ovni / n),
                             std::lround(vehicles / n), std::lround(projectiles / n), std::lround(pickups / n), hits / n,
-                            static_cast<double>(areaScale), cold ? ", cold caches" : "");
+                            static_cast<double>(areaScale), cold ? ", cold caches" : "", map.c_str());
             }
         }
     }

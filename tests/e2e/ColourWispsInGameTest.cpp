@@ -1,11 +1,13 @@
 // The colour modes' wisps as the play camera shows them, at 800 x 600 in real plays with a sight
-// player at the controls: Colour Furnace's red, green and blue wisps each show the hue of the
-// chain ball its kill lights, and each is far from the others and from the plain wisp's magenta
-// (seen in Last Light), by day and with every light of the scene down (their bodies glow on
-// their own, so they keep their colour where the light is poor).
+// player at the controls: in every play that fields them (Colour Furnace and Colour Combo, each on
+// its own map) the red, green and blue wisps each show the hue of the chain ball its kill lights,
+// and each is far from the others and from the plain wisp's magenta as a play on the same map
+// shows it, by day and with every light of the scene down (their bodies glow on their own, so they
+// keep their colour where the light is poor).
 #include "core/CampaignData.h"
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
+#include "core/PlayerProfile.h"
 #include "definitions/OvniParams.h"
 #include "play/GS_PlayOnly.h"
 #include "play/GameRulesManager.h"
@@ -13,6 +15,8 @@
 #include "support/PlayTestSupport.h"
 #include "support/ScreenColour.h"
 #include "support/SightPlayer.h"
+#include "support/TestSupport.h"
+#include "world/collision/CollisionRays.h"
 #include "world/objects/GameObjectManager.h"
 #include "world/objects/GroundVehicle.h"
 #include "world/objects/Ovni.h"
@@ -23,6 +27,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -42,6 +48,10 @@ constexpr int kFramesSettled = 15;
 constexpr float kMinSpan = 18.0f;
 constexpr int kSamples = 6;    // measurements of each kind
 constexpr int kSampleGap = 5;  // frames at least between two of one kind
+// The title menu's items are the modes in the mode table's order: Colour Combo is the fifth.
+constexpr uint32_t kColourComboMode = 4;
+// The radius of the disc round the body's middle whose pixels are read, in parts of its box's side.
+constexpr float kDiscShare = 0.25f;
 
 struct Measured {
     std::vector<double> hues;  // one per frame a wisp of the kind was measured in
@@ -96,6 +106,45 @@ private:
     std::vector<Ogre::MovableObject*> hidden_;
 };
 
+// Whether any entity drawn stands between the camera and the disc of the wisp's body whose pixels
+// are measured (its radius `discPixels` in a window `height` pixels high): a tree's crown, a roof
+// or another object. The pixels would be its own: a blue wisp behind a crown read the leaves' hue,
+// 111 degrees, near the green wisps'. The wisp's own entities are no cover.
+bool coveredFromCamera(Ogre::SceneManager* scene, Ogre::Camera* camera, const Ovni* ovni, float discPixels,
+                       int height)
+{
+    const Ogre::Vector3 eye = camera->getDerivedPosition();
+    const Ogre::Vector3 centre = ovni->getBodyNode()->_getDerivedPosition();
+    const float depth = (centre - eye).dotProduct(camera->getDerivedDirection());
+    const float radius = discPixels * 2.0f * depth * Ogre::Math::Tan(camera->getFOVy() * 0.5f) / height;
+    const Ogre::Vector3 right = camera->getDerivedRight() * radius, up = camera->getDerivedUp() * radius;
+    const Ogre::Vector3 disc[] = {centre, centre + right, centre - right, centre + up, centre - up};
+    const auto ownEntity = [&](const Ogre::Entity* e) {
+        for (const Ogre::Node* n = e->getParentNode(); n; n = n->getParent())
+            if (n == ovni->getMainNode())
+                return true;
+        return false;
+    };
+    for (const auto& [name, object] : scene->getMovableObjects("Entity")) {
+        auto* entity = static_cast<Ogre::Entity*>(object);
+        if (!entity->isVisible() || !entity->isInScene() || ownEntity(entity))
+            continue;
+        const Ogre::AxisAlignedBox box = entity->getWorldBoundingBox(true);
+        for (const Ogre::Vector3& point : disc) {
+            const float distance = eye.distance(point);
+            const Ogre::Ray ray(eye, (point - eye) / distance);
+            const std::pair<bool, Ogre::Real> inBox = ray.intersects(box);
+            if (!inBox.first || inBox.second >= distance)
+                continue;
+            Ogre::Vector3 hit;
+            float closest = -1.0f;
+            if (raycastToMesh(entity, ray, hit, closest) && closest < distance)
+                return true;
+        }
+    }
+    return false;
+}
+
 struct Box {
     Ogre::Vector2 min, max;
     bool overlaps(const Box& o) const
@@ -106,11 +155,12 @@ struct Box {
 
 // Runs the play with a sight player at the controls (its kills make room for new saucers, its
 // driving brings them into view), drawn without the HUD and the effects, and measures each wisp of
-// the named kinds that shows whole in the window, big enough, settled and clear of every other
-// object's box: the mean hue of the saturated pixels round its body's centre. Until each kind has
-// kSamples or `maxFrames` ran. The player reads the world, not the pixels, so a frame is drawn only
-// when the one before showed a wisp to measure (one that still does after a fifteenth of a second
-// is measured on it): the other frames' pictures would be read by nobody.
+// the named kinds that shows whole in the window, big enough, settled, clear of every other
+// object's box and with nothing drawn before the middle of its body: the mean hue of the saturated
+// pixels round its body's centre. Until each kind has kSamples or `maxFrames` ran. The player
+// reads the world, not the pixels, so a frame is drawn only when the one before showed a wisp to
+// measure (one that still does after a fifteenth of a second is measured on it): the other frames'
+// pictures would be read by nobody.
 std::map<std::string, Measured> watchWisps(GameHarness& game, GS_PlayOnly* play, const std::vector<std::string>& kinds,
                                            int maxFrames, const std::string& shotName)
 {
@@ -168,7 +218,8 @@ std::map<std::string, Measured> watchWisps(GameHarness& game, GS_PlayOnly* play,
             bool clear = true;
             for (const auto& [other, otherBox] : boxes)
                 clear = clear && (other == o || !box.overlaps(otherBox));
-            if (clear)
+            const float disc = kDiscShare * std::min(size.x, size.y);
+            if (clear && !coveredFromCamera(game.sceneManager(), camera, ovni, disc, h))
                 found.push_back({ovni, kind, box});
         }
         return found;
@@ -192,7 +243,7 @@ std::map<std::string, Measured> watchWisps(GameHarness& game, GS_PlayOnly* play,
             const Ogre::Vector2 size = m.box.max - m.box.min;
             const Ogre::Vector2 centre =
                 testsupport::toScreen(camera, m.ovni->getBodyNode()->_getDerivedPosition(), w, h);
-            const ScreenColour c = testsupport::colourAround(shot, centre, 0.25f * std::min(size.x, size.y));
+            const ScreenColour c = testsupport::colourAround(shot, centre, kDiscShare * std::min(size.x, size.y));
             // Pixels of one hue, or the circle took in what lies beside the body.
             if (c.pixels < 20 || c.agreement < 0.9)
                 continue;
@@ -222,12 +273,60 @@ GS_PlayOnly* playUndrawn(GameHarness& game, uint32_t tier, uint32_t challenge)
     return play;
 }
 
+// A play of the title menu's mode `mode` (one the profile has earned: a new profile has it locked),
+// chosen there with Return, from its start to its playing phase; none of its frames drawn.
+GS_PlayOnly* modeUndrawn(GameHarness& game, uint32_t mode)
+{
+    game.setDrawEvery(1 << 20);
+    testsupport::leaveStateFor(game, 0);  // the title menu
+    GS_PlayOnly* play = nullptr;
+    GameModeDef* def = game.session()->profile ? game.session()->profile->getMode(mode) : nullptr;
+    if (game.enterMainMenu() && def) {
+        def->locked = false;
+        game.moveMouseTo(5, 5);  // off the buttons
+        game.frame();
+        game.session()->selectedIndex = mode;
+        game.tapKey(OIS::KC_RETURN);
+        play = testsupport::playUntilPlaying(game);
+    }
+    game.setDrawEvery(1);
+    return play;
+}
+
 // Every light of the scene off and the ambient light near black.
 void lightsDown(Ogre::SceneManager* scene)
 {
     scene->setAmbientLight(Ogre::ColourValue(0.04f, 0.04f, 0.05f));
     for (const auto& [name, object] : scene->getMovableObjects("Light"))
         object->setVisible(false);
+}
+
+// Plays until each of the kinds was measured kSamples times, three plays at most (begun by
+// `start`; the first is `running` when given): a play can end, or keep a kind out of view, before
+// then. `dark`: with every light of each play down.
+std::map<std::string, Measured> watchKinds(GameHarness& game, const std::function<GS_PlayOnly*()>& start,
+                                           GS_PlayOnly* running, const std::vector<std::string>& kinds, bool dark,
+                                           const std::string& shotName)
+{
+    std::map<std::string, Measured> measured;
+    for (int go = 0; go < 3; ++go) {
+        GS_PlayOnly* p = running && go == 0 ? running : start();
+        if (!p)
+            break;
+        if (dark)
+            lightsDown(game.sceneManager());
+        std::vector<std::string> wanted;
+        for (const std::string& k : kinds)
+            if (measured[k].hues.size() < static_cast<size_t>(kSamples))
+                wanted.push_back(k);
+        if (wanted.empty())
+            break;
+        for (auto& [kind, m] : watchWisps(game, p, wanted, static_cast<int>(70.0f / kDt), shotName))
+            for (double h : m.hues)
+                if (measured[kind].hues.size() < static_cast<size_t>(kSamples))
+                    measured[kind].hues.push_back(h);
+    }
+    return measured;
 }
 
 }  // namespace
@@ -240,78 +339,105 @@ TEST(ColourWispsInGame, EachShowsItsBallsHueFarFromTheOthersAndTheMagentaWisp)
     CampaignData* campaign = testsupport::openWholeCampaign(game);
     ASSERT_NE(campaign, nullptr);
 
-    // The plain wisp, in Last Light.
-    ASSERT_EQ(campaign->getChallengeName(2, 2), "Ch3_LastLight");
-    GS_PlayOnly* play = playUndrawn(game, 2, 2);
-    ASSERT_NE(play, nullptr);
-    std::map<std::string, Measured> day = watchWisps(game, play, {"wisp"}, static_cast<int>(70.0f / kDt), "day");
-    const Measured magenta = day["wisp"];
-
-    // The colour wisps, in Colour Furnace, with their chain balls' colours from its rules.
+    // Every play that fields the colour wisps, each begun as the player begins it, with a play of
+    // the plain wisp on the same map: Colour Furnace with Hot Metal, and the title menu's Colour
+    // Combo with First Contact (the challenges first: back at the title the campaign is put away).
     ASSERT_EQ(campaign->getChallengeName(1, 2), "Ch2_ColourFurnace");
-    play = playUndrawn(game, 1, 2);
-    ASSERT_NE(play, nullptr);
-    std::map<std::string, double> ballHue;
-    for (const OvniSpawnType& type : play->playData->ovniTypes) {
-        ASSERT_GE(type.colourIndex, 1u) << type.name;
-        ASSERT_LE(type.colourIndex, play->rules->colourStates.size()) << type.name;
-        ballHue[type.name] = testsupport::hueOf(play->rules->colourStates[type.colourIndex - 1].colour);
-    }
-    const std::vector<std::string> colours = {"wisp_red", "wisp_green", "wisp_blue"};
-    for (const std::string& c : colours)
-        ASSERT_TRUE(ballHue.count(c)) << c << " does not spawn in Colour Furnace";
-    // Plays until each kind was measured enough, three at most: a play can end, or keep a kind out
-    // of view, before then. The first by day is the one running.
-    const auto watchColours = [&](GS_PlayOnly* running, bool dark) {
-        std::map<std::string, Measured> seen;
-        for (int go = 0; go < 3; ++go) {
-            GS_PlayOnly* p = running && go == 0 ? running : playUndrawn(game, 1, 2);
-            if (!p)
-                break;
-            if (dark)
-                lightsDown(game.sceneManager());
-            std::vector<std::string> wanted;
-            for (const std::string& c : colours)
-                if (seen[c].hues.size() < static_cast<size_t>(kSamples))
-                    wanted.push_back(c);
-            if (wanted.empty())
-                break;
-            for (auto& [kind, m] : watchWisps(game, p, wanted, static_cast<int>(70.0f / kDt), dark ? "dark" : "day"))
-                for (double h : m.hues)
-                    if (seen[kind].hues.size() < static_cast<size_t>(kSamples))
-                        seen[kind].hues.push_back(h);
-        }
-        return seen;
+    ASSERT_EQ(campaign->getChallengeName(1, 0), "Ch2_HotMetal");
+    ASSERT_EQ(campaign->getChallengeName(0, 0), "Ch1_FirstContact");
+    struct OnMap {
+        const char* colourRules;
+        std::function<GS_PlayOnly*()> colour;
+        const char* plainRules;
+        std::function<GS_PlayOnly*()> plain;
     };
-    day = watchColours(play, false);
-    std::map<std::string, Measured> dark = watchColours(nullptr, true);
+    const std::vector<OnMap> onMaps = {
+        {"Ch2_ColourFurnace", [&] { return playUndrawn(game, 1, 2); }, "Ch2_HotMetal",
+         [&] { return playUndrawn(game, 1, 0); }},
+        {"ColourCombo", [&] { return modeUndrawn(game, kColourComboMode); }, "Ch1_FirstContact",
+         [&] { return playUndrawn(game, 0, 0); }},
+    };
+    const std::vector<std::string> colours = {"wisp_red", "wisp_green", "wisp_blue"};
+    std::vector<std::string> listed, fielding;
+    for (const OnMap& m : onMaps)
+        listed.push_back(m.colourRules);
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::gameTreeDir() + "/Data/GamePlay")) {
+        const std::string text = testsupport::readTextFile(entry.path().string());
+        if (text.find("[SETINGS]") != std::string::npos &&
+            std::any_of(colours.begin(), colours.end(),
+                        [&](const std::string& c) { return text.find("\"" + c + "\"") != std::string::npos; }))
+            fielding.push_back(entry.path().stem().string());
+    }
+    std::sort(listed.begin(), listed.end());
+    std::sort(fielding.begin(), fielding.end());
+    ASSERT_EQ(listed, fielding) << "the rules files that field colour wisps";
 
-    const std::vector<std::pair<const char*, std::map<std::string, Measured>*>> lights = {{"day", &day},
-                                                                                         {"dark", &dark}};
-    std::ostringstream report;
-    report << "magenta wisp " << magenta.hue() << " (" << magenta.hues.size() << ", " << magenta.outliers()
-           << " off)";
-    for (const auto& [light, seen] : lights)
+    struct Seen {
+        std::string rules, map;
+        Measured magenta;                       // the plain wisp on the map, by day
+        std::map<std::string, double> ballHue;  // the chain ball each kind's kill lights
+        std::map<std::string, Measured> day, dark;
+    };
+    std::vector<Seen> seenOn;
+    for (const OnMap& onMap : onMaps) {
+        SCOPED_TRACE(onMap.colourRules);
+        Seen seen;
+        seen.rules = onMap.colourRules;
+        GS_PlayOnly* play = onMap.plain();
+        ASSERT_NE(play, nullptr);
+        ASSERT_EQ(game.session()->getLevelName(), onMap.plainRules);
+        seen.map = play->rules->Scene;
+        const std::string plainShots = std::string(onMap.plainRules) + "_day";
+        seen.magenta = watchKinds(game, onMap.plain, play, {"wisp"}, false, plainShots)["wisp"];
+
+        play = onMap.colour();
+        ASSERT_NE(play, nullptr);
+        ASSERT_EQ(game.session()->getLevelName(), onMap.colourRules);
+        ASSERT_EQ(play->rules->Scene, seen.map) << "the plain wisp's play is on another map";
+        for (const OvniSpawnType& type : play->playData->ovniTypes) {
+            ASSERT_GE(type.colourIndex, 1u) << type.name;
+            ASSERT_LE(type.colourIndex, play->rules->colourStates.size()) << type.name;
+            seen.ballHue[type.name] = testsupport::hueOf(play->rules->colourStates[type.colourIndex - 1].colour);
+        }
         for (const std::string& c : colours)
-            report << "; " << light << " " << c << " " << (*seen)[c].hue() << " (" << (*seen)[c].hues.size() << ", "
-                   << (*seen)[c].outliers() << " off, ball " << ballHue[c] << ")";
+            ASSERT_TRUE(seen.ballHue.count(c)) << c << " does not spawn";
+        seen.day = watchKinds(game, onMap.colour, play, colours, false, seen.rules + "_day");
+        seen.dark = watchKinds(game, onMap.colour, nullptr, colours, true, seen.rules + "_dark");
+        seenOn.push_back(seen);
+    }
+
+    std::ostringstream report;
+    for (Seen& seen : seenOn) {
+        report << seen.rules << " on " << seen.map << ": magenta wisp " << seen.magenta.hue() << " ("
+               << seen.magenta.hues.size() << ", " << seen.magenta.outliers() << " off)";
+        for (const auto& [light, measured] : {std::pair{"day", &seen.day}, std::pair{"dark", &seen.dark}})
+            for (const std::string& c : colours)
+                report << ", " << light << " " << c << " " << (*measured)[c].hue() << " ("
+                       << (*measured)[c].hues.size() << ", " << (*measured)[c].outliers() << " off, ball "
+                       << seen.ballHue[c] << ")";
+        report << "; ";
+    }
     ::testing::Test::RecordProperty("hues", report.str());
     std::cout << "hues: " << report.str() << "\n";
 
-    ASSERT_EQ(magenta.hues.size(), static_cast<size_t>(kSamples)) << report.str();
-    // Most frames agree on each hue: the middle one is the wisp's, not what stood before it.
-    EXPECT_LT(magenta.outliers() * 2, kSamples) << report.str();
-    for (const auto& [light, seen] : lights) {
-        SCOPED_TRACE(light);
-        for (size_t i = 0; i < colours.size(); ++i) {
-            const Measured& m = (*seen)[colours[i]];
-            ASSERT_EQ(m.hues.size(), static_cast<size_t>(kSamples)) << colours[i] << ": " << report.str();
-            EXPECT_LT(m.outliers() * 2, kSamples) << colours[i] << ": " << report.str();
-            EXPECT_LE(testsupport::hueDistance(m.hue(), ballHue[colours[i]]), 30.0) << colours[i];
-            EXPECT_GE(testsupport::hueDistance(m.hue(), magenta.hue()), 60.0) << colours[i] << " and the magenta wisp";
-            for (size_t j = i + 1; j < colours.size(); ++j)
-                EXPECT_GE(testsupport::hueDistance(m.hue(), (*seen)[colours[j]].hue()), 60.0)
-                    << colours[i] << " and " << colours[j];
+    for (Seen& seen : seenOn) {
+        SCOPED_TRACE(seen.rules + " on " + seen.map);
+        ASSERT_EQ(seen.magenta.hues.size(), static_cast<size_t>(kSamples)) << report.str();
+        // Most frames agree on each hue: the middle one is the wisp's, not what stood before it.
+        EXPECT_LT(seen.magenta.outliers() * 2, kSamples) << report.str();
+        for (const auto& [light, measured] : {std::pair{"day", &seen.day}, std::pair{"dark", &seen.dark}}) {
+            SCOPED_TRACE(light);
+            for (size_t i = 0; i < colours.size(); ++i) {
+                const Measured& m = (*measured)[colours[i]];
+                ASSERT_EQ(m.hues.size(), static_cast<size_t>(kSamples)) << colours[i] << ": " << report.str();
+                EXPECT_LT(m.outliers() * 2, kSamples) << colours[i] << ": " << report.str();
+                EXPECT_LE(testsupport::hueDistance(m.hue(), seen.ballHue[colours[i]]), 30.0) << colours[i];
+                EXPECT_GE(testsupport::hueDistance(m.hue(), seen.magenta.hue()), 60.0)
+                    << colours[i] << " and the magenta wisp";
+                for (size_t j = i + 1; j < colours.size(); ++j)
+                    EXPECT_GE(testsupport::hueDistance(m.hue(), (*measured)[colours[j]].hue()), 60.0)
+                        << colours[i] << " and " << colours[j];
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "audio/SoundManager.h"
 #include "definitions/GameObjectKind.h"
 #include "support/LogCapture.h"
+#include "support/MapPlays.h"
 #include "world/objects/GameObjectManager.h"
 #include "headless/RingDrives.h"
 #include "world/collision/CollisionRays.h"
@@ -97,14 +98,18 @@ using GroundVehicleTicks = Vehicle;
 using GroundVehicleLife = Vehicle;
 using GroundVehicleMended = Vehicle;
 
-// Town as every play has it: its houses, fountain, tower and crate stack against the border's wall.
-class GroundVehicleInTownRing : public ::testing::Test {
+// Each map of the game tree as its plays have it (loaded over Town, the menus' map), at each border
+// scale its rules files use: Town's houses, fountain, tower and crate stack against the border's
+// wall, and every other map's props.
+class GroundVehicleRingOnMap : public ::testing::TestWithParam<testsupport::MapPlay> {
 protected:
     HeadlessWorld::Options options()
     {
         HeadlessWorld::Options o;
         o.gameTree = testsupport::gameTreeDir();
         o.mediaDir = tree.path("Particles");
+        o.playMap = GetParam().map;
+        o.playAreaScale = GetParam().borderScale;
         return o;
     }
     GroundVehicle* spawn(const char* name, const Vector3& at)
@@ -1187,19 +1192,22 @@ TEST_F(GroundVehicleMended, RandomDrivesNeitherPassTheRingNorStayHeldAtIt)
         }
 }
 
-// The same over Town, where a house, the fountain, the tower and the crate stack meet the ring:
-// there a crash at the prop held the vehicle (it restored the last place and turn, and the ring
-// stood behind), a probe at the vehicle's corner slipped into the gap between a prop and the ring
-// and was thrown from one to the other, a slide cut to the speed along the wall on every tick
-// never gained a vehicle length, and the pockets beside the fountain and behind the crates were
-// too short to. The benchmark ring_drive_bench runs thousands of them.
-TEST_F(GroundVehicleInTownRing, RandomDrivesWhereThePropsMeetTheRingAreNeverHeld)
+// The same over every map at each of its border scales, where the props meet the ring (on Town a
+// house, the fountain, the tower and the crate stack): there a crash at the prop held the vehicle
+// (it restored the last place and turn, and the ring stood behind), a probe at the vehicle's corner
+// slipped into the gap between a prop and the ring and was thrown from one to the other, a slide
+// cut to the speed along the wall on every tick never gained a vehicle length, and the pockets
+// beside the fountain and behind the crates were too short to. The benchmark ring_drive_bench runs
+// thousands of them on each map.
+TEST_P(GroundVehicleRingOnMap, RandomDrivesWhereThePropsMeetTheRingAreNeverHeld)
 {
+    ASSERT_EQ(headless.creator->currentMap(), GetParam().map) << "no such map in the game tree";
     const struct {
         float frame, longFrames;
         uint32_t seed;
     } modes[] = {{1.0f / 60, 0.0f, 11}, {1.0f / 15, 0.0f, 12}, {1.0f / 60, 0.05f, 13}};
     constexpr int kDrives = 50;
+    const Ogre::Vector4 area = HeadlessWorld::Options().playArea * GetParam().borderScale;
     for (const char* name : {"abrams", "marauder"}) {
         GroundVehicle* driver = spawn(name, {0, 2, 0});
         GroundVehicle* checker = spawn(name, {0, 2, 20});
@@ -1212,8 +1220,8 @@ TEST_F(GroundVehicleInTownRing, RandomDrivesWhereThePropsMeetTheRingAreNeverHeld
             options.seed = m.seed;
             options.frameTime = m.frame;
             options.longFrameShare = m.longFrames;
-            const RingDriveReport r = runRingDrives(*driver, *checker, &headless.world->damage(), headless.context,
-                                                    HeadlessWorld::Options().playArea, options);
+            const RingDriveReport r =
+                runRingDrives(*driver, *checker, &headless.world->damage(), headless.context, area, options);
             EXPECT_EQ(r.beyond, 0) << r.firstFault;
             EXPECT_EQ(r.heldInPlace, 0) << r.firstFault;
             EXPECT_EQ(r.heldTurning, 0) << r.firstFault;
@@ -1221,6 +1229,12 @@ TEST_F(GroundVehicleInTownRing, RandomDrivesWhereThePropsMeetTheRingAreNeverHeld
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(AtEachScale, GroundVehicleRingOnMap,
+                         ::testing::ValuesIn(testsupport::mapPlays(testsupport::gameTreeDir())),
+                         [](const ::testing::TestParamInfo<testsupport::MapPlay>& info) {
+                             return testsupport::mapPlayName(info.param);
+                         });
 
 // Half beyond the ring (as a vehicle left there by an old fault, or set down there) it drives
 // back in: the wall holds vehicles in and never holds them out.
