@@ -19,7 +19,7 @@
 #include "core/RandomGenerator.h"
 #include "core/SceneContext.h"
 #include "definitions/FxParamsLibrary.h"
-#include "world/HeadlessWorld.h"
+#include "headless/HeadlessWorld.h"
 #include "world/effects/FxPool.h"
 #include "world/scene/SceneCreator.h"
 

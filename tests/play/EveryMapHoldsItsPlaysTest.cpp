@@ -12,7 +12,7 @@
 #include "play/RulesTestSupport.h"
 #include "support/MapPlays.h"
 #include "support/TestSupport.h"
-#include "world/HeadlessWorld.h"
+#include "headless/HeadlessWorld.h"
 #include "world/PlayWorld.h"
 #include "world/collision/CollisionRays.h"
 #include "world/collision/MeshRayCache.h"

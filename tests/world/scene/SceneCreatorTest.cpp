@@ -10,7 +10,7 @@
 #include "core/SceneContext.h"
 #include "play/GameRulesManager.h"
 #include "support/TestSupport.h"
-#include "world/HeadlessWorld.h"
+#include "headless/HeadlessWorld.h"
 
 #include <Ogre.h>
 #include <gtest/gtest.h>
