@@ -54,10 +54,17 @@ CAMERA = (1, 0.5)
 
 
 # The tank starts on the southern road facing north (yaw 0), toward the square where the play happens.
+# The map each mode plays on when it names none itself: the story's places. The town by day is
+# the first tier's and the free modes'; the second tier is fought in the foundry, and the third
+# tier's night plays (the rally over the rooftops, the beacon kept until dawn) in the town at night.
+PLACES = {"Ch2_HotMetal": "Foundry", "Ch2_ConveyorChase": "Foundry", "Ch2_ColourFurnace": "Foundry",
+          "Ch2_Meltdown": "Foundry", "Ch3_RooftopRally": "TownNight", "Ch3_LastLight": "TownNight"}
+
+
 def mode(name, comment, *, lives=3, respawn=3, border=0.0, max_hp=300, spawn_pos=(0, 0, 60), spawn_yaw=0,
          variables=None, hp=None, cam=CAMERA, spawn=None, clear=None, lose=None, multiplier=True, hud=None,
-         wave=None, colour=None, areas=None, ovni=None, interval=None, time=None, record=None):
-    return dict(name=name, comment=comment, lives=lives, respawn=respawn, border=border, max_hp=max_hp,
+         wave=None, colour=None, areas=None, ovni=None, interval=None, time=None, record=None, scene=None):
+    return dict(name=name, comment=comment, scene=scene or PLACES.get(name, "Town"), lives=lives, respawn=respawn, border=border, max_hp=max_hp,
                 spawn_pos=spawn_pos, spawn_yaw=spawn_yaw, variables=variables or [SCORE], hp=hp or {},
                 cam=cam, spawn=spawn or {}, clear=clear or {}, lose=lose or {}, multiplier=multiplier,
                 hud=hud or {}, wave=wave or {}, colour=colour, areas=areas or [], ovni=ovni or [],
@@ -81,7 +88,7 @@ def write(m):
         for k, v in pairs:
             lines.append("%s = %s" % (k, fmt(v)))
 
-    section("SETINGS", [("Scene", "Town"), ("NumLives", m["lives"]), ("RespawnDelay", m["respawn"]),
+    section("SETINGS", [("Scene", m["scene"]), ("NumLives", m["lives"]), ("RespawnDelay", m["respawn"]),
                         ("BorderScale", m["border"])])
     section("PLAYER", [("MaxHP", m["max_hp"]), ("StartDamage", 0), ("MoveDisable", False),
                        ("DodgeDisable", False), ("MainFDisable", False), ("SubFDisable", False),

@@ -399,14 +399,22 @@ def pic_map():
 
 
 def pic_mothership():
+    """The mothership as the play shows it: a broad teal hull with a dark rim band, white lights
+    round the rim, a pale glowing dome and a mast with a light on top, over the foundry's fire."""
     c = Canvas(256, 256)
-    c.glow(128, 150, 140, rgb("#ff6a3a"), 0.4)
-    c.ellipse(128, 128, 124, 40, OUTLINE)
-    c.ellipse(128, 128, 120, 36, rgb("#4a4e5e"))
-    c.ellipse(128, 108, 60, 34, rgb("#5a6072"))
+    c.glow(128, 160, 140, rgb("#ff6a3a"), 0.4)
+    c.glow(128, 96, 70, rgb("#9de8dc"), 0.5)
+    c.ellipse(128, 132, 124, 38, OUTLINE)
+    c.ellipse(128, 132, 120, 34, rgb("#17786f"))
+    c.ellipse(128, 124, 112, 24, rgb("#23a094"))
+    c.ellipse(128, 134, 121, 7, rgb("#2e333a"))
     for i in range(9):
-        c.ellipse(28 + i * 25, 136, 5, 5, rgb("#ffd040"))
-    c.ellipse(128, 160, 30, 10, rgb("#ff7a3a"))
+        c.ellipse(28 + i * 25, 134, 5, 5, rgb("#fffbea"))
+    c.rect(125, 62, 131, 96, rgb("#2e333a"))
+    c.ellipse(128, 60, 6, 6, rgb("#fffbea"))
+    c.ellipse(128, 108, 48, 28, OUTLINE)
+    c.ellipse(128, 108, 45, 25, rgb("#8cdcd0"))
+    c.ellipse(120, 100, 22, 11, rgb("#c8f6ee"))
     return c
 
 

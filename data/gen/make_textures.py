@@ -136,8 +136,110 @@ def bubble():
     return px
 
 
+
+# The foundry: dark, neutral steel underfoot and a smoky haze above, so the glow of coloured
+# saucers keeps its hue over it; the heat is in the self-lit metal and the fires.
+def foundry_floor():
+    n = octaves(S, 101, (8, 16, 32, 64))
+    def px(x, y):
+        seam = (x % 64) < 2 or (y % 64) < 2
+        rivet = (x % 64 - 6) ** 2 + (y % 64 - 6) ** 2 < 4
+        base = tint((78, 76, 73), n(x, y), 0.22)
+        if seam:
+            return (44, 43, 42, 255)
+        if rivet:
+            return (108, 105, 100, 255)
+        return base
+    return px
+
+
+def metal():
+    n = octaves(S, 111, (8, 16, 32))
+    def px(x, y):
+        ridge = 0.8 + 0.2 * math.cos(x * math.pi / 8)
+        return tuple(c * ridge for c in tint((118, 124, 130), n(x, y), 0.12)[:3]) + (255,)
+    return px
+
+
+def rust():
+    n = octaves(S, 121, (4, 8, 16, 32, 64))
+    def px(x, y):
+        v = n(x, y)
+        a = max(0.0, min(1.0, (v - 0.4) * 3))
+        iron, oxide = (70, 66, 64), (128, 66, 34)
+        return tuple(i + (o - i) * a for i, o in zip(iron, oxide)) + (255,)
+    return px
+
+
+def belt():
+    n = octaves(S, 131, (16, 32))
+    def px(x, y):
+        cleat = (y % 16) < 3
+        base = tint((40, 40, 42), n(x, y), 0.2)
+        return (78, 76, 70, 255) if cleat else base
+    return px
+
+
+def hazard():
+    def px(x, y):
+        return (220, 170, 30, 255) if ((x + y) // 16) % 2 else (30, 28, 26, 255)
+    return px
+
+
+def molten():
+    n = octaves(S, 141, (4, 8, 16, 32))
+    def px(x, y):
+        v = n(x, y)
+        crust = max(0.0, min(1.0, (0.62 - v) * 5))
+        hot = (255, 190 + 50 * v, 70 + 90 * v)
+        dark = (150, 40, 10)
+        return tuple(h + (d - h) * crust for h, d in zip(hot, dark)) + (255,)
+    return px
+
+
+def sky_foundry():
+    n = octaves(S, 151, (4, 8, 16))
+    def px(x, y):
+        t = y / (S - 1)
+        base = (72 + 70 * t, 58 + 48 * t, 52 + 30 * t)
+        smoke = max(0.0, n(x, y) - 0.45) * 1.8
+        return tuple(b * (1 - 0.55 * min(1.0, smoke)) for b in base) + (255,)
+    return px
+
+
+# The town at night: a dark sky with stars, and the warm light of the street lamps.
+def sky_night():
+    n = octaves(S, 161, (4, 8, 16))
+    rnd = random.Random(171)
+    stars = {(rnd.randrange(S), rnd.randrange(S)): 140 + rnd.random() * 115 for _ in range(140)}
+    def px(x, y):
+        t = y / (S - 1)
+        base = (6 + 14 * t, 9 + 18 * t, 24 + 34 * t)
+        haze = max(0.0, n(x, y) - 0.6) * 0.5
+        star = stars.get((x, y), 0)
+        return tuple(max(b + 60 * haze, star) for b in base) + (255,)
+    return px
+
+
+def lamp_glow():
+    def px(x, y):
+        return (255, 236 - y // 4, 180 - y // 2, 255)
+    return px
+
+
+def lamp_pool():
+    """Across a disc: u runs from its centre (left) to its rim (right)."""
+    def px(x, y):
+        fall = (1 - x / (S - 1)) ** 2
+        return (255, 200, 120, int(150 * fall))
+    return px
+
+
 os.makedirs(OUT, exist_ok=True)
 for name, make in [("vt_ground", ground), ("vt_asphalt", asphalt), ("vt_bricks", bricks), ("vt_roof", roof),
                    ("vt_concrete", concrete), ("vt_planks", planks), ("vt_bark", bark), ("vt_leaves", leaves),
-                   ("vt_sky", sky), ("vt_border", border), ("vt_bubble", bubble)]:
+                   ("vt_sky", sky), ("vt_border", border), ("vt_bubble", bubble),
+                   ("vt_foundry_floor", foundry_floor), ("vt_metal", metal), ("vt_rust", rust), ("vt_belt", belt),
+                   ("vt_hazard", hazard), ("vt_molten", molten), ("vt_sky_foundry", sky_foundry),
+                   ("vt_sky_night", sky_night), ("vt_lamp_glow", lamp_glow), ("vt_lamp_pool", lamp_pool)]:
     write_png(os.path.join(OUT, name + ".png"), S, S, make())

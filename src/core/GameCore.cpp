@@ -82,7 +82,7 @@ GameCore::GameCore(Ogre::RenderWindow* window, Ogre::SceneManager* sceneManager,
     sceneContext_ = new SceneContext(soundManager_);
     fxParamsLibrary_ = new FxParamsLibrary();
     fxPool_ = makeCoreFxPool(sceneManager_, fxParamsLibrary_, soundManager_, randomGenerator_).release();
-    sceneCreator_ = new SceneCreator(playData_, sceneManager_, window_, viewport_, settings_, "Town", sceneContext_,
+    sceneCreator_ = new SceneCreator(playData_, sceneManager_, window_, viewport_, settings_, SceneCreator::kMenuMap, sceneContext_,
                                      fxPool_);
     if (soundManager_ && soundManager_->getListener())
         sceneCreator_->anchorNode()->attachObject(soundManager_->getListener());

@@ -70,6 +70,8 @@ GS_Menu::GS_Menu(Ogre::RenderWindow* window_, Ogre::SceneManager* sceneManager_,
     logo->setImageTexture("Mtitle.png");
     logo->setNeedMouseFocus(false);
 
+    if (sceneCreator)
+        sceneCreator->loadScene(SceneCreator::kMenuMap);
     if (viewport && sceneCreator && sceneCreator->camera())
         viewport->setCamera(sceneCreator->camera());
 

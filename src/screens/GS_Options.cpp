@@ -57,6 +57,8 @@ GS_Options::GS_Options(Ogre::RenderWindow* window_, Ogre::SceneManager* sceneMan
     optionsMenu->displayButton->setStateSelected(true);
 
     // The map behind the menus shows through the menu camera.
+    if (sceneCreator)
+        sceneCreator->loadScene(SceneCreator::kMenuMap);
     if (viewport && sceneCreator && sceneCreator->camera())
         viewport->setCamera(sceneCreator->camera());
 }

@@ -9,6 +9,7 @@
 #include <OgreConfigFile.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -253,8 +254,8 @@ TEST(CampaignCatalogue, BuiltCatalogueMatchesItsSource)
     }
 }
 
-// Every briefing tells what the player will meet in the arena, in both languages: every challenge
-// is played in the town, so no briefing sends the player to a place the town does not have, none
+// Every briefing tells what the player will meet in the arena, in both languages: no briefing
+// sends the player to a place the challenge's own map (the Scene of its rules) does not show, none
 // says it with a double negative, and every medal target it names is one the challenge keeps
 // (a score, or a time as M'SS).
 TEST(CampaignCatalogue, BriefingsPromiseWhatThePlayIs)
@@ -263,21 +264,40 @@ TEST(CampaignCatalogue, BriefingsPromiseWhatThePlayIs)
     ScopedWorkDir dir(tree.workDir());
     CampaignData c("TcData", "Reader", 2);
     ASSERT_TRUE(c.catalogueLoaded());
-    const char* const elsewhere[] = {"furnace", "foundry", "scrapyard", "outskirts", "reactor", "horno",
-                                     "fundici", "desguace", "afueras", "reactor"};
+    // What each map shows; a briefing may name a place only on the maps that show it.
+    struct Place {
+        std::vector<const char*> words;
+        std::vector<std::string> maps;
+    };
+    const std::vector<Place> places = {
+        {{"furnace", "foundry", "reactor", "conveyor", "horno", "fundici", "reactor", "cinta"}, {"Foundry"}},
+        {{"square", "town", "street", "plaza", "pueblo", "ciudad", "calle"}, {"Town", "TownNight"}},
+        {{"night", "dark", "noche", "oscur"}, {"TownNight"}},
+        {{"scrapyard", "outskirts", "rooftop", "desguace", "afueras", "tejado"}, {}},
+    };
     const char* const doubleNegatives[] = {"not undefended", "indefens"};
     uint32_t targetsNamed = 0;
     for (uint32_t t = 0; t < c.getTierCount(); ++t)
         for (uint32_t i = 0; i < c.getChallengeCount(t); ++i) {
             const ChallengeDef& d = *c.getChallenge(t, i);
+            const std::string rules =
+                testsupport::readTextFile(std::string(REPO_DATA_DIR) + "/game/Data/GamePlay/" + d.name + ".ini");
+            const size_t scene = rules.find("Scene = \"");
+            ASSERT_NE(scene, std::string::npos) << d.name << " names no map";
+            const size_t from = scene + 9;
+            const std::string map = rules.substr(from, rules.find('"', from) - from);
             for (uint32_t l = 0; l < 2; ++l) {
                 const std::string text = c.getChallengeDescription(t, i, l);
-                SCOPED_TRACE(d.name + ": " + text);
+                SCOPED_TRACE(d.name + " on " + map + ": " + text);
                 std::string lower = text;
                 for (char& ch : lower)
                     ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-                for (const char* word : elsewhere)
-                    EXPECT_EQ(lower.find(word), std::string::npos) << word;
+                for (const Place& place : places) {
+                    if (std::find(place.maps.begin(), place.maps.end(), map) != place.maps.end())
+                        continue;
+                    for (const char* word : place.words)
+                        EXPECT_EQ(lower.find(word), std::string::npos) << word;
+                }
                 for (const char* phrase : doubleNegatives)
                     EXPECT_EQ(lower.find(phrase), std::string::npos) << phrase;
                 // Numbers of three digits and more are scores; M'SS are times.

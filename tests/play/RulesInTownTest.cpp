@@ -38,6 +38,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -80,10 +81,23 @@ CC_Condition = 4
 CC_Val = 100000
 )";
 
+// The map a rules file's play loads: its Scene ("" when it names none).
+std::string sceneOf(const std::string& rules)
+{
+    const std::string key = "Scene = \"";
+    const size_t at = rules.find(key);
+    if (at == std::string::npos)
+        return "";
+    const size_t from = at + key.size();
+    const size_t end = rules.find('"', from);
+    return end == std::string::npos ? "" : rules.substr(from, end - from);
+}
+
 class TownRules {
 public:
-    explicit TownRules(const std::string& mode)
-        : headless(options()),
+    // `map`: the map a play of the mode loads over Town ("" none).
+    explicit TownRules(const std::string& mode, const std::string& map = "")
+        : headless(options(map)),
           playData(headless.playData),
           context(headless.context),
           sounds(headless.sounds),
@@ -121,9 +135,10 @@ public:
     }
     ~TownRules() { rules.reset(); }
 
-    HeadlessWorld::Options options()
+    HeadlessWorld::Options options(const std::string& map)
     {
         HeadlessWorld::Options o;
+        o.playMap = map;
         o.gameTree = testsupport::gameTreeDir();
         o.mediaDir = tree.path("Particles");
         o.seed = 3;
@@ -598,7 +613,7 @@ TEST(RulesInTown, TheEndPoseStandsOnOpenFloor)
 }
 
 // Every mode and challenge keeps its Ovni where the player finds them. The game's own rules files,
-// each over live Town: the rectangle the Ovni spawn and fly in (the scaled play area less the edge
+// each over its own live map (Town, then the map its Scene names loaded over it): the rectangle the Ovni spawn and fly in (the scaled play area less the edge
 // they are held off) lies inside the border wall the tank drives within, and over open floor: no
 // prop wider than a tree trunk stands under it or within a body's width of it, so the tank can
 // drive under every Ovni and no fountain or house takes the shots aimed at one. The player starts
@@ -616,12 +631,15 @@ TEST(RulesInTown, EveryModesOvniFlyOverOpenFloorInsideTheWall)
     constexpr float kHeldOff = 4.0f;  // an Ovni flies no nearer the play area's edge
     constexpr float kBody = 1.5f;     // an Ovni's half width
     constexpr float kTank = 3.0f;     // the tank's half length
-    std::map<std::pair<float, float>, std::string> checkedFloors;  // by the rectangle's size
+    // By the map and the rectangle's size.
+    std::map<std::tuple<std::string, float, float>, std::string> checkedFloors;
     for (const std::string& level : levels) {
         SCOPED_TRACE(level);
         const std::string text = testsupport::readTextFile(dir + level + ".ini");
-        ASSERT_NE(text.find("Scene = \"Town\""), std::string::npos) << "a map other than Town";
-        TownRules play(text);
+        const std::string map = sceneOf(text);
+        ASSERT_FALSE(map.empty()) << "no map named";
+        TownRules play(text, map);
+        ASSERT_EQ(play.creator->currentMap(), map);
         DamageRegistry* damage = &play.world->damage();
         const Ogre::Vector4 border = play.context.getScaledBorder();
         const float minX = border.x + kHeldOff, minZ = border.y + kHeldOff;
@@ -651,7 +669,7 @@ TEST(RulesInTown, EveryModesOvniFlyOverOpenFloorInsideTheWall)
 
         // Open floor under the rectangle grown by a body: blocked points of a grid, gathered into
         // props; a prop more than 3 units across is one an Ovni could hover over or behind.
-        const std::pair<float, float> size(maxX - minX, maxZ - minZ);
+        const std::tuple<std::string, float, float> size(map, maxX - minX, maxZ - minZ);
         if (!checkedFloors.count(size)) {
             const int x0 = static_cast<int>(std::floor(minX - kBody)), x1 = static_cast<int>(std::ceil(maxX + kBody));
             const int z0 = static_cast<int>(std::floor(minZ - kBody)), z1 = static_cast<int>(std::ceil(maxZ + kBody));
@@ -696,7 +714,7 @@ TEST(RulesInTown, EveryModesOvniFlyOverOpenFloorInsideTheWall)
             }
             checkedFloors[size] = wide;
         }
-        EXPECT_EQ(checkedFloors[size], "") << "the Ovni fly over x " << minX << " to " << maxX << ", z " << minZ
+        EXPECT_EQ(checkedFloors[size], "") << "the Ovni fly on " << map << " over x " << minX << " to " << maxX << ", z " << minZ
                                            << " to " << maxZ << ", where stands";
     }
 }
@@ -718,7 +736,8 @@ TEST(RulesInTown, EveryModesWallHugsThePlayAreaAndHoldsItsPlaces)
     constexpr float kTankLength = 4.8f;
     for (const std::string& level : levels) {
         SCOPED_TRACE(level);
-        TownRules play(testsupport::readTextFile(dir + level + ".ini"));
+        const std::string text = testsupport::readTextFile(dir + level + ".ini");
+        TownRules play(text, sceneOf(text));
         DamageRegistry* damage = &play.world->damage();
         const Ogre::Vector4 area = play.context.getScaledBorder();
         // The wall seen from a point, all round: the nearest it stands.

@@ -9,6 +9,7 @@
 
 #include <OgreStringConverter.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -81,12 +82,97 @@ void lamp(MeshBuilder& m)
     m.addSphere("VT/Bubble", {0, 7.5f, 0}, 0.8f, 6, 8);
 }
 
+// The same lamp at night: its head glows by itself and it casts a pool of light on the street.
+void litLamp(MeshBuilder& m)
+{
+    m.addCylinder("VT/Concrete", {0, 0, 0}, 0.25f, 7, 8);
+    m.addSphere("VT/LampGlow", {0, 7.5f, 0}, 0.8f, 6, 8);
+    m.addDisc("VT/LampPool", {0, 0.08f, 0}, 9, 24, 1);
+}
+
+// The foundry. Furnaces face +z: their glowing mouths are the front.
+void furnace(MeshBuilder& m)
+{
+    m.addBox("VT/Bricks", {0, 6, 0}, {16, 12, 14}, 0.125f);
+    m.addBox("VT/Molten", {0, 3, 7.05f}, {7, 5, 0.2f});
+    m.addBox("VT/Rust", {0, 6.2f, 7.3f}, {9, 0.8f, 0.8f});
+    m.addCone("VT/Rust", {0, 12, 0}, 7, 2.2f, 6, 16);
+    m.addCylinder("VT/Rust", {0, 18, 0}, 2, 10, 12);
+}
+
+// The glowing reactor the yard feeds: an open core of molten metal in a ring of steel.
+void reactor(MeshBuilder& m)
+{
+    m.addCylinder("VT/Concrete", {0, 0, 0}, 12, 3, 24);
+    m.addCylinder("VT/Molten", {0, 3, 0}, 5, 15, 20);
+    for (int i = 0; i < 8; ++i) {
+        const float a = float(i) * 3.14159265f / 4;
+        m.addBox("VT/Metal", {std::cos(a) * 8, 9, std::sin(a) * 8}, {2, 12, 2});
+    }
+    m.addCylinder("VT/Rust", {0, 15, 0}, 10, 1.2f, 24);
+    m.addCylinder("VT/Hazard", {0, 3, 0}, 11, 0.6f, 24);
+}
+
+void chimney(MeshBuilder& m)
+{
+    m.addCylinder("VT/Bricks", {0, 0, 0}, 3.2f, 44, 16);
+    m.addCylinder("VT/Rust", {0, 40, 0}, 3.7f, 2, 16);
+}
+
+// A conveyor along z: a running belt on legs between striped rails, ingots riding on it.
+void conveyor(MeshBuilder& m)
+{
+    m.addBox("VT/Belt", {0, 2.3f, 0}, {4, 0.3f, 40}, 0.25f);
+    for (float x : {-2.3f, 2.3f})
+        m.addBox("VT/Hazard", {x, 2.4f, 0}, {0.6f, 0.9f, 40}, 0.25f);
+    for (float z = -18; z <= 18; z += 9)
+        for (float x : {-2.0f, 2.0f})
+            m.addBox("VT/Metal", {x, 1, z}, {0.6f, 2, 0.6f});
+    for (float z : {-12.f, -3.f, 8.f, 15.f})
+        m.addBox("VT/Rust", {0, 2.9f, z}, {2.2f, 0.9f, 1.4f});
+}
+
+void hall(MeshBuilder& m)
+{
+    m.addBox("VT/Metal", {0, 8, 0}, {36, 16, 20}, 0.125f);
+    m.addBox("VT/Rust", {0, 16.5f, 0}, {38, 1, 22}, 0.125f);
+    m.addBox("VT/Hazard", {0, 4, 10.05f}, {10, 8, 0.2f}, 0.25f);
+}
+
+// A ladle of molten metal on its stand.
+void crucible(MeshBuilder& m)
+{
+    for (float x : {-3.5f, 3.5f})
+        m.addBox("VT/Metal", {x, 2.5f, 0}, {0.8f, 5, 0.8f});
+    m.addCone("VT/Rust", {0, 1, 0}, 2.5f, 4, 4.5f, 16);
+    m.addDisc("VT/Molten", {0, 5.3f, 0}, 3.8f, 16, 1);
+}
+
+void barrel(MeshBuilder& m)
+{
+    m.addCylinder("VT/Rust", {0, 0, 0}, 0.9f, 2.2f, 10);
+    m.addCylinder("VT/Hazard", {0, 1.5f, 0}, 0.95f, 0.3f, 10, false);
+}
+
+void foundryFloor(MeshBuilder& m)
+{
+    m.addGrid("VT/FoundryFloor", 800, 800, 0, 16, 100);
+    // A rail track across the yard, east to west: two rails on sleepers.
+    for (float z : {-1.2f, 1.2f})
+        m.addBox("VT/Metal", {0, 0.12f, z}, {300, 0.24f, 0.3f}, 0.5f);
+    for (float x = -148; x <= 148; x += 2.5f)
+        m.addBox("VT/Planks", {x, 0.05f, 0}, {0.8f, 0.1f, 3.6f});
+}
+
 const std::map<std::string, Footprint>& footprints()
 {
     static const std::map<std::string, Footprint> table = {
         {"town_house_a.mesh", {{24, 20, 16}}}, {"town_house_b.mesh", {{16, 30, 16}}},
         {"town_tower.mesh", {{10, 30, 10}}},   {"town_tree.mesh", {{2, 12, 2}}},
         {"town_fountain.mesh", {{14, 5, 14}}}, {"town_crates.mesh", {{7, 6, 4}}},
+        {"foundry_furnace.mesh", {{16, 30, 14}}}, {"foundry_reactor.mesh", {{24, 18, 24}}},
+        {"foundry_chimney.mesh", {{7, 46, 7}}},   {"foundry_conveyor.mesh", {{5, 4, 40}}},
+        {"foundry_hall.mesh", {{36, 18, 20}}},    {"foundry_crucible.mesh", {{9, 6, 9}}},
     };
     return table;
 }
@@ -107,7 +193,10 @@ bool buildPropMeshes(BuildContext& ctx)
     const std::pair<const char*, std::function<void(MeshBuilder&)>> props[] = {
         {"town_house_a.mesh", houseA}, {"town_house_b.mesh", houseB}, {"town_tower.mesh", tower},
         {"town_tree.mesh", tree},      {"town_fountain.mesh", fountain}, {"town_crates.mesh", crates},
-        {"town_lamp.mesh", lamp},
+        {"town_lamp.mesh", lamp},      {"town_lamp_lit.mesh", litLamp},
+        {"foundry_furnace.mesh", furnace}, {"foundry_reactor.mesh", reactor}, {"foundry_chimney.mesh", chimney},
+        {"foundry_conveyor.mesh", conveyor}, {"foundry_hall.mesh", hall}, {"foundry_crucible.mesh", crucible},
+        {"foundry_barrel.mesh", barrel}, {"foundry_floor.mesh", foundryFloor},
         {"town_ground.mesh", [](MeshBuilder& m) { m.addGrid("VT/Ground", 800, 800, 0, 16, 50); }},
         {"town_road.mesh",
          [](MeshBuilder& m) {

@@ -183,6 +183,10 @@ public:
     uint32_t typeBG() const { return mTypeBG; }
     const std::string& bgMaterial() const { return mBGmaterial; }
 
+    // The map behind the menus: built at start-up, and built again by the menus that show it
+    // when a play or a cutscene left another map loaded.
+    static constexpr const char* kMenuMap = "Town";
+
     static constexpr const char* kCollisionEntityNames[7] = {
         "cMovBlockMesh", "cProjBlockMesh", "cMovFloor1Mesh", "cMovFloor2Mesh",
         "cMovFloor3Mesh", "cMovFloor4Mesh", "cProjFloorMesh"};

@@ -8,13 +8,16 @@
 #include "world/effects/FxPool.h"
 #include "world/effects/VirtualReactor.h"
 #include "core/SceneContext.h"
+#include "play/GameRulesManager.h"
 #include "support/TestSupport.h"
+#include "world/HeadlessWorld.h"
 
 #include <Ogre.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <limits>
+#include <set>
 
 #include <filesystem>
 
@@ -458,5 +461,65 @@ TEST_F(SceneBuilder, StaticGeometryTheEngineRefusesIsLeftOut)
         ASSERT_NE(lamps, nullptr);
         EXPECT_TRUE(lamps->getRegions().empty());
         EXPECT_NE(context.movementBlocker, nullptr);
+    }
+}
+
+// Every map a shipped rules file names is built by the data builder into a cache that the game
+// loads whole: every node's meshes, every reactor (in the game core's pool, burning), every static
+// geometry's mesh, the movement and projectile blockers and floors, and a sky the game's materials
+// declare.
+TEST(ShippedMaps, EveryMapARulesFileNamesLoadsWhole)
+{
+    TempGameTree tree{"Data/System", "Data/Scenes", "Bin/Game/plugins.cfg"};
+    ScopedWorkDir cwd{tree.workDir()};
+    std::set<std::string> maps;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(REPO_DATA_DIR) + "/game/Data/GamePlay")) {
+        if (entry.path().extension() != ".ini" ||
+            readTextFile(entry.path().string()).find("[SETINGS]") == std::string::npos)
+            continue;
+        const std::string map = GameRulesManager::sceneOfMode(entry.path().stem().string());
+        EXPECT_FALSE(map.empty()) << entry.path().stem() << " names no map its cache keeps";
+        if (!map.empty())
+            maps.insert(map);
+    }
+    ASSERT_FALSE(maps.empty());
+    std::string materials;
+    for (const auto& entry : std::filesystem::directory_iterator(gameTreeDir() + "/Data/Materials"))
+        if (entry.path().extension() == ".material")
+            materials += readTextFile(entry.path().string());
+
+    HeadlessWorld::Engine engine(gameTreeDir(), tree.path("Particles"));
+    RandomGenerator random;
+    random.seed(2);
+    for (const std::string& map : maps) {
+        SCOPED_TRACE(map);
+        HeadlessWorld::Options options;
+        options.gameTree = gameTreeDir();
+        options.engine = &engine;
+        options.map = map;
+        options.coreRandom = &random;
+        HeadlessWorld world(options);
+        const SceneCreator& creator = *world.creator;
+        EXPECT_EQ(creator.currentMap(), map);
+        size_t meshes = 0;
+        for (const SceneNodeRecord& r : creator.nodeRecords()) {
+            for (const SceneMeshSlot& slot : r.meshes) {
+                EXPECT_NE(slot.entity, nullptr) << r.name << ": " << slot.meshName;
+                ++meshes;
+            }
+            for (const SceneReactorSlot& slot : r.reactors) {
+                ASSERT_NE(slot.reactor, nullptr) << r.name << ": " << slot.reactorName;
+                EXPECT_EQ(slot.reactor->getState(), ReactorState_On) << r.name;
+            }
+        }
+        EXPECT_GT(meshes, 0u);
+        for (const StaticGeometryRecord& s : creator.staticRecords()) {
+            EXPECT_NE(s.templateEntity, nullptr) << s.meshName;
+            EXPECT_FALSE(s.instances.empty()) << s.meshName;
+        }
+        for (int body : {0, 1, 2, 6})
+            EXPECT_NE(creator.collisionEntity(body), nullptr) << SceneCreator::kCollisionEntityNames[body];
+        EXPECT_NE(materials.find("material " + creator.bgMaterial() + "\n"), std::string::npos)
+            << creator.bgMaterial();
     }
 }
