@@ -64,9 +64,13 @@ std::string medalOf(const ChallengeDef& before, const ChallengeDef& after)
     return "";
 }
 
-// One try from the Playing phase to the end panel shown and faded in.
-Try playOnce(testsupport::GameHarness& game, GS_PlayOnly* play, float frameTime, uint32_t seed)
+// One try from the Playing phase to the end panel shown and faded in. With VANTOREL_SHOT_DIR set,
+// what the window showed every half minute is kept there as <shots>_<second>.png.
+Try playOnce(testsupport::GameHarness& game, GS_PlayOnly* play, float frameTime, uint32_t seed,
+             const std::string& shots)
 {
+    const bool keepShots = std::getenv("VANTOREL_SHOT_DIR") != nullptr;
+    int nextShot = 0;
     Try t;
     CampaignData* campaign = game.session()->campaign;
     const uint32_t tier = game.session()->selectedTier, index = game.session()->selectedChallenge;
@@ -76,6 +80,10 @@ Try playOnce(testsupport::GameHarness& game, GS_PlayOnly* play, float frameTime,
     hands.seed = seed;
     player.useBeginnerHands(hands);
     while (play->playData->playPhase == PLAYPHASE_PLAYING && t.seconds < kLongestPlay) {
+        if (keepShots && t.seconds >= static_cast<float>(nextShot) && game.lastFrameDrawn()) {
+            testsupport::keepShot(game.screenshot(), shots + "_" + std::to_string(nextShot));
+            nextShot += 30;
+        }
         player.decide();
         if (!game.frame())
             break;
@@ -177,7 +185,9 @@ int main(int argc, char** argv)
                     status = 1;
                     break;
                 }
-                const Try t = playOnce(game, play, frameTime, static_cast<uint32_t>(seed));
+                const Try t = playOnce(game, play, frameTime, static_cast<uint32_t>(seed),
+                                       std::string("beginner_") + c.label + "_" + std::to_string(rate) + "_" +
+                                           std::to_string(seed));
                 medals += t.medal.empty() ? 0 : 1;
                 std::printf("%-16s %4d %5ld %8.0f %-8s %s (%.0f s)\n", title.c_str(), rate, seed, t.result,
                             t.medal.empty() ? "none" : t.medal.c_str(),
