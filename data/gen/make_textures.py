@@ -227,6 +227,16 @@ def lamp_glow():
     return px
 
 
+def window():
+    """A lit window at night: warm light behind a cross of dark frames."""
+    def px(x, y):
+        frame = x < 8 or x > S - 9 or y < 8 or y > S - 9 or abs(x - S // 2) < 4 or abs(y - S // 2) < 4
+        if frame:
+            return (40, 34, 30, 255)
+        return (255, 214 - y // 3, 130 - y // 4, 255)
+    return px
+
+
 def lamp_pool():
     """Across a disc: u runs from its centre (left) to its rim (right)."""
     def px(x, y):
@@ -241,5 +251,5 @@ for name, make in [("vt_ground", ground), ("vt_asphalt", asphalt), ("vt_bricks",
                    ("vt_sky", sky), ("vt_border", border), ("vt_bubble", bubble),
                    ("vt_foundry_floor", foundry_floor), ("vt_metal", metal), ("vt_rust", rust), ("vt_belt", belt),
                    ("vt_hazard", hazard), ("vt_molten", molten), ("vt_sky_foundry", sky_foundry),
-                   ("vt_sky_night", sky_night), ("vt_lamp_glow", lamp_glow), ("vt_lamp_pool", lamp_pool)]:
+                   ("vt_sky_night", sky_night), ("vt_lamp_glow", lamp_glow), ("vt_lamp_pool", lamp_pool), ("vt_window", window)]:
     write_png(os.path.join(OUT, name + ".png"), S, S, make())

@@ -9,9 +9,11 @@
 
 #include <OgreStringConverter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <ostream>
 
@@ -88,6 +90,26 @@ void litLamp(MeshBuilder& m)
     m.addCylinder("VT/Concrete", {0, 0, 0}, 0.25f, 7, 8);
     m.addSphere("VT/LampGlow", {0, 7.5f, 0}, 0.8f, 6, 8);
     m.addDisc("VT/LampPool", {0, 0.08f, 0}, 9, 24, 1);
+}
+
+// The houses' lit windows at night, just off their walls (above the doors): a row of windows
+// along each face at each height, the faces `halfX` and `halfZ` from the middle.
+void litWindows(MeshBuilder& m, float halfX, float halfZ, std::initializer_list<float> heights, float spacing)
+{
+    const float w = 1.4f, h = 1.2f, out = 0.06f;
+    for (int face = 0; face < 4; ++face) {
+        const float half = face % 2 ? halfX : halfZ;    // the face's distance from the middle
+        const float along = face % 2 ? halfZ : halfX;   // half its length
+        MeshBuilder row;
+        const int count = std::max(1, int(2 * along / spacing) - 1);
+        for (float y : heights)
+            for (int i = 0; i < count; ++i) {
+                const float x = (float(i) - float(count - 1) / 2) * spacing;
+                row.addQuad("VT/Window", {x - w, y - h, half + out}, {x + w, y - h, half + out},
+                            {x + w, y + h, half + out}, {x - w, y + h, half + out});
+            }
+        m.append(row, Ogre::Quaternion(Ogre::Degree(90.0f * float(face)), V3::UNIT_Y), V3::ZERO);
+    }
 }
 
 // The foundry. Furnaces face +z: their glowing mouths are the front.
@@ -194,6 +216,8 @@ bool buildPropMeshes(BuildContext& ctx)
         {"town_house_a.mesh", houseA}, {"town_house_b.mesh", houseB}, {"town_tower.mesh", tower},
         {"town_tree.mesh", tree},      {"town_fountain.mesh", fountain}, {"town_crates.mesh", crates},
         {"town_lamp.mesh", lamp},      {"town_lamp_lit.mesh", litLamp},
+        {"town_house_a_windows.mesh", [](MeshBuilder& m) { litWindows(m, 12, 8, {7.5f}, 6); }},
+        {"town_house_b_windows.mesh", [](MeshBuilder& m) { litWindows(m, 8, 8, {7, 14, 19}, 4); }},
         {"foundry_furnace.mesh", furnace}, {"foundry_reactor.mesh", reactor}, {"foundry_chimney.mesh", chimney},
         {"foundry_conveyor.mesh", conveyor}, {"foundry_hall.mesh", hall}, {"foundry_crucible.mesh", crucible},
         {"foundry_barrel.mesh", barrel}, {"foundry_floor.mesh", foundryFloor},

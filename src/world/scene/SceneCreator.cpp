@@ -605,9 +605,15 @@ void SceneCreator::clear()
                 mSceneMgr->destroyEntity(slot.entity);
             }
         }
-        for (SceneReactorSlot& slot : r.reactors)
-            if (slot.reactor)
-                slot.reactor->detachToWorld();
+        for (SceneReactorSlot& slot : r.reactors) {
+            if (!slot.reactor)
+                continue;
+            slot.reactor->detachToWorld();
+            // The map's fires and smoke go with it: left to run out, they hung over the next map.
+            for (Ogre::ParticleSystem* system : slot.reactor->particleSystems())
+                if (system)
+                    system->clear();
+        }
         destroyNodeContents(r.node, true);
         // Sub-nodes go with their records; only this node itself is destroyed here.
         while (r.node->numChildren() > 0)

@@ -18,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <set>
+#include <vector>
 
 #include <filesystem>
 
@@ -502,6 +503,7 @@ TEST(ShippedMaps, EveryMapARulesFileNamesLoadsWhole)
         const SceneCreator& creator = *world.creator;
         EXPECT_EQ(creator.currentMap(), map);
         size_t meshes = 0;
+        std::vector<Ogre::ParticleSystem*> burning;
         for (const SceneNodeRecord& r : creator.nodeRecords()) {
             for (const SceneMeshSlot& slot : r.meshes) {
                 EXPECT_NE(slot.entity, nullptr) << r.name << ": " << slot.meshName;
@@ -510,6 +512,12 @@ TEST(ShippedMaps, EveryMapARulesFileNamesLoadsWhole)
             for (const SceneReactorSlot& slot : r.reactors) {
                 ASSERT_NE(slot.reactor, nullptr) << r.name << ": " << slot.reactorName;
                 EXPECT_EQ(slot.reactor->getState(), ReactorState_On) << r.name;
+                for (Ogre::ParticleSystem* system : slot.reactor->particleSystems()) {
+                    ASSERT_NE(system, nullptr) << r.name << ": " << slot.reactorName;
+                    system->fastForward(3.0f);
+                    EXPECT_GT(system->getNumParticles(), 0u) << r.name << ": " << slot.reactorName;
+                    burning.push_back(system);
+                }
             }
         }
         EXPECT_GT(meshes, 0u);
@@ -521,5 +529,9 @@ TEST(ShippedMaps, EveryMapARulesFileNamesLoadsWhole)
             EXPECT_NE(creator.collisionEntity(body), nullptr) << SceneCreator::kCollisionEntityNames[body];
         EXPECT_NE(materials.find("material " + creator.bgMaterial() + "\n"), std::string::npos)
             << creator.bgMaterial();
+        // Another map: this one's fires and smoke are gone with it, not left over the next.
+        world.creator->loadScene("Nowhere");
+        for (const Ogre::ParticleSystem* system : burning)
+            EXPECT_EQ(system->getNumParticles(), 0u) << system->getName();
     }
 }
