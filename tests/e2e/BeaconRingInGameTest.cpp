@@ -90,7 +90,43 @@ void lightsDown(Ogre::SceneManager* scene)
         object->setVisible(false);
 }
 
+// Last Light from its mission info into its Playing phase at 800 x 600: the play and its ring.
+GS_PlayOnly* startLastLight(GameHarness& game)
+{
+    if (!game.enterMainMenu())
+        return nullptr;
+    CampaignData* campaign = testsupport::openWholeCampaign(game);
+    if (!campaign || campaign->getChallengeName(2, 2) != "Ch3_LastLight")
+        return nullptr;
+    GS_PlayOnly* play = testsupport::playChallenge(game, 2, 2);
+    return play && play->rules->areas.size() == 1u ? play : nullptr;
+}
+
 }  // namespace
+
+// The briefing says the ring lies just ahead as the play starts: the first picture of the play
+// shows the ring's middle and most of its band, standing out from the ground, before any key.
+TEST(BeaconRingInGame, ShowsAheadOfTheTankAsThePlayStarts)
+{
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+    testsupport::HarnessOptions options;  // 800 x 600
+    options.frameTime = kDt;
+    GameHarness game(options);
+    GS_PlayOnly* play = startLastLight(game);
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(game.lastFrameDrawn());
+    const AreaTrigger& beacon = *play->rules->areas[0];
+    const testsupport::Screenshot shot = game.screenshot();
+    testsupport::keepShot(shot, "beacon_ring_start");
+    Ogre::Camera* camera = game.window()->getViewport(0)->getCamera();
+    const Ogre::Vector2 middle = testsupport::toScreen(camera, beacon.getPosition(), shot.width(), shot.height());
+    EXPECT_TRUE(camera->isVisible(beacon.getPosition()) && middle.x >= 0 && middle.y >= 0 && middle.x < shot.width() &&
+                middle.y < shot.height())
+        << "the ring's middle shows at " << middle;
+    const Look look = lookAtRing(game, beacon, shot);
+    EXPECT_GE(look.samples, kAngles / 2) << "of " << kAngles << " points round the ring";
+    EXPECT_GE(look.contrast(), 3.0) << "ring " << look.ring << ", ground " << look.around;
+}
 
 TEST(BeaconRingInGame, StandsOutThreeToOneFromTheGroundAroundItByDayAndInTheDark)
 {
@@ -98,13 +134,8 @@ TEST(BeaconRingInGame, StandsOutThreeToOneFromTheGroundAroundItByDayAndInTheDark
     testsupport::HarnessOptions options;  // 800 x 600
     options.frameTime = kDt;
     GameHarness game(options);
-    ASSERT_TRUE(game.enterMainMenu());
-    CampaignData* campaign = testsupport::openWholeCampaign(game);
-    ASSERT_NE(campaign, nullptr);
-    ASSERT_EQ(campaign->getChallengeName(2, 2), "Ch3_LastLight");
-    GS_PlayOnly* play = testsupport::playChallenge(game, 2, 2);
+    GS_PlayOnly* play = startLastLight(game);
     ASSERT_NE(play, nullptr);
-    ASSERT_EQ(play->rules->areas.size(), 1u);
     const AreaTrigger& beacon = *play->rules->areas[0];
 
     testsupport::SightPlayer player(game, play, kDt, 12.0f, 20.0f);
