@@ -66,24 +66,7 @@ public:
         if (mode.empty())
             return;
         session.levelName = mode;
-        rulestest::Handles h;
-        h.data = &headless.playData;
-        h.scene = headless.scene;
-        h.sounds = &headless.sounds;
-        h.session = &session;
-        h.creator = headless.creator.get();
-        h.context = &headless.context;
-        PlayWorld& w = *headless.world;
-        h.random = &w.random();
-        h.goLibrary = &w.goLibrary();
-        h.damage = &w.damage();
-        h.fx = &w.fx();
-        h.targets = &w.targets();
-        h.projectiles = &w.projectiles();
-        h.ai = &w.ai();
-        h.objects = &w.objects();
-        h.pickups = &w.pickups();
-        rules = rulestest::makeRules(h);
+        rules = rulestest::makeRules(rulestest::worldHandles(headless, session));
         headless.settle();
     }
     ~PlayOnMap() { rules.reset(); }

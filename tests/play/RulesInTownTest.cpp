@@ -109,23 +109,7 @@ public:
     {
         rulestest::writeMode("TownRules", mode);
         session.levelName = "TownRules";
-        rulestest::Handles h;
-        h.data = &playData;
-        h.scene = scene;
-        h.sounds = &sounds;
-        h.session = &session;
-        h.creator = creator.get();
-        h.context = &context;
-        h.random = &world->random();
-        h.goLibrary = &world->goLibrary();
-        h.damage = &world->damage();
-        h.fx = &world->fx();
-        h.targets = &world->targets();
-        h.projectiles = &world->projectiles();
-        h.ai = &world->ai();
-        h.objects = &world->objects();
-        h.pickups = &world->pickups();
-        rules = rulestest::makeRules(h);
+        rules = rulestest::makeRules(rulestest::worldHandles(headless, session));
         // The player's abrams stands at the origin and takes no harm from the Ovni's shots.
         if (rules->player) {
             rules->player->getData()->noDamage = true;

@@ -3,6 +3,7 @@
 // caches as the data builder does, and the engine made from whichever handles the test has.
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
+#include "headless/HeadlessWorld.h"
 #include "play/GameRulesManager.h"
 #include "support/TestSupport.h"
 
@@ -64,6 +65,29 @@ inline std::unique_ptr<GameRulesManager> makeRules(const Handles& h)
         h.data, nullptr, h.scene, h.sounds, nullptr, nullptr, nullptr, nullptr, nullptr, h.gui, h.session,
         h.globalSounds, nullptr, h.creator, h.context, nullptr, h.random, nullptr, h.goLibrary, nullptr, nullptr,
         h.damage, h.fx, h.targets, h.projectiles, nullptr, h.ai, h.objects, h.pickups, nullptr);
+}
+
+// The handles of a play over a headless world and its map, for its rules.
+inline Handles worldHandles(HeadlessWorld& headless, GameSession& session)
+{
+    Handles h;
+    h.data = &headless.playData;
+    h.scene = headless.scene;
+    h.sounds = &headless.sounds;
+    h.session = &session;
+    h.creator = headless.creator.get();
+    h.context = &headless.context;
+    PlayWorld& w = *headless.world;
+    h.random = &w.random();
+    h.goLibrary = &w.goLibrary();
+    h.damage = &w.damage();
+    h.fx = &w.fx();
+    h.targets = &w.targets();
+    h.projectiles = &w.projectiles();
+    h.ai = &w.ai();
+    h.objects = &w.objects();
+    h.pickups = &w.pickups();
+    return h;
 }
 
 }  // namespace rulestest
