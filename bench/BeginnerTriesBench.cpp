@@ -17,6 +17,7 @@
 #include "core/GameSession.h"
 #include "play/GS_PlayOnly.h"
 #include "play/Priget_EndPlayMenu.h"
+#include "support/CampaignWalker.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
 #include "support/SightPlayer.h"
@@ -53,17 +54,6 @@ struct Try {
     std::string medal;  // "gold", "silver", "bronze" or ""
 };
 
-std::string medalOf(const ChallengeDef& before, const ChallengeDef& after)
-{
-    if (after.gold > before.gold)
-        return "gold";
-    if (after.silver > before.silver)
-        return "silver";
-    if (after.bronze > before.bronze)
-        return "bronze";
-    return "";
-}
-
 // One try from the Playing phase to the end panel shown and faded in. With VANTOREL_SHOT_DIR set,
 // what the window showed every half minute is kept there as <shots>_<second>.png.
 Try playOnce(testsupport::GameHarness& game, GS_PlayOnly* play, float frameTime, uint32_t seed,
@@ -94,7 +84,7 @@ Try playOnce(testsupport::GameHarness& game, GS_PlayOnly* play, float frameTime,
     t.ended = game.runUntil([&] { return play->endStage == 3; }, static_cast<int>(30.0f / frameTime)) &&
               game.runUntil([&] { return play->endMenu->fadeTime == 0.0f; }, static_cast<int>(3.0f / frameTime));
     t.result = play->playData->resultValue;
-    t.medal = medalOf(before, *campaign->getChallenge(tier, index));
+    t.medal = testsupport::medalWon(before, *campaign->getChallenge(tier, index));
     return t;
 }
 

@@ -77,17 +77,6 @@ struct ChallengeLog {
     }
 };
 
-std::string medalOf(const ChallengeDef& before, const ChallengeDef& after)
-{
-    if (after.gold > before.gold)
-        return "gold";
-    if (after.silver > before.silver)
-        return "silver";
-    if (after.bronze > before.bronze)
-        return "bronze";
-    return "";
-}
-
 // The way a race's briefing sends the player, as the player reads it on the window: Rooftop
 // Rally's ring "in the north-east", up and to the right. False for any other level.
 bool briefedWay(const std::string& level, Ogre::Vector2& way)
@@ -127,7 +116,7 @@ Try playOnce(GameHarness& game, GS_PlayOnly* play, float frameTime, uint32_t see
     testsupport::keepShot(game.screenshot(), shotName);
     t.result = play->playData->resultValue;
     t.resultIsTime = play->playData->valueIsTime;
-    t.medal = medalOf(before, *campaign->getChallenge(tier, index));
+    t.medal = testsupport::medalWon(before, *campaign->getChallenge(tier, index));
     t.kudos = campaign->pointsEarned - kudos;
     return t;
 }

@@ -149,20 +149,7 @@ TEST_P(EveryMap, FenceAndWallHugThePlayAreaAndHoldEveryPlace)
             }
         EXPECT_LE(fenceFarthest, kReach) << "the fence at " << fenceWorst << ", play area " << area;
 
-        // The nearest the wall stands to a point, all round; -1 beyond the wall or with none.
-        const auto room = [&](const Ogre::Vector3& at) {
-            float nearest = 1e9f;
-            for (int k = 0; k < 72; ++k) {
-                const float a = Ogre::Math::TWO_PI * static_cast<float>(k) / 72.0f;
-                float closest = -10.0f;
-                Ogre::Vector3 hit;
-                if (!raycastBorder(damage, Ogre::Vector3(at.x, 1.0f, at.z), Ogre::Vector3(std::cos(a), 0, std::sin(a)),
-                                   closest, hit))
-                    return -1.0f;
-                nearest = std::min(nearest, closest);
-            }
-            return nearest;
-        };
+        const auto room = [&](const Ogre::Vector3& at) { return rulestest::wallRoom(damage, at); };
         // The floor a tank and an Ovni stand on, under the point.
         const auto onFloor = [&](const Ogre::Vector3& at) {
             float closest = -10.0f;

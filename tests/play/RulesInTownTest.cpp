@@ -726,20 +726,7 @@ TEST(RulesInTown, EveryModesWallHugsThePlayAreaAndHoldsItsPlaces)
         TownRules play(text, sceneOf(text));
         DamageRegistry* damage = &play.world->damage();
         const Ogre::Vector4 area = play.context.getScaledBorder();
-        // The wall seen from a point, all round: the nearest it stands.
-        const auto room = [&](const Ogre::Vector3& at) {
-            float nearest = 1e9f;
-            for (int k = 0; k < 72; ++k) {
-                const float a = Ogre::Math::TWO_PI * static_cast<float>(k) / 72.0f;
-                float closest = -10.0f;
-                Ogre::Vector3 hit;
-                if (!raycastBorder(damage, Ogre::Vector3(at.x, 1.0f, at.z), Ogre::Vector3(std::cos(a), 0, std::sin(a)),
-                                   closest, hit))
-                    return -1.0f;  // beyond the wall, or no wall
-                nearest = std::min(nearest, closest);
-            }
-            return nearest;
-        };
+        const auto room = [&](const Ogre::Vector3& at) { return rulestest::wallRoom(damage, at); };
         float farthest = 0.0f;
         for (int k = 0; k < 360; ++k) {
             const float a = Ogre::Math::TWO_PI * static_cast<float>(k) / 360.0f;

@@ -5,6 +5,7 @@
 #include "core/GameSession.h"
 #include "headless/HeadlessWorld.h"
 #include "play/GameRulesManager.h"
+#include "world/collision/CollisionRays.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,23 @@ inline std::unique_ptr<GameRulesManager> makeRules(const Handles& h)
         h.data, nullptr, h.scene, h.sounds, nullptr, nullptr, nullptr, nullptr, nullptr, h.gui, h.session,
         h.globalSounds, nullptr, h.creator, h.context, nullptr, h.random, nullptr, h.goLibrary, nullptr, nullptr,
         h.damage, h.fx, h.targets, h.projectiles, nullptr, h.ai, h.objects, h.pickups, nullptr);
+}
+
+// The wall seen from a point at the tank's height, all round: the nearest it stands; -1 beyond the
+// wall or with none.
+inline float wallRoom(DamageRegistry* damage, const Ogre::Vector3& at)
+{
+    float nearest = 1e9f;
+    for (int k = 0; k < 72; ++k) {
+        const float a = Ogre::Math::TWO_PI * static_cast<float>(k) / 72.0f;
+        float closest = -10.0f;
+        Ogre::Vector3 hit;
+        if (!raycastBorder(damage, Ogre::Vector3(at.x, 1.0f, at.z), Ogre::Vector3(std::cos(a), 0, std::sin(a)),
+                           closest, hit))
+            return -1.0f;
+        nearest = std::min(nearest, closest);
+    }
+    return nearest;
 }
 
 // The handles of a play over a headless world and its map, for its rules.

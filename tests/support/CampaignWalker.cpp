@@ -91,6 +91,17 @@ std::string itemName(const ShopChoice& choice)
 
 }  // namespace
 
+std::string medalWon(const ChallengeDef& before, const ChallengeDef& after)
+{
+    if (after.gold > before.gold)
+        return "gold";
+    if (after.silver > before.silver)
+        return "silver";
+    if (after.bronze > before.bronze)
+        return "bronze";
+    return "";
+}
+
 CampaignWalker::CampaignWalker(GameHarness& game, float frameTime) : game_(game), dt_(frameTime) {}
 
 CampaignData* CampaignWalker::campaign() const

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CampaignData;
+struct ChallengeDef;
 class GS_ListChall;
 class GS_PlayOnly;
 namespace MyGUI {
@@ -26,6 +27,10 @@ struct StoryScene {
     uint32_t entryCount = 0;           // entries the sequence holds (1 for the credits)
     bool seen = false;                 // a drawn frame of it, past its fade from black, was not black
 };
+
+// The medal a try won, from the challenge's record before and after it: "gold", "silver",
+// "bronze", or "" for none.
+std::string medalWon(const ChallengeDef& before, const ChallengeDef& after);
 
 // One purchase the garage booked.
 struct Purchase {
