@@ -29,6 +29,7 @@ extern "C" {
 #include <vector>
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace OgreUtils {
@@ -84,6 +85,9 @@ struct DirectShowData {
     // While the movie is being opened: the time by which opening has to be over.
     bool opening = false;
     std::chrono::steady_clock::time_point openDeadline;
+    // While its streams are probed: the thread's processor time by which probing has to be over.
+    bool probing = false;
+    double probeDeadline = 0.0;
     std::string path;
     bool damageTold = false;  // the terminal was told this film is damaged
 };
@@ -93,6 +97,9 @@ namespace {
 constexpr int kMaxTextureSize = 8192;
 // Opening runs inside one game frame: a file that takes longer to open is given up.
 constexpr std::chrono::milliseconds kOpenTimeLimit{500};
+// Probing the streams decodes a few frames: its limit counts the processor time of this thread,
+// so that a busy machine does not cut a good film's probe short (it then lacks its pixel format).
+constexpr double kProbeTimeLimit = 0.5;
 // The most work one game frame does for the movie; frames due beyond it are dropped.
 constexpr int kMaxFramesPerAdvance = 3;
 constexpr int kMaxPacketsPerAdvance = 48;
@@ -117,9 +124,20 @@ constexpr double kMaxSoundStarved = 0.5;
 constexpr double kSoundSlack = 0.02;
 constexpr size_t kMaxShownRecord = 200000;
 
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 bool pastOpenDeadline(const DirectShowData* d)
 {
-    return d && d->opening && std::chrono::steady_clock::now() > d->openDeadline;
+    if (!d)
+        return false;
+    if (d->opening)
+        return std::chrono::steady_clock::now() > d->openDeadline;
+    return d->probing && threadSeconds() > d->probeDeadline;
 }
 
 // Every file the demuxer reads (the movie, and any file a playlist names) comes through here:
@@ -310,8 +328,11 @@ void DirectShowMovieTexture::loadMovie(const std::string& path)
         d.opening = false;
         raise("[DSHOW] Error opening video file!");
     }
-    const int info = avformat_find_stream_info(d.format, nullptr);
     d.opening = false;
+    d.probing = true;
+    d.probeDeadline = threadSeconds() + kProbeTimeLimit;
+    const int info = avformat_find_stream_info(d.format, nullptr);
+    d.probing = false;
     if (info < 0)
         raise("[DSHOW] Error reading the stream information of the video file");
     d.streamIndex = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);

@@ -129,6 +129,16 @@ int CutsceneEngine::countLogged(const std::string& part) const
     return count;
 }
 
+std::string CutsceneEngine::linesLogged(const std::string& part) const
+{
+    std::lock_guard<std::mutex> lock(linesMutex_);
+    std::string found;
+    for (const std::string& line : lines_)
+        if (line.find(part) != std::string::npos)
+            found += line + "\n";
+    return found;
+}
+
 void CutsceneEngine::capture()
 {
     keyboard.capture();

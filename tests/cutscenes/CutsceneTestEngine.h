@@ -56,6 +56,8 @@ public:
     bool logged(const std::string& part) const;
     // How many log lines so far hold `part`.
     int countLogged(const std::string& part) const;
+    // The log lines so far that hold `part`, one a line: what a failed count shows.
+    std::string linesLogged(const std::string& part) const;
 
     testsupport::ScriptedKeyboard keyboard;
     testsupport::ScriptedMouse mouse;

@@ -67,7 +67,7 @@ TEST(DamagedFilm, DecoderLinesGoToTheLogAndTheTerminalHearsOneLine)
     const Played good = playFilm("../../Video/Briefing.mkv");
     EXPECT_TRUE(good.ended);
     EXPECT_EQ(good.terminal, "");
-    EXPECT_EQ(engine.countLogged("[FFmpeg]"), 0);
+    EXPECT_EQ(engine.countLogged("[FFmpeg]"), 0) << engine.linesLogged("[FFmpeg]");
 
     const std::string path = damagedBriefing("Damaged.mkv", 300);
     const Played damaged = playFilm(path);
