@@ -272,7 +272,8 @@ void GS_Menu::updateProfileScreen(float dt, OIS::Keyboard* keyboard, OIS::JoySti
         mainMenu->animateIn(dt);
     profilePanel->update(dt, keyboard, joystick, mouse);
     handleMouse(mouse);
-    // Back from the name dialog to the list, as its "Back" button does.
+    // Back from the name dialog to the list, as its "Back" button does: the dialog has no key of
+    // its own otherwise, and Escape is where a player looks for one.
     if (profilePanel->entryMode && backDown(keyboard, joystick)) {
         if (!session->inputLatch)
             profilePanel->onBackClick(nullptr);
@@ -356,11 +357,15 @@ bool GS_Menu::handleConfirm(OIS::Keyboard* keyboard, OIS::JoyStick* joystick, OI
         if (profilePanel->entryMode) {
             // The name dialog: confirm hands on the typed name whatever its length (only the
             // dialog's "Create" asks for four characters); one that cannot name a profile file
-            // is refused there with the warning click.
+            // is refused there with the warning click. It no longer looks at the highlighted
+            // button of the list, which the dialog hides: with "Quit" highlighted, Return after
+            // typing a name opened the quit box, and with "Create" it did nothing.
             loadSelectedProfile();
         } else if (index == 2) {
             openQuitOrProfile();
         } else if (index == 1) {
+            // Return on "Create" opens the name dialog, as a click does; the panel takes no
+            // confirm of its own, so leaving it here did nothing.
             profilePanel->onCreateClick(nullptr);
         } else {
             loadSelectedProfile();

@@ -1,6 +1,7 @@
 #include "core/BinaryIO.h"
 #include "core/CampaignData.h"
 #include "core/PlayerProfile.h"
+#include "headless/MapPlays.h"
 #include "platform/Platform.h"
 #include "support/LogCapture.h"
 #include "support/ShippedCatalogue.h"
@@ -280,12 +281,9 @@ TEST(CampaignCatalogue, BriefingsPromiseWhatThePlayIs)
     for (uint32_t t = 0; t < c.getTierCount(); ++t)
         for (uint32_t i = 0; i < c.getChallengeCount(t); ++i) {
             const ChallengeDef& d = *c.getChallenge(t, i);
-            const std::string rules =
-                testsupport::readTextFile(std::string(REPO_DATA_DIR) + "/game/Data/GamePlay/" + d.name + ".ini");
-            const size_t scene = rules.find("Scene = \"");
-            ASSERT_NE(scene, std::string::npos) << d.name << " names no map";
-            const size_t from = scene + 9;
-            const std::string map = rules.substr(from, rules.find('"', from) - from);
+            const std::string map =
+                testsupport::modeMap(std::string(REPO_DATA_DIR) + "/game/Data/GamePlay/" + d.name + ".ini").map;
+            ASSERT_FALSE(map.empty()) << d.name << " names no map";
             for (uint32_t l = 0; l < 2; ++l) {
                 const std::string text = c.getChallengeDescription(t, i, l);
                 SCOPED_TRACE(d.name + " on " + map + ": " + text);

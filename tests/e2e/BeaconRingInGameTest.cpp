@@ -91,15 +91,17 @@ void lightsDown(Ogre::SceneManager* scene)
 }
 
 // Last Light from its mission info into its Playing phase at 800 x 600: the play and its ring.
-GS_PlayOnly* startLastLight(GameHarness& game)
+// Each step fails the test with its own message (call it under ASSERT_NO_FATAL_FAILURE).
+void startLastLight(GameHarness& game, GS_PlayOnly*& play)
 {
-    if (!game.enterMainMenu())
-        return nullptr;
+    play = nullptr;
+    ASSERT_TRUE(game.enterMainMenu()) << "the main menu was not reached";
     CampaignData* campaign = testsupport::openWholeCampaign(game);
-    if (!campaign || campaign->getChallengeName(2, 2) != "Ch3_LastLight")
-        return nullptr;
-    GS_PlayOnly* play = testsupport::playChallenge(game, 2, 2);
-    return play && play->rules->areas.size() == 1u ? play : nullptr;
+    ASSERT_NE(campaign, nullptr) << "the whole campaign did not open";
+    ASSERT_EQ(campaign->getChallengeName(2, 2), "Ch3_LastLight") << "the third tier's third challenge";
+    play = testsupport::playChallenge(game, 2, 2);
+    ASSERT_NE(play, nullptr) << "Last Light's play did not start";
+    ASSERT_EQ(play->rules->areas.size(), 1u) << "Last Light's areas: the beacon's ring alone";
 }
 
 }  // namespace
@@ -112,8 +114,8 @@ TEST(BeaconRingInGame, ShowsAheadOfTheTankAsThePlayStarts)
     testsupport::HarnessOptions options;  // 800 x 600
     options.frameTime = kDt;
     GameHarness game(options);
-    GS_PlayOnly* play = startLastLight(game);
-    ASSERT_NE(play, nullptr);
+    GS_PlayOnly* play = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startLastLight(game, play));
     ASSERT_TRUE(game.lastFrameDrawn());
     const AreaTrigger& beacon = *play->rules->areas[0];
     const testsupport::Screenshot shot = game.screenshot();
@@ -134,8 +136,8 @@ TEST(BeaconRingInGame, StandsOutThreeToOneFromTheGroundAroundItByDayAndInTheDark
     testsupport::HarnessOptions options;  // 800 x 600
     options.frameTime = kDt;
     GameHarness game(options);
-    GS_PlayOnly* play = startLastLight(game);
-    ASSERT_NE(play, nullptr);
+    GS_PlayOnly* play = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startLastLight(game, play));
     const AreaTrigger& beacon = *play->rules->areas[0];
 
     testsupport::SightPlayer player(game, play, kDt, 12.0f, 20.0f);

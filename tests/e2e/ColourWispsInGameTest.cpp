@@ -11,6 +11,7 @@
 #include "definitions/OvniParams.h"
 #include "play/GS_PlayOnly.h"
 #include "play/GameRulesManager.h"
+#include "headless/MapPlays.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
 #include "support/ScreenColour.h"
@@ -27,7 +28,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -361,15 +361,14 @@ TEST(ColourWispsInGame, EachShowsItsBallsHueFarFromTheOthersAndTheMagentaWisp)
     std::vector<std::string> listed, fielding;
     for (const OnMap& m : onMaps)
         listed.push_back(m.colourRules);
-    for (const auto& entry : std::filesystem::directory_iterator(testsupport::gameTreeDir() + "/Data/GamePlay")) {
-        const std::string text = testsupport::readTextFile(entry.path().string());
-        if (text.find("[SETINGS]") != std::string::npos &&
-            std::any_of(colours.begin(), colours.end(),
+    const std::string gamePlay = testsupport::gameTreeDir() + "/Data/GamePlay/";
+    for (const std::string& rules : testsupport::rulesFiles(gamePlay)) {
+        const std::string text = testsupport::readTextFile(gamePlay + rules + ".ini");
+        if (std::any_of(colours.begin(), colours.end(),
                         [&](const std::string& c) { return text.find("\"" + c + "\"") != std::string::npos; }))
-            fielding.push_back(entry.path().stem().string());
+            fielding.push_back(rules);
     }
     std::sort(listed.begin(), listed.end());
-    std::sort(fielding.begin(), fielding.end());
     ASSERT_EQ(listed, fielding) << "the rules files that field colour wisps";
 
     struct Seen {

@@ -62,13 +62,6 @@ std::vector<Vector3> probePlaces(GroundVehicle& v)
     return out;
 }
 
-float outsideArea(const Vector3& p, const Ogre::Vector4& area)
-{
-    const float dx = std::max({area.x - p.x, 0.0f, p.x - area.z});
-    const float dz = std::max({area.y - p.z, 0.0f, p.z - area.w});
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 void place(GroundVehicle& v, const Vector3& at, float yaw)
 {
     v.accelerateInput = v.reverseInput = v.steerInput = v.dashInput = 0.0f;
@@ -264,4 +257,11 @@ RingDriveReport runRingDrives(GroundVehicle& driver, GroundVehicle& checker, Dam
                               const RingDriveOptions& options)
 {
     return Drives(driver, checker, damage, context, playArea, options).run();
+}
+
+float outsideArea(const Vector3& p, const Ogre::Vector4& area)
+{
+    const float dx = std::max({area.x - p.x, 0.0f, p.x - area.z});
+    const float dz = std::max({area.y - p.z, 0.0f, p.z - area.w});
+    return std::sqrt(dx * dx + dz * dz);
 }

@@ -33,6 +33,9 @@ struct RingDriveReport {
     std::string firstFault;  // where and how the first fault happened, "" when none
 };
 
+// How far a point lies outside the rectangle (x0, z0, x1, z1), across the ground.
+float outsideArea(const Ogre::Vector3& p, const Ogre::Vector4& area);
+
 // driver and checker: two vehicles of the same definition, in a world whose scene context has
 // the border; the checker stands aside between checks. playArea: (x0, z0, x1, z1).
 RingDriveReport runRingDrives(GroundVehicle& driver, GroundVehicle& checker, DamageRegistry* damage,

@@ -10,6 +10,7 @@
 // Vehicles, aircraft and ground objects are in no spawn table: they are held to every mode's camera.
 // The files are read as the data builder reads them.
 #include "core/Utilities.h"
+#include "headless/MapPlays.h"
 #include "play/PlayCamera.h"
 #include "support/TestSupport.h"
 #include "world/objects/GameObject.h"
@@ -258,8 +259,7 @@ TEST_F(EnemyReachInView, TheOvniAChallengeNeedsShowFromTheMiddleOfTheSquare)
                           Case{"Ch2_Meltdown", "its mothership a wreck"}}) {
         SCOPED_TRACE(c.level);
         ASSERT_FALSE(setting(c.level, "CAMERA", "camZoom").empty()) << "no rules file";
-        float scale = real(c.level, "SETINGS", "BorderScale");
-        scale = scale == 0.0f ? 1.0f : scale;  // as the rules read it
+        const float scale = testsupport::modeMap(kGamePlay + c.level + ".ini").borderScale;
         const Ogre::Vector4 area(-80.0f * scale + 4.0f, -55.0f * scale + 4.0f, 80.0f * scale - 4.0f,
                                  55.0f * scale - 4.0f);
         Ogre::Vector3 hidden;

@@ -10,13 +10,13 @@
 #include "play/AreaTrigger.h"
 #include "play/GameRulesManager.h"
 #include "play/RulesTestSupport.h"
-#include "support/MapPlays.h"
-#include "support/TestSupport.h"
 #include "headless/HeadlessWorld.h"
+#include "headless/MapPlays.h"
+#include "headless/RingDrives.h"
+#include "support/TestSupport.h"
 #include "world/PlayWorld.h"
 #include "world/collision/CollisionRays.h"
 #include "world/collision/MeshRayCache.h"
-#include "world/weapons/ShotTestWorld.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneNode.h>
@@ -38,14 +38,6 @@ namespace {
 
 constexpr float kTankLength = 4.8f;
 constexpr float kReach = 25.0f;  // the farthest the fence or the wall may stand from the play area
-
-// How far a point lies outside the rectangle (x0, z0, x1, z1), across the ground.
-float outside(const Ogre::Vector4& area, const Ogre::Vector3& p)
-{
-    const float dx = std::max({area.x - p.x, 0.0f, p.x - area.z});
-    const float dz = std::max({area.y - p.z, 0.0f, p.z - area.w});
-    return std::sqrt(dx * dx + dz * dz);
-}
 
 std::string joined(const std::vector<std::string>& names)
 {
@@ -88,7 +80,7 @@ public:
 
 class EveryMap : public ::testing::TestWithParam<MapPlay> {
 protected:
-    const bool nullOutput = shottest::useNullSoundOutput();
+    const bool nullOutput = testsupport::useNullSoundOutput();
     testsupport::TempGameTree tree{"Data/System", "Data/Scenes", "Bin/Game/plugins.cfg"};
     testsupport::ScopedWorkDir cwd{tree.workDir()};
     HeadlessWorld::Engine engine{testsupport::gameTreeDir(), tree.path("Particles"), "every_map.log"};
@@ -114,7 +106,7 @@ TEST_P(EveryMap, FenceAndWallHugThePlayAreaAndHoldEveryPlace)
         PlayOnMap on(engine, sounds, play.map, mode);
         HeadlessWorld& h = on.headless;
         DamageRegistry* damage = &h.world->damage();
-        ASSERT_EQ(h.creator->currentMap(), play.map);
+        ASSERT_EQ(testsupport::mapNotBuilt(*h.creator, play.map), "");
         ASSERT_NE(h.context.borderNode, nullptr);
         ASSERT_NE(h.context.borderEntity, nullptr) << "no fence";
         ASSERT_FLOAT_EQ(h.context.playAreaScale, play.borderScale);
@@ -129,7 +121,7 @@ TEST_P(EveryMap, FenceAndWallHugThePlayAreaAndHoldEveryPlace)
             ASSERT_TRUE(raycastBorder(damage, Ogre::Vector3(0, 1, 0), Ogre::Vector3(std::cos(a), 0, std::sin(a)),
                                       closest, w))
                 << "no wall at " << k << " degrees";
-            wallFarthest = std::max(wallFarthest, outside(area, w));
+            wallFarthest = std::max(wallFarthest, outsideArea(w, area));
         }
         EXPECT_LE(wallFarthest, kReach) << "the wall's farthest point from the play area " << area;
 
@@ -143,8 +135,8 @@ TEST_P(EveryMap, FenceAndWallHugThePlayAreaAndHoldEveryPlace)
         float fenceFarthest = 0.0f;
         Ogre::Vector3 fenceWorst;
         for (const Ogre::Vector3& v : fence)
-            if (outside(area, v) > fenceFarthest) {
-                fenceFarthest = outside(area, v);
+            if (outsideArea(v, area) > fenceFarthest) {
+                fenceFarthest = outsideArea(v, area);
                 fenceWorst = v;
             }
         EXPECT_LE(fenceFarthest, kReach) << "the fence at " << fenceWorst << ", play area " << area;

@@ -10,17 +10,17 @@
 #include "play/GameRulesManager.h"
 #include "play/RulesTestSupport.h"
 #include "headless/HeadlessWorld.h"
+#include "headless/MapPlays.h"
+#include "support/TestSupport.h"
 #include "world/PlayWorld.h"
 #include "world/collision/DamageRegistry.h"
 #include "world/objects/GameObject.h"
 #include "world/objects/GameObjectManager.h"
 #include "world/objects/GroundVehicle.h"
-#include "world/weapons/ShotTestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -94,7 +94,7 @@ public:
         return ovnis().size() < before;
     }
 
-    const bool nullOutput = shottest::useNullSoundOutput();
+    const bool nullOutput = testsupport::useNullSoundOutput();
     testsupport::TempGameTree tree{"Data/System", "Data/Scenes", "Bin/Game/plugins.cfg"};
     testsupport::ScopedWorkDir cwd{tree.workDir()};
     HeadlessWorld headless;
@@ -105,14 +105,7 @@ public:
 // The levels of the game's rules files: the six modes and the campaign's challenges.
 std::vector<std::string> gameLevels()
 {
-    const std::string dir = std::string(REPO_DATA_DIR) + "/game/Data/GamePlay/";
-    std::vector<std::string> levels;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.path().extension() == ".ini" &&
-            testsupport::readTextFile(entry.path().string()).find("[OVNI_SPAWN]") != std::string::npos)
-            levels.push_back(entry.path().stem().string());
-    std::sort(levels.begin(), levels.end());
-    return levels;
+    return testsupport::rulesFiles(std::string(REPO_DATA_DIR) + "/game/Data/GamePlay/");
 }
 
 }  // namespace

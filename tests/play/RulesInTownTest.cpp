@@ -12,11 +12,13 @@
 #include "play/AreaTrigger.h"
 #include "play/GameRulesManager.h"
 #include "play/RulesTestSupport.h"
+#include "support/TestSupport.h"
 #include "headless/HeadlessWorld.h"
+#include "headless/MapPlays.h"
+#include "headless/RingDrives.h"
 #include "world/PlayWorld.h"
 #include "world/collision/CollisionRays.h"
 #include "world/collision/DamageRegistry.h"
-#include "world/effects/FxTestEngine.h"
 #include "world/objects/GameObject.h"
 #include "world/objects/GameObjectData.h"
 #include "world/objects/GameObjectManager.h"
@@ -25,7 +27,6 @@
 #include "world/pickups/Pickup.h"
 #include "world/pickups/PickupManager.h"
 #include "world/scene/SceneCreator.h"
-#include "world/weapons/ShotTestWorld.h"
 
 #include <OgreEntity.h>
 #include <OgreMeshManager.h>
@@ -33,7 +34,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -83,22 +83,12 @@ CC_Condition = 4
 CC_Val = 100000
 )";
 
-// The map a rules file's play loads: its Scene ("" when it names none).
-std::string sceneOf(const std::string& rules)
-{
-    const std::string key = "Scene = \"";
-    const size_t at = rules.find(key);
-    if (at == std::string::npos)
-        return "";
-    const size_t from = at + key.size();
-    const size_t end = rules.find('"', from);
-    return end == std::string::npos ? "" : rules.substr(from, end - from);
-}
-
-class TownRules {
+// A mode's rules over a live map: Town, and the map a play of the mode loads over it when one is
+// given.
+class RulesOnMap {
 public:
     // `map`: the map a play of the mode loads over Town ("" none).
-    explicit TownRules(const std::string& mode, const std::string& map = "")
+    explicit RulesOnMap(const std::string& mode, const std::string& map = "")
         : headless(options(map)),
           playData(headless.playData),
           context(headless.context),
@@ -107,8 +97,8 @@ public:
           creator(headless.creator),
           world(headless.world)
     {
-        rulestest::writeMode("TownRules", mode);
-        session.levelName = "TownRules";
+        rulestest::writeMode("TestRules", mode);
+        session.levelName = "TestRules";
         rules = rulestest::makeRules(rulestest::worldHandles(headless, session));
         // The player's abrams stands at the origin and takes no harm from the Ovni's shots.
         if (rules->player) {
@@ -119,7 +109,7 @@ public:
         rules->spawnInitialOvnis();
         scene->getRootSceneNode()->_update(true, false);
     }
-    ~TownRules() { rules.reset(); }
+    ~RulesOnMap() { rules.reset(); }
 
     HeadlessWorld::Options options(const std::string& map)
     {
@@ -193,7 +183,7 @@ public:
         return out;
     }
 
-    const bool nullOutput = shottest::useNullSoundOutput();
+    const bool nullOutput = testsupport::useNullSoundOutput();
     testsupport::TempGameTree tree{"Data/System", "Data/Scenes", "Bin/Game/plugins.cfg"};
     testsupport::ScopedWorkDir cwd{tree.workDir()};
     HeadlessWorld headless;
@@ -234,7 +224,7 @@ TEST(RulesInTown, OvniSpawnerKeepsItsCaps)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TownRules play(kBase + c.sections);
+        RulesOnMap play(kBase + c.sections);
         GameRulesManager& r = *play.rules;
         ASSERT_EQ(play.playData.numOvniTypes(), c.sections.find("monolith") != std::string::npos ? 2u : 1u);
         EXPECT_EQ(play.live(), c.afterStart);
@@ -279,8 +269,8 @@ TEST(RulesInTown, OvniSpawnerKeepsItsCaps)
 TEST(RulesInTown, KilledOvniAreReplacedOnlyWhileTheTypeMaySpawn)
 {
     {
-        TownRules capped(kBase + "[OVNI_SPAWN]\nSpawnTime = 0.25\nSGlobalCap = 3\nStartSpawn = 3\n" +
-                         ovniList({{"wisp", 1, 0, 100}}));
+        RulesOnMap capped(kBase + "[OVNI_SPAWN]\nSpawnTime = 0.25\nSGlobalCap = 3\nStartSpawn = 3\n" +
+                          ovniList({{"wisp", 1, 0, 100}}));
         ASSERT_EQ(capped.live(), 3);
         ASSERT_TRUE(capped.kill(capped.ovnis().front()));
         EXPECT_EQ(capped.playData.ovniTypes[0].playerKills, 1u);
@@ -289,7 +279,7 @@ TEST(RulesInTown, KilledOvniAreReplacedOnlyWhileTheTypeMaySpawn)
         EXPECT_EQ(capped.live(), 3);
     }
 
-    TownRules spent(kBase + "[OVNI_SPAWN]\nSpawnTime = 0.25\nStartSpawn = 2\n" + ovniList({{"wisp", 1, 0, 1}}));
+    RulesOnMap spent(kBase + "[OVNI_SPAWN]\nSpawnTime = 0.25\nStartSpawn = 2\n" + ovniList({{"wisp", 1, 0, 1}}));
     spent.run(kTicksPerSecond);
     ASSERT_EQ(spent.live(), 3);
     ASSERT_TRUE(spent.kill(spent.ovnis().front()));
@@ -304,9 +294,9 @@ TEST(RulesInTown, SpawnPointsLieInsideTheScaledBorder)
 {
     std::string base = kBase;
     base.replace(base.find("BorderScale = 1"), 15, "BorderScale = 0.5");
-    TownRules play(base + "[OVNI_SPAWN]\nSpawnTime = 1000\nStartSpawn = 40\n" + ovniList({{"wisp", 1, 0, 100}}) +
-                   "[TIME_PICKUPS]\nTimeInterval = 0.05\nChangeVar = 0\nNumPickupTypes = 1\n"
-                   "Pick_1_Name = \"pick_health\"\nPick_1_Rate = 1\nPick_1_MaxSpawn = 30\n");
+    RulesOnMap play(base + "[OVNI_SPAWN]\nSpawnTime = 1000\nStartSpawn = 40\n" + ovniList({{"wisp", 1, 0, 100}}) +
+                    "[TIME_PICKUPS]\nTimeInterval = 0.05\nChangeVar = 0\nNumPickupTypes = 1\n"
+                    "Pick_1_Name = \"pick_health\"\nPick_1_Rate = 1\nPick_1_MaxSpawn = 30\n");
     ASSERT_FLOAT_EQ(play.context.playAreaScale, 0.5f);
     const std::vector<GameObject*> ovnis = play.ovnis();
     ASSERT_EQ(ovnis.size(), 40u);
@@ -348,9 +338,9 @@ TEST(RulesInTown, SpawnPointsLieInsideTheScaledBorder)
 TEST(RulesInTown, KillPickupsComeAtTheirThresholdsAndStopAtMaxSpawn)
 {
     {
-        TownRules play(kBase + "[OVNI_SPAWN]\nSpawnTime = 1000\n" + ovniList({{"wisp", 1, 0, 100}}) +
-                       "[INTERVAL_PICKUPS]\nKillsInterval = 10\nChangeVar = 0.5\nNumPickupTypes = 1\n"
-                       "Pick_1_Name = \"pick_health\"\nPick_1_Rate = 1\nPick_1_MaxSpawn = 10\n");
+        RulesOnMap play(kBase + "[OVNI_SPAWN]\nSpawnTime = 1000\n" + ovniList({{"wisp", 1, 0, 100}}) +
+                        "[INTERVAL_PICKUPS]\nKillsInterval = 10\nChangeVar = 0.5\nNumPickupTypes = 1\n"
+                        "Pick_1_Name = \"pick_health\"\nPick_1_Rate = 1\nPick_1_MaxSpawn = 10\n");
         PickupManager& pickups = play.world->pickups();
         std::vector<uint32_t> placedAt;
         for (uint32_t kill = 1; kill <= 30; ++kill) {
@@ -367,10 +357,10 @@ TEST(RulesInTown, KillPickupsComeAtTheirThresholdsAndStopAtMaxSpawn)
     }
 
     // One pickup a kill; the health type (MaxSpawn 2) stops, the turbo type takes the rest.
-    TownRules capped(kBase + "[OVNI_SPAWN]\nSpawnTime = 1000\n" + ovniList({{"wisp", 1, 0, 100}}) +
-                     "[INTERVAL_PICKUPS]\nKillsInterval = 1\nChangeVar = 0\nNumPickupTypes = 2\n"
-                     "Pick_1_Name = \"pick_health\"\nPick_1_Rate = 1\nPick_1_MaxSpawn = 2\n"
-                     "Pick_2_Name = \"pick_turbo\"\nPick_2_Rate = 1\nPick_2_MaxSpawn = 100\n");
+    RulesOnMap capped(kBase + "[OVNI_SPAWN]\nSpawnTime = 1000\n" + ovniList({{"wisp", 1, 0, 100}}) +
+                      "[INTERVAL_PICKUPS]\nKillsInterval = 1\nChangeVar = 0\nNumPickupTypes = 2\n"
+                      "Pick_1_Name = \"pick_health\"\nPick_1_Rate = 1\nPick_1_MaxSpawn = 2\n"
+                      "Pick_2_Name = \"pick_turbo\"\nPick_2_Rate = 1\nPick_2_MaxSpawn = 100\n");
     for (int kill = 0; kill < 20; ++kill) {
         capped.scriptedKill();
         capped.tick();
@@ -425,7 +415,7 @@ TableIdx = 1
 MechIndx = 2
 )" + ovniList({{"wisp", 1, 0, 100}}) +
                              "Ovni_1_Mecha_1_pKill = -1\nOvni_1_Mecha_2_pKill = 10\n";
-    TownRules play(mode);
+    RulesOnMap play(mode);
     GameRulesManager& r = *play.rules;
     for (uint32_t wave = 1; wave <= 3; ++wave) {
         SCOPED_TRACE("wave " + std::to_string(wave));
@@ -464,12 +454,12 @@ MechIndx = 2
 // kill pickups come at their thresholds.
 TEST(RulesInTown, AMinuteOfPlayStaysWithinItsCaps)
 {
-    TownRules play(kBase + "[OVNI_SPAWN]\nSpawnTime = 0.3\nSGlobalCap = 4\nStartSpawn = 4\n" +
-                   ovniList({{"wisp", 2, 3, 1000}, {"monolith", 1, 2, 1000}}) +
-                   "[INTERVAL_PICKUPS]\nKillsInterval = 5\nChangeVar = 0\nNumPickupTypes = 1\n"
-                   "Pick_1_Name = \"pick_repair\"\nPick_1_Rate = 1\nPick_1_MaxSpawn = 100\n"
-                   "[TIME_PICKUPS]\nTimeInterval = 5\nChangeVar = 0\nNumPickupTypes = 1\n"
-                   "Pick_1_Name = \"pick_turbo\"\nPick_1_Rate = 1\nPick_1_MaxSpawn = 8\n");
+    RulesOnMap play(kBase + "[OVNI_SPAWN]\nSpawnTime = 0.3\nSGlobalCap = 4\nStartSpawn = 4\n" +
+                    ovniList({{"wisp", 2, 3, 1000}, {"monolith", 1, 2, 1000}}) +
+                    "[INTERVAL_PICKUPS]\nKillsInterval = 5\nChangeVar = 0\nNumPickupTypes = 1\n"
+                    "Pick_1_Name = \"pick_repair\"\nPick_1_Rate = 1\nPick_1_MaxSpawn = 100\n"
+                    "[TIME_PICKUPS]\nTimeInterval = 5\nChangeVar = 0\nNumPickupTypes = 1\n"
+                    "Pick_1_Name = \"pick_turbo\"\nPick_1_Rate = 1\nPick_1_MaxSpawn = 8\n");
     int kills = 0;
     for (int second = 0; second < 60; ++second) {
         if (second % 2 == 1 && !play.ovnis().empty()) {
@@ -501,8 +491,8 @@ TEST(RulesInTown, AMinuteOfPlayStaysWithinItsCaps)
 TEST(RulesInTown, AnOvniTypeWithoutADefinitionNeverSpawns)
 {
     {
-        TownRules mixed(kBase + "[OVNI_SPAWN]\nSpawnTime = 0.25\nStartSpawn = 10\n" +
-                        ovniList({{"no_such_ovni", 1, 0, 100}, {"wisp", 1, 0, 100}}));
+        RulesOnMap mixed(kBase + "[OVNI_SPAWN]\nSpawnTime = 0.25\nStartSpawn = 10\n" +
+                         ovniList({{"no_such_ovni", 1, 0, 100}, {"wisp", 1, 0, 100}}));
         ASSERT_EQ(mixed.playData.numOvniTypes(), 2u);
         EXPECT_EQ(mixed.playData.ovniTypes[0].definition, nullptr);
         const int started = mixed.live();
@@ -515,8 +505,8 @@ TEST(RulesInTown, AnOvniTypeWithoutADefinitionNeverSpawns)
         EXPECT_EQ(mixed.live(), started + static_cast<int>(mixed.playData.ovniTypes[1].spawnedCount));
     }
 
-    TownRules none(kBase + "[OVNI_SPAWN]\nSpawnTime = 0.25\nStartSpawn = 5\n" +
-                   ovniList({{"no_such_ovni", 1, 0, 100}}));
+    RulesOnMap none(kBase + "[OVNI_SPAWN]\nSpawnTime = 0.25\nStartSpawn = 5\n" +
+                    ovniList({{"no_such_ovni", 1, 0, 100}}));
     none.run(3 * kTicksPerSecond);
     EXPECT_EQ(none.live(), 0);
     EXPECT_EQ(none.playData.ovniTypes[0].spawnedCount, 0u);
@@ -527,7 +517,7 @@ TEST(RulesInTown, AnOvniTypeWithoutADefinitionNeverSpawns)
 // and no blocker column and no scenery mesh (props and the static lamps) reaches into its hull.
 TEST(RulesInTown, TheEndPoseStandsOnOpenFloor)
 {
-    TownRules town(kBase);
+    RulesOnMap town(kBase);
     GroundVehicle* v = town.rules->player;
     ASSERT_NE(v, nullptr);
     v->getMainNode()->setPosition(40, 3, 60);  // wherever the play left it
@@ -607,12 +597,7 @@ TEST(RulesInTown, TheEndPoseStandsOnOpenFloor)
 TEST(RulesInTown, EveryModesOvniFlyOverOpenFloorInsideTheWall)
 {
     const std::string dir = std::string(REPO_DATA_DIR) + "/game/Data/GamePlay/";
-    std::vector<std::string> levels;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.path().extension() == ".ini" &&
-            testsupport::readTextFile(entry.path().string()).find("[OVNI_SPAWN]") != std::string::npos)
-            levels.push_back(entry.path().stem().string());
-    std::sort(levels.begin(), levels.end());
+    const std::vector<std::string> levels = testsupport::rulesFiles(dir);
     ASSERT_GE(levels.size(), 16u) << "six modes and ten challenges in " << dir;
     constexpr float kHeldOff = 4.0f;  // an Ovni flies no nearer the play area's edge
     constexpr float kBody = 1.5f;     // an Ovni's half width
@@ -621,11 +606,10 @@ TEST(RulesInTown, EveryModesOvniFlyOverOpenFloorInsideTheWall)
     std::map<std::tuple<std::string, float, float>, std::string> checkedFloors;
     for (const std::string& level : levels) {
         SCOPED_TRACE(level);
-        const std::string text = testsupport::readTextFile(dir + level + ".ini");
-        const std::string map = sceneOf(text);
+        const std::string map = testsupport::modeMap(dir + level + ".ini").map;
         ASSERT_FALSE(map.empty()) << "no map named";
-        TownRules play(text, map);
-        ASSERT_EQ(play.creator->currentMap(), map);
+        RulesOnMap play(testsupport::readTextFile(dir + level + ".ini"), map);
+        ASSERT_EQ(testsupport::mapNotBuilt(*play.creator, map), "");
         DamageRegistry* damage = &play.world->damage();
         const Ogre::Vector4 border = play.context.getScaledBorder();
         const float minX = border.x + kHeldOff, minZ = border.y + kHeldOff;
@@ -712,18 +696,14 @@ TEST(RulesInTown, EveryModesOvniFlyOverOpenFloorInsideTheWall)
 TEST(RulesInTown, EveryModesWallHugsThePlayAreaAndHoldsItsPlaces)
 {
     const std::string dir = std::string(REPO_DATA_DIR) + "/game/Data/GamePlay/";
-    std::vector<std::string> levels;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.path().extension() == ".ini" &&
-            testsupport::readTextFile(entry.path().string()).find("[OVNI_SPAWN]") != std::string::npos)
-            levels.push_back(entry.path().stem().string());
-    std::sort(levels.begin(), levels.end());
+    const std::vector<std::string> levels = testsupport::rulesFiles(dir);
     ASSERT_GE(levels.size(), 16u);
     constexpr float kTankLength = 4.8f;
     for (const std::string& level : levels) {
         SCOPED_TRACE(level);
-        const std::string text = testsupport::readTextFile(dir + level + ".ini");
-        TownRules play(text, sceneOf(text));
+        const std::string map = testsupport::modeMap(dir + level + ".ini").map;
+        RulesOnMap play(testsupport::readTextFile(dir + level + ".ini"), map);
+        ASSERT_EQ(testsupport::mapNotBuilt(*play.creator, map), "");
         DamageRegistry* damage = &play.world->damage();
         const Ogre::Vector4 area = play.context.getScaledBorder();
         const auto room = [&](const Ogre::Vector3& at) { return rulestest::wallRoom(damage, at); };
@@ -734,9 +714,7 @@ TEST(RulesInTown, EveryModesWallHugsThePlayAreaAndHoldsItsPlaces)
             Ogre::Vector3 w;
             ASSERT_TRUE(raycastBorder(damage, Ogre::Vector3(0, 1, 0), Ogre::Vector3(std::cos(a), 0, std::sin(a)), closest,
                                       w));
-            const float dx = std::max({area.x - w.x, 0.0f, w.x - area.z});
-            const float dz = std::max({area.y - w.z, 0.0f, w.z - area.w});
-            farthest = std::max(farthest, std::sqrt(dx * dx + dz * dz));
+            farthest = std::max(farthest, outsideArea(w, area));
         }
         EXPECT_LE(farthest, 25.0f) << "the wall's farthest point from the play area";
         for (const Ogre::Vector3& corner : {Ogre::Vector3(area.x, 0, area.y), Ogre::Vector3(area.x, 0, area.w),

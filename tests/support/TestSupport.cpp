@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <csignal>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -57,6 +58,13 @@ ScopedWorkDir::~ScopedWorkDir()
 {
     std::error_code ec;
     fs::current_path(previous_, ec);
+}
+
+bool useNullSoundOutput()
+{
+    if (!std::getenv("ALSOFT_CONF"))
+        ::setenv("ALSOFT_DRIVERS", "null", 0);
+    return true;
 }
 
 std::string readTextFile(const std::string& path)

@@ -53,6 +53,10 @@ public:
     HeadlessOgre() = default;
 };
 
+// OpenAL's null output unless the process set another (the wave writer of the sound tests); true,
+// so a fixture can call it from a member's initialiser, before its sound manager is made.
+bool useNullSoundOutput();
+
 std::string readTextFile(const std::string& path);
 void writeTextFile(const std::string& path, const std::string& text);
 

@@ -159,7 +159,7 @@ public:
     void settle() { scene->getRootSceneNode()->_update(true, false); }
     size_t liveEffects() const { return pool->liveEffectCount(); }
 
-    const bool nullOutput = shottest::useNullSoundOutput();
+    const bool nullOutput = testsupport::useNullSoundOutput();
     testsupport::TempGameTree tree{"Data/System"};
     testsupport::ScopedWorkDir cwd{tree.workDir()};
     testsupport::TempGameTree media{"Bin/Game/plugins.cfg"};

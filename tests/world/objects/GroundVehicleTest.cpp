@@ -6,8 +6,8 @@
 #include "audio/SoundManager.h"
 #include "definitions/GameObjectKind.h"
 #include "support/LogCapture.h"
-#include "support/MapPlays.h"
 #include "world/objects/GameObjectManager.h"
+#include "headless/MapPlays.h"
 #include "headless/RingDrives.h"
 #include "world/collision/CollisionRays.h"
 #include "world/effects/ParticleStock.h"
@@ -118,7 +118,7 @@ protected:
             headless.world->objects().spawnByName(name, at, 2, GameObjectKind::GroundVehicle));
     }
 
-    const bool nullOutput = shottest::useNullSoundOutput();
+    const bool nullOutput = testsupport::useNullSoundOutput();
     testsupport::TempGameTree tree{"Data/System", "Data/Scenes", "Bin/Game/plugins.cfg"};
     testsupport::ScopedWorkDir cwd{tree.workDir()};
     HeadlessWorld headless{options()};
@@ -1201,7 +1201,7 @@ TEST_F(GroundVehicleMended, RandomDrivesNeitherPassTheRingNorStayHeldAtIt)
 // thousands of them on each map.
 TEST_P(GroundVehicleRingOnMap, RandomDrivesWhereThePropsMeetTheRingAreNeverHeld)
 {
-    ASSERT_EQ(headless.creator->currentMap(), GetParam().map) << "no such map in the game tree";
+    ASSERT_EQ(testsupport::mapNotBuilt(*headless.creator, GetParam().map), "");
     const struct {
         float frame, longFrames;
         uint32_t seed;

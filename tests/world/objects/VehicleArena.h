@@ -165,7 +165,7 @@ public:
             }
     }
 
-    const bool nullOutput = shottest::useNullSoundOutput();
+    const bool nullOutput = testsupport::useNullSoundOutput();
     testsupport::TempGameTree tree{"Data/System", "Bin/Game/plugins.cfg"};
     testsupport::ScopedWorkDir cwd{tree.workDir()};
     HeadlessWorld headless;

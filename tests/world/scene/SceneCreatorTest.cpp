@@ -11,6 +11,7 @@
 #include "play/GameRulesManager.h"
 #include "support/TestSupport.h"
 #include "headless/HeadlessWorld.h"
+#include "headless/MapPlays.h"
 
 #include <Ogre.h>
 #include <gtest/gtest.h>
@@ -474,15 +475,12 @@ TEST(ShippedMaps, EveryMapARulesFileNamesLoadsWhole)
     TempGameTree tree{"Data/System", "Data/Scenes", "Bin/Game/plugins.cfg"};
     ScopedWorkDir cwd{tree.workDir()};
     std::set<std::string> maps;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(REPO_DATA_DIR) + "/game/Data/GamePlay")) {
-        if (entry.path().extension() != ".ini" ||
-            readTextFile(entry.path().string()).find("[SETINGS]") == std::string::npos)
-            continue;
-        const std::string map = GameRulesManager::sceneOfMode(entry.path().stem().string());
-        EXPECT_FALSE(map.empty()) << entry.path().stem() << " names no map its cache keeps";
-        if (!map.empty())
-            maps.insert(map);
-    }
+    for (const testsupport::MapPlay& play : testsupport::mapPlays(gameTreeDir()))
+        for (const std::string& mode : play.modes) {
+            // The play takes its map from the mode's cache: the one its rules file names.
+            EXPECT_EQ(GameRulesManager::sceneOfMode(mode), play.map) << mode << "'s cache";
+            maps.insert(play.map);
+        }
     ASSERT_FALSE(maps.empty());
     std::string materials;
     for (const auto& entry : std::filesystem::directory_iterator(gameTreeDir() + "/Data/Materials"))
@@ -501,7 +499,10 @@ TEST(ShippedMaps, EveryMapARulesFileNamesLoadsWhole)
         options.coreRandom = &random;
         HeadlessWorld world(options);
         const SceneCreator& creator = *world.creator;
-        EXPECT_EQ(creator.currentMap(), map);
+        const std::string notBuilt = testsupport::mapNotBuilt(creator, map);
+        EXPECT_EQ(notBuilt, "");
+        if (!notBuilt.empty())
+            continue;
         size_t meshes = 0;
         std::vector<Ogre::ParticleSystem*> burning;
         for (const SceneNodeRecord& r : creator.nodeRecords()) {

@@ -49,14 +49,6 @@ struct Body {
     float damageTaken(const DamageRegistry& registry) const { return registry.getEntry(damageSlot)->damageTaken; }
 };
 
-// OpenAL's null output unless the process set another (the wave writer of the sound tests).
-inline bool useNullSoundOutput()
-{
-    if (!std::getenv("ALSOFT_CONF"))
-        ::setenv("ALSOFT_DRIVERS", "null", 0);
-    return true;
-}
-
 class World {
 public:
     World()
@@ -176,7 +168,7 @@ public:
     // Effects spawned so far (the pool is not advanced, so none has finished).
     size_t effects() const { return pool->liveEffectCount(); }
 
-    const bool nullOutput = useNullSoundOutput();
+    const bool nullOutput = testsupport::useNullSoundOutput();
     InterpolationAffectorFactory factory;
     testsupport::ScopedWorkDir cwd{testsupport::gameTreeDir() + "/Bin/Game"};
     testsupport::TempGameTree media{"Bin/Game/plugins.cfg"};
