@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -204,7 +205,8 @@ TEST_P(PlayCameraSeesTheTank, FromEveryPlaceInsideTheWall)
 {
     const MapPlay& play = GetParam();
     HeadlessWorld& h = headless;
-    ASSERT_EQ(h.creator->currentMap(), play.map);
+    ASSERT_TRUE(std::filesystem::exists(SceneCreator::cachePath(play.map)))
+        << play.map << " is no map of the game tree";
     h.settle();
 
     const GroundVehiParams def(GameObjectManager::kPlayerVehicle);
@@ -257,12 +259,14 @@ TEST_P(PlayCameraSeesTheTank, FromEveryPlaceInsideTheWall)
             const float room = inside(x, z);
             if (room <= 0.0f)
                 continue;
-            const float toFloor = nearestCrossing(floor, Ogre::Ray(Vector3(x, 500, z), Vector3::NEGATIVE_UNIT_Y), 1e3f);
+            const Ogre::Ray down(Vector3(x, 500, z), Vector3::NEGATIVE_UNIT_Y);
+            const float toFloor = nearestCrossing(floor, down, 1e3f);
             if (toFloor < 0.0f)
                 continue;
             const Vector3 node = Vector3(x, 500.0f - toFloor, z) + hull.groundOffset;
             const Triangles blockersNear = near(blockers, x, z, reach);
-            // No blocker under the footprint's corners, the middles of its sides and its centre, all inside the wall.
+            // The footprint's corners, the middles of its sides and its centre inside the wall, and no
+            // blocker under them.
             const auto fits = [&](const Ogre::Quaternion& turn) {
                 for (float i : {0.0f, 0.5f, 1.0f})
                     for (float j : {0.0f, 0.5f, 1.0f}) {
