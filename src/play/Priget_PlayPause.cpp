@@ -133,7 +133,8 @@ void Priget_PlayPause::handleInput(float dt, OIS::Keyboard* keyboard, OIS::JoySt
         fadeTime -= dt;
         if (fadeTime <= 0.0f)
             fadeTime = 0.0f;
-        menuPanel->setPosition(menuPanel->getLeft(), static_cast<int>(remapClamped(0.75f, 1.0f, fadeTime, kColumnTop, 20)));
+        menuPanel->setPosition(menuPanel->getLeft(),
+                               static_cast<int>(remapClamped(0.75f, 1.0f, fadeTime, kColumnTop, 20)));
         background->setAlpha(remapClamped(0.0f, 0.75f, fadeTime, 0.25f, 0.0f));
         spinCogImage->setAlpha(remapClamped(0.6f, 1.0f, fadeTime, 0.5f, 0.0f));
         selectCogImage->setAlpha(remapClamped(0.5f, 0.75f, fadeTime, 0.5f, 0.0f));

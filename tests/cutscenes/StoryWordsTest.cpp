@@ -125,8 +125,10 @@ TEST(StoryWords, NameNoPlaceThePlayLacksAndOneWordForTheBeacon)
         if (!line.spanish)
             for (size_t at = findWord(line.text, "tower"); at != std::string::npos;
                  at = findWord(line.text, "tower", at + 1))
-                EXPECT_TRUE(at >= 6 && line.text.compare(at - 6, 6, "water ") == 0) << "a tower other than the water tower";
-        beaconNamedInSpanish = beaconNamedInSpanish || (line.spanish && findWord(line.text, "baliza") != std::string::npos);
+                EXPECT_TRUE(at >= 6 && line.text.compare(at - 6, 6, "water ") == 0)
+                    << "a tower other than the water tower";
+        if (line.spanish && findWord(line.text, "baliza") != std::string::npos)
+            beaconNamedInSpanish = true;
     }
     EXPECT_TRUE(beaconNamedInSpanish) << "the Spanish texts call the beacon \"baliza\"";
 }
