@@ -1,11 +1,9 @@
 // At the smallest window the game opens (800 x 600), nothing on screen lies over a button of the
-// pause panel or of the end panel: not the challenge's briefing box that shows with the pause, not
-// the result boxes, the HUD or the banners of the end. Keys alone drive the play, at 15 frames a
-// second.
-#include "core/GamePlayData.h"
+// pause panel: not the challenge's briefing box that shows with the pause. Keys alone drive the
+// play, at 15 frames a second. (The end panel's buttons are looked at where the end of a challenge
+// and of a free play are: ChallengeEndsInGame and EndOfPlayWholeGame.)
 #include "core/GameSession.h"
 #include "play/GS_PlayOnly.h"
-#include "play/Priget_EndPlayMenu.h"
 #include "play/Priget_PlayMissInfo.h"
 #include "play/Priget_PlayPause.h"
 #include "support/GameHarness.h"
@@ -35,7 +33,7 @@ std::string lines(const std::vector<std::string>& faults)
 
 }  // namespace
 
-TEST(PanelsClearOfButtons, NothingLiesOverThePauseOrEndButtonsAt800x600)
+TEST(PanelsClearOfButtons, NothingLiesOverThePauseButtonsAt800x600)
 {
     HarnessOptions options;
     options.width = 800;
@@ -50,40 +48,18 @@ TEST(PanelsClearOfButtons, NothingLiesOverThePauseOrEndButtonsAt800x600)
     ASSERT_EQ(game.window()->getWidth(), 800u);
     game.runFrames(5);
 
-    {
-        SCOPED_TRACE("paused");
-        game.tapKey(OIS::KC_ESCAPE);
-        ASSERT_EQ(play->paused, 1);
-        ASSERT_TRUE(game.runUntil([&] { return play->pausePanel->fadeTime == 0.0f; }, 60));
-        game.runFrames(2);
-        testsupport::keepShot(game.screenshot(), "pause_800x600");
-        // The challenge's briefing shows with the pause panel, and the panel's three buttons.
-        ASSERT_TRUE(play->missionInfo->infoBox->getVisible());
-        for (const MyGUI::Button* b : {play->pausePanel->resumeButton(), play->pausePanel->retryButton(),
-                                       play->pausePanel->quitButton()})
-            ASSERT_TRUE(b->getInheritedVisible());
-        const std::vector<std::string> covered = testsupport::coveredButtons();
-        EXPECT_TRUE(covered.empty()) << lines(covered);
-        game.tapKey(OIS::KC_ESCAPE);
-        ASSERT_EQ(play->paused, 0);
-    }
-
-    {
-        SCOPED_TRACE("ended");
-        // Nobody at the controls: the beacon's light runs out and the play is lost. Nobody
-        // watches the wait: a frame drawn each second.
-        game.setDrawEvery(15);
-        ASSERT_TRUE(game.runUntil([&] { return play->playData->playPhase != PLAYPHASE_PLAYING; }, 15 * 90));
-        ASSERT_TRUE(game.runUntil([&] { return play->endStage >= 3; }, 15 * 15));
-        game.setDrawEvery(1);
-        game.runFramesDrawingLast(20);  // the panel fades in
-        testsupport::keepShot(game.screenshot(), "end_800x600");
-        ASSERT_TRUE(play->endMenu->resultBox->getVisible());
-        ASSERT_TRUE(play->endMenu->retryButton()->getInheritedVisible());
-        ASSERT_TRUE(play->endMenu->continueButton()->getInheritedVisible());
-        const std::vector<std::string> covered = testsupport::coveredButtons();
-        EXPECT_TRUE(covered.empty()) << lines(covered);
-    }
+    // The challenge's briefing shows with the pause panel, and the panel's three buttons.
+    game.tapKey(OIS::KC_ESCAPE);
+    ASSERT_EQ(play->paused, 1);
+    ASSERT_TRUE(game.runUntil([&] { return play->pausePanel->fadeTime == 0.0f; }, 60));
+    game.runFrames(2);
+    testsupport::keepShot(game.screenshot(), "pause_800x600");
+    ASSERT_TRUE(play->missionInfo->infoBox->getVisible());
+    for (const MyGUI::Button* b : {play->pausePanel->resumeButton(), play->pausePanel->retryButton(),
+                                   play->pausePanel->quitButton()})
+        ASSERT_TRUE(b->getInheritedVisible());
+    const std::vector<std::string> covered = testsupport::coveredButtons();
+    EXPECT_TRUE(covered.empty()) << lines(covered);
 }
 
 }  // namespace panels_clear_of_buttons
