@@ -284,17 +284,15 @@ def bg_command():
     return c
 
 
-def bg_scrapyard():
+def bg_town_dusk():
+    """The town at dusk as the first saucers come down over it: its houses and water tower dark
+    against the evening sky."""
     c = Canvas(BW, BH)
     c.fill(vertical(rgb("#3a2a5a"), rgb("#e08a4a"), BH))
     stars(c, 40, 11, 0.35)
-    rnd = random.Random(5)
-    for i in range(9):  # junk piles
-        cx = i * 80 + rnd.randint(-20, 20)
-        h = rnd.randint(50, 110)
-        c.polygon([(cx - 70, BH), (cx - 20, BH - h), (cx + 10, BH - h + 15), (cx + 60, BH)], rgb("#1e1a22"))
-    c.line(470, 240, 560, 170, 6, rgb("#1e1a22"))  # crane
-    c.line(560, 170, 600, 260, 3, rgb("#1e1a22"))
+    water_tower(c, 520, 300, 4.2, rgb("#1e1a22"), rgb("#16121a"))
+    town(c, 300, rgb("#1e1a22"), rgb("#16121a"), rgb("#ffcf70"), 0.2, 5)
+    c.rect(0, 300, BW, BH, rgb("#16121a"))
     saucer(c, 180, 90, 46)
     saucer(c, 420, 60, 28)
     saucer(c, 540, 110, 20)
@@ -483,7 +481,7 @@ def main():
         f"{CHAR_DIR}/cs_pilot_grin.png": lambda: pilot("grin"),
         f"{CHAR_DIR}/cs_pilot_hurt.png": lambda: pilot("hurt"),
         f"{STORY_DIR}/st_bg_command.png": bg_command,
-        f"{STORY_DIR}/st_bg_scrapyard.png": bg_scrapyard,
+        f"{STORY_DIR}/st_bg_town.png": bg_town_dusk,
         f"{STORY_DIR}/st_bg_foundry.png": bg_foundry,
         f"{STORY_DIR}/st_bg_meltdown.png": bg_meltdown,
         f"{STORY_DIR}/st_bg_skyline.png": bg_skyline,
