@@ -411,10 +411,11 @@ def bg_dawn():
     c.fill(vertical(rgb("#3a4a8a"), rgb("#ffb070"), BH))
     c.glow(420, 250, 260, rgb("#ffe0a0"), 0.8)
     c.ellipse(420, 250, 48, 48, rgb("#fff2c8"))
-    water_tower(c, 470, 270, 4.2, rgb("#2a2038"), rgb("#221a30"))
-    town(c, 270, rgb("#2a2038"), rgb("#221a30"), rgb("#ffd080"), 0.08, 51)
-    c.rect(0, 270, BW, BH, rgb("#3a2c40"))  # the street
-    beacon_ring(c, 300, 318, 120, 24, 0.7)
+    # The tower stands at the right, clear of the characters the dialog puts before the middle.
+    water_tower(c, 590, 262, 4.2, rgb("#2a2038"), rgb("#221a30"))
+    town(c, 262, rgb("#2a2038"), rgb("#221a30"), rgb("#ffd080"), 0.08, 51)
+    c.rect(0, 262, BW, BH, rgb("#3a2c40"))  # the street
+    beacon_ring(c, 300, 300, 120, 24, 0.7)
     return c
 
 
