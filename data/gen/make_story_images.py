@@ -262,20 +262,6 @@ def saucer(c, cx, cy, r, body=rgb("#8d96a8"), light=rgb("#7ff0ff")):
         c.ellipse(cx + i * r * 0.35, cy + r * 0.05, r * 0.06 + 1, r * 0.06 + 1, light)
 
 
-def skyline(c, seed, base_y, colour, window, lit=0.25):
-    rnd = random.Random(seed)
-    x = -10
-    while x < BW:
-        w = rnd.randint(34, 80)
-        h = rnd.randint(60, 170)
-        c.rect(x, base_y - h, x + w, BH, colour)
-        for wy in range(int(base_y - h + 10), BH - 8, 16):
-            for wx in range(int(x + 6), int(x + w - 8), 12):
-                if rnd.random() < lit:
-                    c.rect(wx, wy, wx + 6, wy + 8, window)
-        x += w + rnd.randint(2, 12)
-
-
 def bg_command():
     c = Canvas(BW, BH)
     c.fill(vertical(rgb("#10232b"), rgb("#0a1216"), BH))
@@ -298,17 +284,15 @@ def bg_command():
     return c
 
 
-def bg_scrapyard():
+def bg_town_dusk():
+    """The town at dusk as the first saucers come down over it: its houses and water tower dark
+    against the evening sky."""
     c = Canvas(BW, BH)
     c.fill(vertical(rgb("#3a2a5a"), rgb("#e08a4a"), BH))
     stars(c, 40, 11, 0.35)
-    rnd = random.Random(5)
-    for i in range(9):  # junk piles
-        cx = i * 80 + rnd.randint(-20, 20)
-        h = rnd.randint(50, 110)
-        c.polygon([(cx - 70, BH), (cx - 20, BH - h), (cx + 10, BH - h + 15), (cx + 60, BH)], rgb("#1e1a22"))
-    c.line(470, 240, 560, 170, 6, rgb("#1e1a22"))  # crane
-    c.line(560, 170, 600, 260, 3, rgb("#1e1a22"))
+    water_tower(c, 520, 300, 4.2, rgb("#1e1a22"), rgb("#16121a"))
+    town(c, 300, rgb("#1e1a22"), rgb("#16121a"), rgb("#ffcf70"), 0.2, 5)
+    c.rect(0, 300, BW, BH, rgb("#16121a"))
     saucer(c, 180, 90, 46)
     saucer(c, 420, 60, 28)
     saucer(c, 540, 110, 20)
@@ -349,28 +333,89 @@ def bg_meltdown():
     return c
 
 
+def water_tower(c, x, base_y, scale, colour, roof):
+    """The town's water tower as the play builds it: four legs, a round tank and a cone roof."""
+    leg = 1.6 * scale
+    for dx in (-4, 4):
+        c.line(x + dx * scale, base_y, x + dx * scale * 0.8, base_y - 18 * scale, leg, colour)
+    c.line(x - 4 * scale, base_y - 9 * scale, x + 4 * scale, base_y - 9 * scale, leg * 0.7, colour)  # a brace
+    c.rect(x - 6.5 * scale, base_y - 26 * scale, x + 6.5 * scale, base_y - 18 * scale, colour)  # the tank
+    c.polygon([(x - 7 * scale, base_y - 26 * scale), (x + 7 * scale, base_y - 26 * scale),
+               (x, base_y - 30.5 * scale)], roof)
+
+
+def town(c, base_y, wall, roof, window, lit, seed):
+    """A row of the town's houses on the ground line `base_y`: long, low brick houses and taller
+    concrete ones, all with flat roofs, and round trees between them."""
+    rnd = random.Random(seed)
+    x = -20
+    while x < BW:
+        tall = rnd.random() < 0.35
+        w = rnd.randint(46, 60) if tall else rnd.randint(80, 110)
+        h = rnd.randint(78, 92) if tall else rnd.randint(40, 50)
+        c.rect(x, base_y - h, x + w, base_y, wall)
+        c.rect(x - 3, base_y - h - 5, x + w + 3, base_y - h, roof)
+        for wy in range(int(base_y - h + 10), int(base_y - 12), 20):
+            for wx in range(int(x + 8), int(x + w - 12), 18):
+                if rnd.random() < lit:
+                    c.rect(wx, wy, wx + 8, wy + 7, window)
+        c.rect(x + w / 2 - 5, base_y - 16, x + w / 2 + 5, base_y, roof)  # the door
+        x += w
+        if rnd.random() < 0.6:  # a tree in the gap
+            c.rect(x + 13, base_y - 14, x + 17, base_y, roof)
+            c.ellipse(x + 15, base_y - 24, 13, 14, wall)
+            x += 30
+        else:
+            x += rnd.randint(6, 16)
+
+
+def beacon_ring(c, cx, cy, rx, ry, strength=1.0):
+    """The beacon as the play shows it: a pale bright ring on the ground, edged in black, with
+    fainter golden rings inside it, seen from the side, and its glow rising over it."""
+    c.glow(cx, cy - ry, rx * 1.3, rgb("#e8fbff"), 0.45 * strength)
+    c.ellipse(cx, cy, rx + 4, ry + 4, OUTLINE)
+    c.ellipse(cx, cy, rx, ry, rgb("#bff0f8"))
+    c.ellipse(cx, cy, rx - 4, ry - 2, rgb("#f4feff"))
+    c.ellipse(cx, cy, rx - 11, ry - 6, OUTLINE)
+    c.ellipse(cx, cy, rx - 14, ry - 8, rgb("#3a3a30"))  # the road inside
+    for k in (0.75, 0.5, 0.25):
+        c.ellipse(cx, cy, (rx - 14) * k + 2, (ry - 8) * k + 1.5, rgb("#c8a030", 0.8))
+        c.ellipse(cx, cy, (rx - 14) * k - 1, (ry - 8) * k - 1, rgb("#3a3a30"))
+    c.glow(cx, cy, rx * 0.5, rgb("#ffe080"), 0.3 * strength)
+
+
 def bg_skyline():
+    """The town by night: flat-roofed houses with lit windows, the water tower, and the beacon's
+    ring of light on the road in front of them."""
     c = Canvas(BW, BH)
     c.fill(vertical(rgb("#060b1e"), rgb("#1c2f5a"), BH))
-    stars(c, 120, 31)
+    stars(c, 120, 31, 0.5)
     c.ellipse(520, 70, 26, 26, rgb("#e8ecf4"))  # moon
-    skyline(c, 41, 300, rgb("#0e1428"), rgb("#ffd870"), 0.2)
-    skyline(c, 42, 360, rgb("#080c18"), rgb("#ffcf5a"), 0.3)
-    c.rect(300, 60, 316, 230, rgb("#0a0f20"))  # the beacon tower
-    c.glow(308, 58, 60, rgb("#ff4a3a"), 0.9)
+    water_tower(c, 170, 262, 4.2, rgb("#10172c"), rgb("#0b1122"))
+    town(c, 262, rgb("#141c34"), rgb("#0b1122"), rgb("#ffd870"), 0.45, 41)
+    c.rect(0, 262, BW, BH, rgb("#0d1424"))  # the street
+    c.rect(0, 300, BW, 304, rgb("#2a3350"))  # a kerb
+    for x in (90, 560):  # lamps and their pools of light
+        c.ellipse(x, 320, 48, 9, rgb("#ffd870", 0.25))
+        c.rect(x - 2, 250, x + 2, 320, rgb("#2a3350"))
+        c.glow(x, 248, 26, rgb("#ffe6a0"), 0.9)
+        c.ellipse(x, 248, 5, 5, rgb("#fff4d0"))
+    beacon_ring(c, 330, 318, 120, 24)
     return c
 
 
 def bg_dawn():
+    """Dawn over the town: the sun behind the houses and the water tower, the beacon's ring still
+    burning on the road."""
     c = Canvas(BW, BH)
     c.fill(vertical(rgb("#3a4a8a"), rgb("#ffb070"), BH))
-    c.glow(320, 300, 260, rgb("#ffe0a0"), 0.8)
-    c.ellipse(320, 300, 48, 48, rgb("#fff2c8"))
-    skyline(c, 51, 330, rgb("#2a2038"), rgb("#ffd080"), 0.05)
-    c.rect(312, 120, 328, 330, rgb("#2a2038"))
-    c.glow(320, 118, 80, rgb("#ffffff"), 1.0)
-    for a in (-0.6, -0.2, 0.2, 0.6):  # light rays of the beacon
-        c.line(320, 118, 320 + 300 * math.sin(a), 118 - 300 * math.cos(a), 6, rgb("#fff6d0", 0.25))
+    c.glow(420, 250, 260, rgb("#ffe0a0"), 0.8)
+    c.ellipse(420, 250, 48, 48, rgb("#fff2c8"))
+    # The tower stands at the right, clear of the characters the dialog puts before the middle.
+    water_tower(c, 590, 262, 4.2, rgb("#2a2038"), rgb("#221a30"))
+    town(c, 262, rgb("#2a2038"), rgb("#221a30"), rgb("#ffd080"), 0.08, 51)
+    c.rect(0, 262, BW, BH, rgb("#3a2c40"))  # the street
+    beacon_ring(c, 300, 300, 120, 24, 0.7)
     return c
 
 
@@ -419,11 +464,10 @@ def pic_mothership():
 
 
 def pic_beacon():
+    """The beacon's ring of light on the ground."""
     c = Canvas(256, 256)
-    c.glow(128, 50, 110, rgb("#fff0c0"), 1.0)
-    c.polygon([(112, 256), (120, 60), (136, 60), (144, 256)], rgb("#2a2a36"))
-    c.polygon([(106, 70), (150, 70), (144, 40), (112, 40)], rgb("#3a3a48"))
-    c.ellipse(128, 44, 14, 14, rgb("#ffffff"))
+    c.glow(128, 150, 130, rgb("#fff0c0"), 0.8)
+    beacon_ring(c, 128, 190, 110, 40)
     return c
 
 
@@ -438,7 +482,7 @@ def main():
         f"{CHAR_DIR}/cs_pilot_grin.png": lambda: pilot("grin"),
         f"{CHAR_DIR}/cs_pilot_hurt.png": lambda: pilot("hurt"),
         f"{STORY_DIR}/st_bg_command.png": bg_command,
-        f"{STORY_DIR}/st_bg_scrapyard.png": bg_scrapyard,
+        f"{STORY_DIR}/st_bg_town.png": bg_town_dusk,
         f"{STORY_DIR}/st_bg_foundry.png": bg_foundry,
         f"{STORY_DIR}/st_bg_meltdown.png": bg_meltdown,
         f"{STORY_DIR}/st_bg_skyline.png": bg_skyline,

@@ -43,7 +43,7 @@ void ViewLayout::place(const Axis& axis, int parentSide, int& place, int& size)
         place = axis.offset;
         size = std::max(parentSide - axis.spare, 0);
     } else {
-        place = before(axis.anchor, parentSide - size) + axis.offset;
+        place = std::max(before(axis.anchor, parentSide - size) + axis.offset, axis.least);
     }
 }
 
@@ -63,6 +63,19 @@ void ViewLayout::follow(MyGUI::Widget* widget, Anchor horizontal, Anchor vertica
             return;
         }
     followed_.push_back(f);
+}
+
+void ViewLayout::follow(MyGUI::Widget* widget, Anchor horizontal, Anchor vertical, int leastLeft)
+{
+    follow(widget, horizontal, vertical);
+    if (!widget)
+        return;
+    for (Followed& f : followed_)
+        if (f.widget == widget) {
+            f.x.least = leastLeft;
+            if (widget->getLeft() < leastLeft)
+                widget->setPosition(leastLeft, widget->getTop());
+        }
 }
 
 void ViewLayout::clear() { followed_.clear(); }

@@ -6,6 +6,7 @@
 // the new size exactly as the panel's own create would have.
 #include <MyGUI_Types.h>
 
+#include <limits>
 #include <vector>
 
 namespace MyGUI {
@@ -22,6 +23,9 @@ public:
     // slide it in, or to give it a new width) is followed again by calling this once more.
     // Parents before their children.
     void follow(MyGUI::Widget* widget, Anchor horizontal, Anchor vertical);
+    // As above, for a widget that must keep clear of something fixed at the view's left: it never
+    // starts left of `leastLeft` (placed there now if it does).
+    void follow(MyGUI::Widget* widget, Anchor horizontal, Anchor vertical, int leastLeft);
     void clear();
     // Places every followed widget for the view's present size when it differs from the size
     // they were placed for; true when anything moved.
@@ -32,6 +36,7 @@ private:
         Anchor anchor = Anchor::Start;
         int offset = 0;  // from the anchor's point; for Stretch, the place
         int spare = 0;   // for Stretch: the parent's side less the widget's
+        int least = std::numeric_limits<int>::min();  // the smallest place it may take
     };
     struct Followed {
         MyGUI::Widget* widget = nullptr;

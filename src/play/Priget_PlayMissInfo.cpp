@@ -7,6 +7,7 @@
 #include "core/UiTextTable.h"
 #include "core/Utilities.h"
 #include "gui/PanelColours.h"
+#include "play/Priget_PlayPause.h"
 #include "platform/TextConversion.h"
 
 #include <MyGUI.h>
@@ -112,7 +113,10 @@ void Priget_PlayMissInfo::create(bool show)
         *points[i] = makeInfoText(infoBox, 50 + x, 270, 100, 30, "0000", "ArialBold.14", kOrange);
     }
 
-    layout.follow(infoBox, ViewLayout::Anchor::Centre, ViewLayout::Anchor::Centre);
+    // The box shows with the pause column: in a narrow view it moves right of the column rather
+    // than lie over its buttons.
+    const int clearOfPause = Priget_PlayPause::kColumnLeft + Priget_PlayPause::kColumnWidth + 8;
+    layout.follow(infoBox, ViewLayout::Anchor::Centre, ViewLayout::Anchor::Centre, clearOfPause);
     fillChallengeInfo();
     infoBox->setVisible(false);
 }

@@ -54,8 +54,8 @@ void Priget_PlayPause::create(bool show)
     spinCogImage = makeCog("OverPause", 10, 18, 128, "hudCogW1.png", 0.5f, spinCog);
     selectCogImage = makeCog("OverPause", 24, -6, 64, "hudCogW2.png", 0.5f, selectCog);
 
-    menuPanel = gui->createWidget<MyGUI::Widget>("WhiteSkin", 48, 48, 168, 128, MyGUI::Align::Default, "Main",
-                                                 "pM_mMenu");
+    menuPanel = gui->createWidget<MyGUI::Widget>("WhiteSkin", kColumnLeft, kColumnTop, kColumnWidth, kColumnHeight,
+                                                 MyGUI::Align::Default, "Main", "pM_mMenu");
     menuPanel->setAlpha(0.5f);
     menuPanel->setColour(MyGUI::Colour::Black);
 
@@ -133,7 +133,8 @@ void Priget_PlayPause::handleInput(float dt, OIS::Keyboard* keyboard, OIS::JoySt
         fadeTime -= dt;
         if (fadeTime <= 0.0f)
             fadeTime = 0.0f;
-        menuPanel->setPosition(menuPanel->getLeft(), static_cast<int>(remapClamped(0.75f, 1.0f, fadeTime, 48, 20)));
+        menuPanel->setPosition(menuPanel->getLeft(),
+                               static_cast<int>(remapClamped(0.75f, 1.0f, fadeTime, kColumnTop, 20)));
         background->setAlpha(remapClamped(0.0f, 0.75f, fadeTime, 0.25f, 0.0f));
         spinCogImage->setAlpha(remapClamped(0.6f, 1.0f, fadeTime, 0.5f, 0.0f));
         selectCogImage->setAlpha(remapClamped(0.5f, 0.75f, fadeTime, 0.5f, 0.0f));

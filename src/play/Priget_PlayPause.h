@@ -24,6 +24,9 @@ public:
     // The button captions from the profile's text tables in the settings' language.
     void setLabelTexts();
 
+    // Where the column rests at the view's top left once it has slid in.
+    static constexpr int kColumnLeft = 48, kColumnTop = 48, kColumnWidth = 168, kColumnHeight = 128;
+
     MyGUI::Button* resumeButton() const { return buttons[0]; }
     MyGUI::Button* retryButton() const { return buttons[1]; }
     MyGUI::Button* quitButton() const { return buttons[2]; }

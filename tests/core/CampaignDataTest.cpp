@@ -272,9 +272,9 @@ TEST(CampaignCatalogue, BriefingsPromiseWhatThePlayIs)
     };
     const std::vector<Place> places = {
         {{"furnace", "foundry", "reactor", "conveyor", "horno", "fundici", "reactor", "cinta"}, {"Foundry"}},
-        {{"square", "town", "street", "plaza", "pueblo", "ciudad", "calle"}, {"Town", "TownNight"}},
+        {{"square", "town", "street", "plaza", "pueblo", "calle"}, {"Town", "TownNight"}},
         {{"night", "dark", "noche", "oscur"}, {"TownNight"}},
-        {{"scrapyard", "outskirts", "rooftop", "desguace", "afueras", "tejado"}, {}},
+        {{"scrapyard", "outskirts", "rooftop", "city", "desguace", "afueras", "tejado", "azotea", "ciudad"}, {}},
     };
     const char* const doubleNegatives[] = {"not undefended", "indefens"};
     uint32_t targetsNamed = 0;

@@ -16,6 +16,7 @@
 #include "screens/Priget_LCH_SelTier.h"
 #include "screens/Priget_Menu_MainMenu.h"
 #include "support/GameHarness.h"
+#include "support/LayoutCheck.h"
 #include "support/PlayTestSupport.h"
 #include "world/objects/GroundVehicle.h"
 
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace challenge_ends_in_game {
 
@@ -108,6 +110,10 @@ TEST(ChallengeEndsInGame, LastLightLostInTheDarkSaysWhy)
     EXPECT_TRUE(play->endMenu->resultBox->getVisible());
     EXPECT_EQ(caption(play->endMenu->resultValue), "Beacon Lost");
     keepShot(game.screenshot(), "last_light_lost");
+    // At 800 x 600 nothing of the end (the boxes, the HUD, the banners) lies over its buttons.
+    ASSERT_EQ(game.window()->getWidth(), 800u);
+    const std::vector<std::string> covered = testsupport::coveredButtons();
+    EXPECT_TRUE(covered.empty()) << covered.front();
 }
 
 // Meltdown at 15 frames a second, its tank wrecked each time it stands (as hits would wreck it)

@@ -10,6 +10,7 @@
 #include "play/ScoreTableClient.h"
 #include "screens/GS_Menu.h"
 #include "support/GameHarness.h"
+#include "support/LayoutCheck.h"
 #include "support/LocalHttpServer.h"
 #include "support/PlayTestSupport.h"
 #include "world/objects/GroundVehicle.h"
@@ -21,6 +22,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace end_of_play_whole_game {
 
@@ -123,6 +126,9 @@ TEST(EndOfPlayWholeGame, RecordsAndWorldTable)
     EXPECT_EQ(list->listRows[0].name->getCaption().asUTF8(), "Pilot");
     const Screenshot endMenu = game.screenshot();
     testsupport::keepShot(endMenu, "end_menu_local_list");
+    // The list beside the strip of buttons lies over none of them.
+    const std::vector<std::string> covered = testsupport::coveredButtons();
+    EXPECT_TRUE(covered.empty()) << covered.front();
     EXPECT_GT(orangeIn(endMenu, list->listRows[0].name), 20);
     EXPECT_NE(list->listRows[1].name->getTextColour(), MyGUI::Colour(1.0f, 0.5f, 0.0f, 1.0f));
     const MyGUI::IntCoord retry = play->endMenu->retryButton()->getAbsoluteCoord();

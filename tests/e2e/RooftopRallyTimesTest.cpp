@@ -1,4 +1,4 @@
-// Rooftop Rally's gold asks for a good run: the sight player driving every frame straight the way
+// Night Rally's gold asks for a good run: the sight player driving every frame straight the way
 // the briefing points (north-east, up and to the right) takes it on a profile without track
 // upgrades, while a beginner's hands (a few decisions a second, on what the window showed a moment
 // before) seldom reach the ring in that time. Keys and the mouse are all either player uses.

@@ -344,6 +344,44 @@ std::vector<std::string> layoutFaults()
     return faults;
 }
 
+std::vector<std::string> coveredButtons()
+{
+    const std::vector<Entry> all = widgetsInDrawOrder();
+    std::vector<std::string> faults;
+    for (size_t b = 0; b < all.size(); ++b) {
+        MyGUI::Widget* button = all[b].widget;
+        if (!button->castType<MyGUI::Button>(false) || !shown(button))
+            continue;
+        bool scrolls = false;
+        const Box area = boxOf(button->getAbsoluteCoord()).clippedTo(visibleArea(button, scrolls));
+        if (area.empty())
+            continue;
+        // What is drawn after the button and is neither part of it nor what holds it.
+        for (size_t i = b + 1; i < all.size(); ++i) {
+            MyGUI::Widget* d = all[i].widget;
+            if (isAncestor(d, button) || isAncestor(button, d) || !shown(d))
+                continue;
+            Box drawn;
+            bool hasSkin = drawnSkin(d, drawn);
+            if (hasSkin) {
+                bool dScrolls = false;
+                drawn = drawn.clippedTo(visibleArea(d, dScrolls));
+            }
+            if (!hasSkin || !drawn.overlaps(area)) {
+                drawn = textBox(d);
+                if (drawn.empty() || !drawn.overlaps(area))
+                    continue;
+            }
+            const Box shared = drawn.clippedTo(area);
+            std::ostringstream s;
+            s << describe(d) << " covers " << shared.width() << "x" << shared.height() << " at " << shared << " of "
+              << describe(button);
+            faults.push_back(s.str());
+        }
+    }
+    return faults;
+}
+
 namespace {
 
 // Whether a picture shows anything outside the view: the texture's pixels under the part of the

@@ -30,6 +30,12 @@ std::vector<std::string> layoutFaults();
 // margins may leave the view. Backdrops over the whole view and turning cogs are left out.
 std::vector<std::string> cutByTheView();
 
+// Buttons on screen that something drawn in front of them overlaps: a panel or box (see-through
+// or not), another widget's caption, a button of another panel. Pictures (cogs, logos) are drawn
+// in their own shapes and veils over the whole view lie over everything by design: neither counts.
+// One line per button and what covers it.
+std::vector<std::string> coveredButtons();
+
 // The drawn rectangle of a widget's caption in view pixels (left, top, width, height), as the
 // fault lines give it; empty when the widget shows no text.
 struct TextRect {

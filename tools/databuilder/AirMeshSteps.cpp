@@ -1,8 +1,8 @@
 // The flying enemies: the kestrel gunship and the two Ovni (wisp, also in the colour modes' three
-// colours, monolith and the mothership) with their guns, skeletons and collision hulls. Every model faces -z (its
-// flight and firing direction) and sits around its node's origin, so an Ovni hovering at its
-// height stays clear of the floor. Collision hulls are single closed shells, outward-facing, seen
-// whole from their centre.
+// colours and in the chase's armour, monolith and the mothership) with their guns, skeletons and
+// collision hulls. Every model faces -z (its flight and firing direction) and sits around its
+// node's origin, so an Ovni hovering at its height stays clear of the floor. Collision hulls are
+// single closed shells, outward-facing, seen whole from their centre.
 #include "BuildStep.h"
 #include "BuilderEngine.h"
 #include "MeshBuilder.h"
@@ -136,6 +136,23 @@ void wisp(MeshBuilder& m, const std::string& colour)
                      {0.5f, V3::ZERO, Q::IDENTITY}}}});
 }
 
+// The chase's armoured runner: the plain wisp under gunmetal armour, a ring of plates over the
+// shell and a heavy band over the rim, so it reads as armoured at a glance. Only the dome and
+// the violet between the plates show of the wisp beneath. Same size and skeleton as the wisp.
+void armouredWisp(MeshBuilder& m)
+{
+    wisp(m, "");
+    m.addCylinder("VT/WispArmour", {0, -0.17f, 0}, 1.72f, 0.34f, 24);
+    MeshBuilder plate;
+    plate.addBox("VT/WispArmour", V3::ZERO, {0.72f, 0.1f, 0.62f});
+    // Each plate lies on the shell, tilted down outward as its curve is there.
+    const Q tilt(Ogre::Degree(30), V3::UNIT_X);
+    for (int i = 0; i < 8; ++i) {
+        const Q turn = yawDeg(45.0f * i);
+        m.append(plate, turn * tilt, turn * V3(0, 0.54f, 0.95f));
+    }
+}
+
 // The wisp's gun hangs under the orb: a ball and a barrel along -z whose tip is the muzzle.
 void wispGun(MeshBuilder& m)
 {
@@ -251,6 +268,7 @@ bool buildAirMeshes(BuildContext& ctx)
         {"wisp_red.mesh", [](MeshBuilder& m) { wisp(m, "Red"); }},
         {"wisp_green.mesh", [](MeshBuilder& m) { wisp(m, "Green"); }},
         {"wisp_blue.mesh", [](MeshBuilder& m) { wisp(m, "Blue"); }},
+        {"wisp_armoured.mesh", armouredWisp},
         {"wisp_gun.mesh", wispGun},
         {"wisp_col.mesh", wispHull},
         {"monolith.mesh", monolith},

@@ -61,7 +61,8 @@ TEST_F(AirData, TheirMaterialScriptDefinesEveryMaterialTheirModelsName)
                                                           text.size(), false, true));
     Ogre::MaterialManager::getSingleton().parseScript(stream, Ogre::RGN_DEFAULT);
     for (const char* name : {"kestrel.mesh", "wisp.mesh", "wisp_red.mesh", "wisp_green.mesh", "wisp_blue.mesh",
-                             "wisp_gun.mesh", "monolith.mesh", "monolith_turret.mesh", "mothership.mesh"}) {
+                             "wisp_armoured.mesh", "wisp_gun.mesh", "monolith.mesh", "monolith_turret.mesh",
+                             "mothership.mesh"}) {
         SCOPED_TRACE(name);
         const Ogre::MeshPtr mesh = entity(name)->getMesh();
         for (const Ogre::SubMesh* sub : mesh->getSubMeshes()) {
