@@ -1,17 +1,20 @@
-// Seeded tries of a beginner at the two challenges a beginner found hardest: 2-1 Hot Metal and
-// 3-3 Last Light. The player sees only the window (the sight player with a beginner's hands: at
+// Seeded tries of a beginner at the challenges a beginner found hardest: 2-1 Hot Metal, 2-4
+// Meltdown and 3-3 Last Light. The player sees only the window (the sight player with a beginner's hands: at
 // most 8 decisions a second, each on a view a quarter of a second old, the pointer anywhere on
 // its target) and plays each challenge from its mission info, once per seed, at 60 and at 15
 // frames a second, from a new profile in the game's 800 x 600 shape; a try after the first comes
-// from the end panel's Retry. It prints one row per try (challenge, rate, seed, result, medal) and
+// from the end panel's Retry (the challenge held a medal before, so that no ending plays between
+// the tries). It prints one row per try (challenge, rate, seed, result, medal) and
 // one summary line:
-//   beginner tries: 2-1 60 fps 4/5 15 fps 5/5; 3-3 60 fps 4/5 15 fps 4/5; every challenge at 4 of 5
+//   beginner tries: 2-1 60 fps 4/5 15 fps 5/5; 2-4 60 fps 5/5 15 fps 4/5; 3-3 60 fps 4/5 15 fps 4/5;
+//   every challenge at 4 of 5
 // The exit status is 1 when a try did not reach its end panel or, over 5 seeds or more, when a
 // challenge took a medal (bronze or better) in fewer than four tries of five at either rate; 2 on
 // bad arguments. Fewer seeds check only that every try ends (the medal bar is not applied).
 // It needs a display (run it under xvfb-run without one).
 //   beginner_tries_bench [--seeds N] [--rate FPS] [--challenge T-C] [--tree GAME_TREE]
-// --rate and --challenge narrow the run to one rate (60 or 15) or one of the two challenges.
+// --rate and --challenge narrow the run to one rate (60 or 15) or to the challenges named (given
+// once or more).
 #include "core/CampaignData.h"
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
@@ -22,6 +25,7 @@
 #include "support/PlayTestSupport.h"
 #include "support/SightPlayer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +38,7 @@ namespace {
 
 // The tier-one newcomer's approach distances: 10 units to a target, 25 to the middle.
 constexpr float kTargetNear = 10.0f, kHomeNear = 25.0f;
-// Longer than either challenge's clock.
+// Longer than any challenge's clock.
 constexpr float kLongestPlay = 600.0f;
 // Medals a challenge must take in each five tries.
 constexpr int kMedalsOfFive = 4;
@@ -43,7 +47,7 @@ struct Challenge {
     uint32_t tier, index;  // 0-based
     const char* label;
 };
-constexpr Challenge kChallenges[] = {{1, 0, "2-1"}, {2, 2, "3-3"}};
+constexpr Challenge kChallenges[] = {{1, 0, "2-1"}, {1, 3, "2-4"}, {2, 2, "3-3"}};
 constexpr int kRates[] = {60, 15};
 
 struct Try {
@@ -91,7 +95,8 @@ Try playOnce(testsupport::GameHarness& game, GS_PlayOnly* play, float frameTime,
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: beginner_tries_bench [--seeds N] [--rate 60|15] [--challenge 2-1|3-3] [--tree GAME_TREE]\n");
+                 "usage: beginner_tries_bench [--seeds N] [--rate 60|15] [--challenge 2-1|2-4|3-3]... "
+                 "[--tree GAME_TREE]\n");
     return 2;
 }
 
@@ -102,6 +107,7 @@ int main(int argc, char** argv)
     long seeds = 5;
     std::vector<int> rates(std::begin(kRates), std::end(kRates));
     std::vector<Challenge> challenges(std::begin(kChallenges), std::end(kChallenges));
+    bool chosen = false;
     std::string tree;
     for (int i = 1; i < argc; ++i) {
         char* end = nullptr;
@@ -117,13 +123,16 @@ int main(int argc, char** argv)
             rates = {static_cast<int>(rate)};
         } else if (!std::strcmp(argv[i], "--challenge") && i + 1 < argc) {
             const char* label = argv[++i];
-            std::vector<Challenge> chosen;
+            const Challenge* named = nullptr;
             for (const Challenge& c : kChallenges)
                 if (!std::strcmp(c.label, label))
-                    chosen.push_back(c);
-            if (chosen.empty())
+                    named = &c;
+            if (!named)
                 return usage();
-            challenges = chosen;
+            if (!chosen)
+                challenges.clear();
+            chosen = true;
+            challenges.push_back(*named);
         } else if (!std::strcmp(argv[i], "--tree") && i + 1 < argc) {
             tree = argv[++i];
         } else {
@@ -165,7 +174,12 @@ int main(int argc, char** argv)
             std::string title = c.label;
             GS_PlayOnly* play = nullptr;
             if (game.enterMainMenu("Pilot") && testsupport::openWholeCampaign(game)) {
-                title += std::string(" ") + game.session()->campaign->getChallengeTitle(c.tier, c.index, 0);
+                CampaignData* campaign = game.session()->campaign;
+                title += std::string(" ") + campaign->getChallengeTitle(c.tier, c.index, 0);
+                // The ending of a first medal plays on Retry; a bronze held before keeps the tries
+                // back to back (Last Light's ending ends in the credits and the title menu).
+                if (ChallengeDef* def = campaign->getChallenge(c.tier, c.index))
+                    def->bronze = std::max(def->bronze, 1u);
                 play = testsupport::playChallenge(game, c.tier, c.index);
             }
             for (long seed = 1; seed <= seeds; ++seed) {

@@ -77,14 +77,18 @@ void GameSession::selectChallenge(uint32_t tier, uint32_t challenge, uint32_t we
     }
 }
 
-void GameSession::requestOutroCutscene()
+void GameSession::requestOutroCutscene(bool firstMedalOnly)
 {
     if (!campaign)
         return;
     const ChallengeDef* def = campaign->getChallenge(selectedTier, selectedChallenge);
     if (!def || !def->hasOutroCutscene)
         return;
-    if (campaign->skipSeenStory && def->timesFinished > 1)
+    // The ending counts as seen after the play that won the challenge's first medal, whichever
+    // way the player left it. Medals, not finishes: a progress file may count clears that won
+    // nothing, and a Retry before the second medal must not lose the ending.
+    const uint32_t medals = def->gold + def->silver + def->bronze;
+    if ((campaign->skipSeenStory || firstMedalOnly) && medals > 1)
         return;
     cutsceneRequested = 1;
     cutsceneName = campaign->getOutroCutscene(selectedTier, selectedChallenge);

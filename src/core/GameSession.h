@@ -28,7 +28,9 @@ public:
     // Without a campaign the level is "NOCAMPLOAD". With flag set and a cutscene already
     // requested, the challenge's intro is queued behind it instead of replacing it.
     void selectChallenge(uint32_t tier, uint32_t challenge, uint32_t weaponSlot, uint8_t flag);
-    void requestOutroCutscene();
+    // After a medal in the selected challenge. With the seen story skipped, or with
+    // `firstMedalOnly` (a Retry), only after the challenge's first medal.
+    void requestOutroCutscene(bool firstMedalOnly = false);
     // "" without a campaign.
     std::string getSelectedWeaponName() const;
 

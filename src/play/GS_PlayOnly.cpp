@@ -961,7 +961,10 @@ void GS_PlayOnly::leaveTo(uint32_t next)
 
 void GS_PlayOnly::retry()
 {
-    // The same selection again; no outro, whatever was won.
+    // The same selection again. The ending of a first medal plays first: skipped later as seen,
+    // it would otherwise never show to a player who retries for a better medal.
+    if (session && session->challengeMode && medalWon)
+        session->requestOutroCutscene(true);
     leaveTo(GAMESTATE_PLAY);
 }
 

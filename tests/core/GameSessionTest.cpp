@@ -150,31 +150,42 @@ TEST_F(SessionFixture, ChallengeSelectionRequestsOrQueuesTheIntro)
     EXPECT_EQ(session.cutsceneRequested, 0);
 }
 
+// The ending counts as seen after the first medal: later medals bring it again only with the
+// story not skipped, and never from a Retry. Finishes do not count: a progress file may hold
+// clears that won nothing.
 TEST_F(SessionFixture, OutroIsRequestedOnlyWhenTheChallengeHasOneAndTheStoryIsNotSkipped)
 {
     startCampaign();
     struct Case {
         uint32_t challenge;
         bool skipSeen;
-        uint32_t finished;
+        uint32_t finished, medals;
+        bool retry;
         bool requested;
     };
     const Case cases[] = {
-        {0, false, 5, true},
-        {0, true, 1, true},
-        {0, true, 2, false},
-        {1, false, 0, false},  // no outro
-        {7, false, 0, false},  // no such challenge
+        {0, false, 5, 5, false, true},
+        {0, true, 1, 1, false, true},
+        {0, true, 2, 2, false, false},
+        {0, true, 3, 1, false, true},   // two earlier clears without a medal
+        {0, false, 1, 1, true, true},   // Retry after the first medal
+        {0, true, 1, 1, true, true},
+        {0, false, 2, 2, true, false},  // Retry after a later one
+        {1, false, 0, 1, false, false},  // no outro
+        {7, false, 0, 1, false, false},  // no such challenge
     };
     for (const Case& c : cases) {
         session.setCutsceneRequest(false, "", "");
         session.selectedTier = 0;
         session.selectedChallenge = c.challenge;
         session.campaign->skipSeenStory = c.skipSeen;
-        if (ChallengeDef* def = session.campaign->getChallenge(0, c.challenge))
+        if (ChallengeDef* def = session.campaign->getChallenge(0, c.challenge)) {
             def->timesFinished = c.finished;
-        session.requestOutroCutscene();
-        EXPECT_EQ(session.cutsceneRequested, c.requested ? 1 : 0) << c.challenge << " " << c.finished;
+            def->bronze = c.medals;
+        }
+        session.requestOutroCutscene(c.retry);
+        EXPECT_EQ(session.cutsceneRequested, c.requested ? 1 : 0)
+            << c.challenge << " finished " << c.finished << " medals " << c.medals << " retry " << c.retry;
         if (c.requested) {
             EXPECT_EQ(session.getCutsceneName(), "AlphaOut");
         }

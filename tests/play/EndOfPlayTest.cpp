@@ -361,9 +361,10 @@ TEST(EndOfPlay, LostChallengeRecordsNothingAndQuitsToTheList)
     EXPECT_EQ(session->cutsceneRequested, 0);
 }
 
-// A medal: a first clear shows no best, Retry requests no outro and counts no start; the second
-// clear shows the best of the first, and Quit requests the outro before the challenge list.
-TEST(EndOfPlay, MedalRequestsTheOutroOnQuitButNotOnRetry)
+// A medal after the first: a first clear shows no best, Retry requests no outro (the first medal's
+// brought it) and counts no start; the second clear shows the best of the first, and Quit requests
+// the outro before the challenge list.
+TEST(EndOfPlay, LaterMedalRequestsTheOutroOnQuitButNotOnRetry)
 {
     GameHarness game(drawingLittle(0.25f));
     ASSERT_TRUE(game.enterMainMenu());
@@ -373,6 +374,7 @@ TEST(EndOfPlay, MedalRequestsTheOutroOnQuitButNotOnRetry)
     ChallengeDef* def = session->campaign->getChallenge(0, 2);
     ASSERT_TRUE(def->hasOutroCutscene);
     def->timesFinished = 0;
+    def->silver = 1;  // an earlier medal, from a progress that counted no finish
     const uint32_t started = def->timesStarted;
 
     // A score with the fraction that points by the second leave shows as the whole number.

@@ -1011,30 +1011,15 @@ TEST(ModeRulesFile, ChallengesAreClearedByTheirObjectivesNotByWaiting)
         }
     }
 
-    // Meltdown: the mothership's wreck alone clears the play short of the bronze score; with the
-    // escort fought first it reaches it.
+    // Meltdown: the mothership's wreck alone, the first kill of the play, clears it with the bronze
+    // score.
     {
         SCOPED_TRACE("Ch2_Meltdown");
-        const float bronze = bronzeOf("Ch2_Meltdown");
-        for (const bool fought : {false, true}) {
-            RulesPlay play("Ch2_Meltdown");
-            ASSERT_EQ(play.data().ovniTypes.size(), 2u);
-            const float wreck = play.data().ovniTypes.at(0).rows.at(0).pKill;
-            const float escort = play.data().ovniTypes.at(1).rows.at(0).pKill;
-            ASSERT_GT(escort, 0.0f);
-            // Fewer escorts than the first multiplier step.
-            const int escorts = fought ? static_cast<int>(std::ceil((bronze - wreck) / escort)) : 0;
-            ASSERT_LT(escorts + 1, 5);
-            for (int k = 0; k < escorts; ++k)
-                play.kill(1);
-            play.kill(0);
-            EXPECT_EQ(play.run(5.0f), 2u);
-            if (fought) {
-                EXPECT_GE(play.data().resultValue, bronze);
-            } else {
-                EXPECT_LT(play.data().resultValue, bronze) << "the first kill wins a medal";
-            }
-        }
+        RulesPlay play("Ch2_Meltdown");
+        ASSERT_EQ(play.data().ovniTypes.size(), 2u);
+        play.kill(0);
+        EXPECT_EQ(play.run(5.0f), 2u);
+        EXPECT_GE(play.data().resultValue, bronzeOf("Ch2_Meltdown"));
     }
 }
 

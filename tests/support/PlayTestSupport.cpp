@@ -13,6 +13,7 @@
 #include "play/GS_PlayOnly.h"
 #include "play/GameRulesManager.h"
 #include "play/Priget_GameHUD.h"
+#include "support/CampaignWalker.h"
 #include "support/GameHarness.h"
 #include "support/ScreenColour.h"
 #include "world/objects/GameObjectManager.h"
@@ -137,15 +138,19 @@ GS_PlayOnly* nextPlayFromEndPanel(GameHarness& game, MyGUI::Button* button, floa
     const int top = std::max(c.top, 0), bottom = std::min(c.top + c.height, h - 1);
     if (left >= right || top >= bottom)
         return nullptr;
-    GameHarness::UndrawnWalk walk(game);
-    game.click((left + right) / 2, (top + bottom) / 2);
-    const bool next = game.runUntil(
-        [&] {
-            const auto* now = game.stateAs<GS_PlayOnly>();
-            return now && now->endStage == 0;  // the old play stays at 3 until it is gone
-        },
-        static_cast<int>(10.0f / frameTime));
-    return next ? playUntilPlaying(game) : nullptr;
+    const auto nextPlay = [&] {
+        const auto* now = game.stateAs<GS_PlayOnly>();
+        return now && now->endStage == 0;  // the old play stays at 3 until it is gone
+    };
+    {
+        GameHarness::UndrawnWalk walk(game);
+        game.click((left + right) / 2, (top + bottom) / 2);
+        game.runUntil([&] { return nextPlay() || !game.stateAs<GS_PlayOnly>(); }, static_cast<int>(10.0f / frameTime));
+    }
+    // Not a play: the story between (drawn, as its screens wait on their own animations).
+    if (!nextPlay())
+        CampaignWalker(game, frameTime).passStory(nextPlay);
+    return nextPlay() ? playUntilPlaying(game) : nullptr;
 }
 
 bool playerRoundInView(GameHarness& game, GS_PlayOnly* play)

@@ -44,7 +44,8 @@ GS_PlayOnly* startFreePlay(GameHarness& game, const char* profile = "Pilot");
 GS_PlayOnly* startFirstChallenge(GameHarness& game);
 
 // Clicks a button of the end panel where it shows (at 320 pixels the panel is wider than the view)
-// and waits for the next play to reach its Playing phase. Null when any step did not come.
+// and waits for the next play to reach its Playing phase, watching the ending that a first medal
+// brings first as a player does. Null when any step did not come.
 GS_PlayOnly* nextPlayFromEndPanel(GameHarness& game, MyGUI::Button* button, float frameTime);
 
 // A round of the player's in flight, shown and inside the window.

@@ -1,0 +1,112 @@
+// The ending is never lost to a Retry. A player with "Skip Previous Story" ticked wins Hold the
+// Line, whose ending is a story scene, presses Retry and wins again: the ending shows on screen
+// after the first medal, before the second try. Quit after the second medal goes straight to the
+// challenge list: the story seen is skipped. At 15 frames a second, by keys and the mouse only
+// (the sight player plays; the campaign is opened up front so that the challenge can be chosen).
+#include "core/CampaignData.h"
+#include "core/GamePlayData.h"
+#include "core/GameSession.h"
+#include "play/GS_PlayOnly.h"
+#include "play/Priget_EndPlayMenu.h"
+#include "screens/GS_ListChall.h"
+#include "screens/Priget_LCH_SelTier.h"
+#include "support/CampaignWalker.h"
+#include "support/GameHarness.h"
+#include "support/PlayTestSupport.h"
+#include "support/SightPlayer.h"
+
+#include <MyGUI.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace outro_after_retry {
+
+using testsupport::CampaignWalker;
+using testsupport::GameHarness;
+
+namespace {
+
+constexpr float kFrameTime = 1.0f / 15.0f;
+constexpr uint32_t kTier = 0, kHoldTheLine = 2;
+
+// Plays one try to its end panel, shown and faded in; whether the campaign booked a medal.
+bool playForAMedal(GameHarness& game, GS_PlayOnly* play)
+{
+    // The player reads the world through the play camera: a frame drawn each second will do.
+    game.setDrawEvery(15);
+    testsupport::SightPlayer player(game, play, kFrameTime, 10.0f, 25.0f);
+    for (float t = 0.0f; play->playData->playPhase == PLAYPHASE_PLAYING && t < 300.0f; t += kFrameTime) {
+        player.decide();
+        if (!game.frame())
+            return false;
+    }
+    player.letGo();
+    game.setDrawEvery(4);
+    return game.runUntil([&] { return play->endStage == 3; }, static_cast<int>(30.0f / kFrameTime)) &&
+           game.runUntil([&] { return play->endMenu->fadeTime == 0.0f; }, static_cast<int>(3.0f / kFrameTime)) &&
+           play->medalWon != 0;
+}
+
+}  // namespace
+
+TEST(OutroAfterRetry, AFirstMedalShowsTheEndingThoughThePlayerRetriesWithTheSeenStorySkipped)
+{
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+    testsupport::HarnessOptions options;
+    options.frameTime = kFrameTime;
+    options.drawEvery = 4;
+    GameHarness game(options);
+    ASSERT_TRUE(game.enterMainMenu());
+    CampaignWalker walker(game, kFrameTime);
+    ASSERT_TRUE(walker.openChallengeList());
+    CampaignData* campaign = testsupport::openWholeCampaign(game);
+    ASSERT_NE(campaign, nullptr);
+    const ChallengeDef* def = campaign->getChallenge(kTier, kHoldTheLine);
+    ASSERT_TRUE(def && def->hasOutroCutscene);
+    const std::string ending = def->outroCutscene;
+
+    Priget_LCH_SelTier* panel = game.stateAs<GS_ListChall>()->tierPanel;
+    if (game.session()->menuPhase != 0)
+        walker.clickShown(panel->challengesButton);
+    ASSERT_TRUE(walker.clickShown(panel->skipCheckBox));
+    ASSERT_TRUE(campaign->skipSeenStory);
+    GS_PlayOnly* play = walker.startChallenge(kTier, kHoldTheLine);
+    ASSERT_NE(play, nullptr);
+    // Tries until the first medal; a try without one brings no story.
+    bool won = false;
+    for (int attempt = 1; attempt <= 3 && !won; ++attempt) {
+        won = playForAMedal(game, play);
+        if (!won && attempt < 3) {
+            ASSERT_TRUE(walker.clickEndButton(play, CampaignWalker::kRetry));
+            ASSERT_NE(play = walker.passStoryToPlay(), nullptr);
+        }
+    }
+    ASSERT_TRUE(won) << "no medal in three tries";
+    ASSERT_TRUE(walker.story().empty()) << walker.story().front().name;
+
+    // Retry after the first medal: the ending, on screen, then the next try.
+    ASSERT_TRUE(walker.clickEndButton(play, CampaignWalker::kRetry));
+    ASSERT_NE(play = walker.passStoryToPlay(), nullptr);
+    ASSERT_EQ(walker.story().size(), 1u);
+    EXPECT_EQ(walker.story()[0].name, ending);
+    EXPECT_TRUE(walker.story()[0].seen) << "the ending played on a black screen";
+    EXPECT_EQ(game.session()->selectedChallenge, kHoldTheLine);
+
+    // A later medal with the story seen: Quit skips the ending.
+    won = false;
+    for (int attempt = 1; attempt <= 3 && !won; ++attempt) {
+        won = playForAMedal(game, play);
+        if (!won && attempt < 3) {
+            ASSERT_TRUE(walker.clickEndButton(play, CampaignWalker::kRetry));
+            ASSERT_NE(play = walker.passStoryToPlay(), nullptr);
+        }
+    }
+    ASSERT_TRUE(won) << "no second medal in three tries";
+    ASSERT_TRUE(walker.clickEndButton(play, CampaignWalker::kQuit));
+    ASSERT_NE(walker.passStoryToList(), nullptr);
+    EXPECT_EQ(walker.story().size(), 1u) << "the seen ending played again: " << walker.story().back().name;
+}
+
+}  // namespace outro_after_retry
