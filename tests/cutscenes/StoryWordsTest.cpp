@@ -122,11 +122,12 @@ TEST(StoryWords, NameNoPlaceThePlayLacksAndOneWordForTheBeacon)
         SCOPED_TRACE(line.where + ": " + line.text);
         for (const std::string& word : line.spanish ? spanish : english)
             EXPECT_EQ(findWord(line.text, word), std::string::npos) << word;
-        if (!line.spanish)
+        if (!line.spanish) {
             for (size_t at = findWord(line.text, "tower"); at != std::string::npos;
                  at = findWord(line.text, "tower", at + 1))
                 EXPECT_TRUE(at >= 6 && line.text.compare(at - 6, 6, "water ") == 0)
                     << "a tower other than the water tower";
+        }
         if (line.spanish && findWord(line.text, "baliza") != std::string::npos)
             beaconNamedInSpanish = true;
     }

@@ -6,6 +6,7 @@
 #include "core/GameSession.h"
 #include "core/GameSettings.h"
 #include "core/SceneContext.h"
+#include "definitions/goParams.h"
 #include "play/GS_PlayOnly.h"
 #include "play/GameRulesManager.h"
 #include "play/RulesTestSupport.h"
@@ -18,6 +19,7 @@
 #include "world/objects/GameObjectManager.h"
 #include "world/objects/GroundVehicle.h"
 
+#include <OgreSceneManager.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
