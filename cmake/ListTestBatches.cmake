@@ -1,6 +1,8 @@
+cmake_minimum_required(VERSION 3.16)
 # Lists a GoogleTest program's tests (EXECUTABLE, those FILTER admits) and writes OUT, which sets
 # batch_count and, for each batch from 1, batch_name_<i> and batch_filter_<i>: up to BATCH_SIZE
-# tests of one suite, in the program's order.
+# tests of one suite, in the program's order; each test of the suites in ALONE (comma-separated, a
+# parameterised suite by its name without the prefix) is a batch of its own.
 execute_process(COMMAND ${EXECUTABLE} --gtest_list_tests --gtest_filter=${FILTER}
   OUTPUT_VARIABLE listing RESULT_VARIABLE status TIMEOUT 120)
 if(NOT status EQUAL 0)
@@ -20,12 +22,21 @@ foreach(line ${lines})
   endif()
 endforeach()
 
+string(REPLACE "," ";" alone "${ALONE}")
 set(out "")
 set(count 0)
 foreach(suite ${suites})
   set(tests ${tests_of_${suite}})
   list(LENGTH tests n)
   if(n EQUAL 0)
+    continue()
+  endif()
+  string(REGEX REPLACE "^.*/" "" bare "${suite}")
+  if(bare IN_LIST alone)
+    foreach(test ${tests})
+      math(EXPR count "${count} + 1")
+      string(APPEND out "set(batch_name_${count} [==[${suite}.${test}]==])\nset(batch_filter_${count} [==[${suite}.${test}]==])\n")
+    endforeach()
     continue()
   endif()
   # As few batches as the size allows, of even length; a whole suite filters by its name.

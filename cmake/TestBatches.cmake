@@ -5,11 +5,15 @@
 # Each test still runs whole in its batch, with its own fixture, and the output names it when it
 # fails; the batch (named after its suite, numbered when a suite takes more than one) fails with it.
 #
-#   vantorel_add_test_batches(tests_core BATCH_SIZE 8 WORKING_DIRECTORY dir PROPERTIES TIMEOUT 900 ...)
+#   vantorel_add_test_batches(tests_core BATCH_SIZE 8 WORKING_DIRECTORY dir ALONE_SUITES A B
+#                             PROPERTIES TIMEOUT 900 ...)
+#
+# The tests of the ALONE_SUITES keep a process each (CTest names them as GoogleTest does).
 #
 # The tests are listed after each build of the program, as gtest_discover_tests lists them.
 function(vantorel_add_test_batches target)
-  cmake_parse_arguments(arg "" "BATCH_SIZE;WORKING_DIRECTORY;FILTER" "PROPERTIES" ${ARGN})
+  cmake_parse_arguments(arg "" "BATCH_SIZE;WORKING_DIRECTORY;FILTER" "PROPERTIES;ALONE_SUITES" ${ARGN})
+  string(REPLACE ";" "," alone "${arg_ALONE_SUITES}")
   if(NOT arg_BATCH_SIZE)
     set(arg_BATCH_SIZE 8)
   endif()
@@ -20,7 +24,7 @@ function(vantorel_add_test_batches target)
   set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${target}> -DFILTER=${arg_FILTER}
-            -DBATCH_SIZE=${arg_BATCH_SIZE} -DOUT=${list_file}
+            -DBATCH_SIZE=${arg_BATCH_SIZE} "-DALONE=${alone}" -DOUT=${list_file}
             -P ${CMAKE_SOURCE_DIR}/cmake/ListTestBatches.cmake
     BYPRODUCTS ${list_file}
     VERBATIM)
