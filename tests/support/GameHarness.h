@@ -74,6 +74,9 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     Rgb at(int x, int y) const;
+    // The pixels row by row, three bytes each (red, green, blue): for readers that visit every
+    // pixel and keep inside the picture themselves.
+    const uint8_t* rgbBytes() const { return rgb_.data(); }
     // How many pixels in the rectangle are near `colour`.
     int countNear(const Rgb& colour, int x, int y, int w, int h, int tolerance = 6) const;
     // How many pixels in the rectangle pass `test`; the parts outside the picture count nothing.

@@ -36,6 +36,9 @@ Ogre::Vector3 rigOnTheGround(const Ogre::Camera* camera)
 // The arena's fence is striped orange and amber, glowing through what lies behind it.
 bool fenceColoured(const Rgb& c)
 {
+    // Most of the window is darker than that: its brightest channel alone rules it out.
+    if (std::max({c.r, c.g, c.b}) / 255.0 < 0.45)
+        return false;
     const Hsv hsv = toHsv(c);
     return hsv.h >= 8.0 && hsv.h <= 48.0 && hsv.s >= 0.45 && hsv.v >= 0.45;
 }
@@ -342,6 +345,12 @@ void SightPlayer::readWindow(View& view)
         return;
     }
     const Screenshot shot = game_.screenshot();
+    // Every pixel is visited below, fifteen pictures a second of play: read straight from the bytes.
+    const uint8_t* const bytes = shot.rgbBytes();
+    const auto pixel = [bytes, w](int x, int y) {
+        const uint8_t* p = bytes + (static_cast<size_t>(y) * w + x) * 3;
+        return Rgb{p[0], p[1], p[2]};
+    };
     std::vector<uint8_t> hud(static_cast<size_t>(w) * h, 0);
     if (play_->rules && play_->rules->hud && play_->rules->hud->hudRoot)
         markWidget(play_->rules->hud->hudRoot, w, h, hud);
@@ -358,9 +367,11 @@ void SightPlayer::readWindow(View& view)
     for (int y = 0; y < h; y += 2)
         for (int x = 0; x < w; x += 2) {
             ++sampled;
+            if (hud[static_cast<size_t>(y) * w + x] || !fenceColoured(pixel(x, y)))
+                continue;
             const Ogre::Vector2 p(static_cast<float>(x), static_cast<float>(y));
             const float away = p.distance(view.self);
-            if (!hud[static_cast<size_t>(y) * w + x] && away > tankReach && fenceColoured(shot.at(x, y))) {
+            if (away > tankReach) {
                 ++fencePixels;
                 fenceSum += p;
                 fenceSquares += p * p;
@@ -386,13 +397,14 @@ void SightPlayer::readWindow(View& view)
     for (int gy = 0; gy < gh; ++gy)
         for (int gx = 0; gx < gw; ++gx) {
             float sum = 0.0f;
+            uint8_t& cellHud = glimpse.hud[static_cast<size_t>(gy) * gw + gx];
             for (int y = 0; y < kGlimpseCell; ++y)
                 for (int x = 0; x < kGlimpseCell; ++x) {
                     const int px = gx * kGlimpseCell + x, py = gy * kGlimpseCell + y;
-                    const Rgb c = shot.at(px, py);
+                    const Rgb c = pixel(px, py);
                     const uint8_t m = hud[static_cast<size_t>(py) * w + px];
-                    if (m == 2 || (m == 1 && hudFigure(c)))
-                        glimpse.hud[static_cast<size_t>(gy) * gw + gx] = 1;
+                    if (!cellHud && (m == 2 || (m == 1 && hudFigure(c))))
+                        cellHud = 1;
                     sum += 0.3f * static_cast<float>(c.r) + 0.59f * static_cast<float>(c.g) + 0.11f * static_cast<float>(c.b);
                 }
             glimpse.grey[static_cast<size_t>(gy) * gw + gx] = sum / (kGlimpseCell * kGlimpseCell);
@@ -458,14 +470,19 @@ Ogre::Vector2 SightPlayer::slide(const Glimpse& before, const Glimpse& after, co
         return Ogre::Vector2::ZERO;
     const Ogre::Vector2 tank = self / static_cast<float>(kGlimpseCell);
     const float tankReach = static_cast<float>(h) / 8.0f + 2.0f;
+    // The cells of `after` left out at every shift: the HUD's and the tank's.
+    std::vector<uint8_t> leftOut(after.hud);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (Ogre::Vector2(static_cast<float>(x), static_cast<float>(y)).distance(tank) < tankReach)
+                leftOut[static_cast<size_t>(y) * w + x] = 1;
     // The mean difference with `after` shifted by (dx, dy), over every `step`-th cell.
     const auto mismatch = [&](int dx, int dy, int step) {
         float sum = 0.0f;
         int count = 0;
         for (int y = std::max(0, dy); y < std::min(h, h + dy); y += step)
             for (int x = std::max(0, dx); x < std::min(w, w + dx); x += step) {
-                if (after.hud[static_cast<size_t>(y) * w + x] || before.hud[static_cast<size_t>(y - dy) * w + (x - dx)] ||
-                    Ogre::Vector2(static_cast<float>(x), static_cast<float>(y)).distance(tank) < tankReach)
+                if (leftOut[static_cast<size_t>(y) * w + x] || before.hud[static_cast<size_t>(y - dy) * w + (x - dx)])
                     continue;
                 sum += std::fabs(after.grey[static_cast<size_t>(y) * w + x] -
                                  before.grey[static_cast<size_t>(y - dy) * w + (x - dx)]);

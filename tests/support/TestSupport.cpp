@@ -20,6 +20,31 @@ namespace testsupport {
 std::string gameTreeDir() { return GAME_TREE_DIR; }
 std::string repoDataDir() { return REPO_DATA_DIR; }
 
+namespace {
+
+// Copies `from` (a file or a folder, recursively) to `to`, over what is there. The game's executable
+// is linked instead, where the file system allows: nothing writes it, and a copy of it is most of
+// the tree's bytes, written again for every test that makes a tree.
+void copyTree(const fs::path& from, const fs::path& to, const fs::path& treeRoot)
+{
+    if (fs::is_directory(from)) {
+        fs::create_directories(to);
+        for (const fs::directory_entry& entry : fs::directory_iterator(from))
+            copyTree(entry.path(), to / entry.path().filename(), treeRoot);
+        return;
+    }
+    if (from == treeRoot / "Bin/Game/vantorel") {
+        std::error_code ec;
+        fs::remove(to, ec);
+        fs::create_hard_link(from, to, ec);
+        if (!ec)
+            return;
+    }
+    fs::copy(from, to, fs::copy_options::overwrite_existing);
+}
+
+}  // namespace
+
 TempGameTree::TempGameTree(std::initializer_list<const char*> parts)
 {
     static std::atomic<int> counter{0};
@@ -32,13 +57,12 @@ TempGameTree::TempGameTree(std::initializer_list<const char*> parts)
                           "Objects/Warheads"})
         fs::create_directories(base / d);
     const fs::path src = gameTreeDir();
-    const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
     if (parts.size() == 0) {
-        fs::copy(src, base, options);
+        copyTree(src, base, src);
     } else {
         for (const char* p : parts) {
             fs::create_directories((base / p).parent_path());
-            fs::copy(src / p, base / p, options);
+            copyTree(src / p, base / p, src);
         }
     }
 }
