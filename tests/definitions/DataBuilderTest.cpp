@@ -16,12 +16,13 @@
 #include <sys/wait.h>
 
 namespace {
-// Runs the data builder in a tree; its exit code and what it printed.
-int runBuilder(const testsupport::TempGameTree& tree, std::string& output)
+// Runs the data builder in a tree (only the quoted steps when given); its exit code and what it
+// printed.
+int runBuilder(const testsupport::TempGameTree& tree, std::string& output, const std::string& steps = "")
 {
     const std::string log = tree.path("builder.txt");
     const std::string cmd = "cd '" + tree.workDir() + "' && '" + DATABUILDER_EXECUTABLE + "' '" + REPO_DATA_DIR +
-                            "' > '" + log + "' 2>&1";
+                            "' " + steps + " > '" + log + "' 2>&1";
     const int status = std::system(cmd.c_str());
     output = testsupport::readTextFile(log);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -112,4 +113,48 @@ TEST(DataBuilder, RebuildsSourcesAndRefusesUnknownClasses)
     testsupport::writeTextFile(tree.path("Data/GamePlay/odd.ini"), "[Build]\nClass = NoSuchParams\n");
     EXPECT_NE(runBuilder(tree, output), 0);
     EXPECT_NE(output.find("odd.ini: unknown class 'NoSuchParams'"), std::string::npos) << output;
+}
+
+// A map's collision meshes are written under the names its [Colisions] gives. What would leave a
+// prop without a blocker, or one map's collision in another's file, stops the build and says why.
+TEST(DataBuilder, WritesEachMapsCollisionUnderItsOwnNamesOrSaysWhyNot)
+{
+    const struct {
+        const char* what;
+        const char* map;
+        const char* from;
+        const char* to;
+        const char* message;  // "" when the build goes through
+    } cases[] = {
+        {"a map with props and no movement blocker named", "Town", "MovBlockMesh = town_col_block.mesh",
+         "MovBlockMesh =", "Town: node HouseNorthWest blocks, but [Colisions] names no MovBlockMesh"},
+        {"a prop missing from the list", "Foundry", "snMesh_Me_1 = foundry_crucible.mesh",
+         "snMesh_Me_1 = foundry_anvil.mesh", "Foundry: node Crucible shows foundry_anvil.mesh, which the prop list lacks"},
+        {"one file for two maps' different blockers", "Foundry", "MovBlockMesh = foundry_col_block.mesh",
+         "MovBlockMesh = town_col_block.mesh", "Town: MovBlockMesh town_col_block.mesh is also named by Foundry"},
+        {"a blocker written over a prop's mesh", "Town", "ProjBlockMesh = town_col_block.mesh",
+         "ProjBlockMesh = town_tree.mesh", "Town: ProjBlockMesh town_tree.mesh is a prop's own mesh"},
+        {"a file the builder never makes", "Town", "MovFloor2Mesh =", "MovFloor2Mesh = town_ramps.mesh",
+         "Town: MovFloor2Mesh town_ramps.mesh: the builder makes one flat floor"},
+        {"a blocker under a name of the map's own", "Town", "town_col_block.mesh", "square_walls.mesh", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempGameTree tree{"Bin/Game/plugins.cfg", "Data/Scenes"};
+        const std::string ini = tree.path(std::string("Data/Scenes/") + c.map + "/map.ini");
+        std::string text = testsupport::readTextFile(ini);
+        ASSERT_NE(text.find(c.from), std::string::npos) << c.from;
+        text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        testsupport::writeTextFile(ini, text);
+        std::string output;
+        const int code = runBuilder(tree, output, "'collision meshes'");
+        if (*c.message) {
+            EXPECT_NE(code, 0) << output;
+            EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        } else {
+            EXPECT_EQ(code, 0) << output;
+            EXPECT_TRUE(std::filesystem::exists(tree.path("Data/Meshes/square_walls.mesh"))) << output;
+            EXPECT_TRUE(std::filesystem::exists(tree.path("Data/Meshes/town_col_floor.mesh"))) << output;
+        }
+    }
 }
