@@ -150,9 +150,10 @@ TEST_P(PropsNearThePlay, StandBehindTheMapsBlockerWhereATankCouldTouchThem)
                 open += openSides("node " + r.name, *slot.entity->getMesh(), r.node->_getDerivedPosition(),
                                   r.node->_getDerivedOrientation(), r.node->_getDerivedScale());
     for (const StaticGeometryRecord& s : creator.staticRecords()) {
-        ASSERT_NE(s.templateEntity, nullptr) << s.meshName;
+        ASSERT_TRUE(s.templateEntity && s.geometry) << s.meshName;
         for (size_t i = 0; i < s.instances.size(); ++i)
-            open += openSides("static instance " + std::to_string(i + 1), *s.templateEntity->getMesh(),
+            open += openSides("static geometry " + s.geometry->getName() + ", instance " + std::to_string(i + 1),
+                              *s.templateEntity->getMesh(),
                               s.instances[i].position, s.instances[i].orientation, s.instances[i].scale);
     }
     EXPECT_EQ(open, "");
