@@ -215,8 +215,9 @@ struct Prop {
     Blocker blocker;
 };
 
-// The lamp's post and head, by day and lit alike: a thin post a vehicle can drive round.
-const Blocker kLampPost = Blocker::box({0.6f, 8.4f, 0.6f});
+// The lamp's post and head, by day and lit alike. As wide as a tree trunk's box: a box as thin as
+// the post slips between a vehicle's probes, and the post then stands inside the hull.
+const Blocker kLampPost = Blocker::box({2, 8.4f, 2});
 
 const std::vector<Prop>& props()
 {

@@ -2,12 +2,17 @@
 // every prop a map shows near the play area (its nodes' meshes and its static geometry) stands
 // behind the blocker wherever a tank's hull could touch it, and TownNight stands on Town's layout.
 #include "core/SceneContext.h"
+#include "definitions/GameObjectKind.h"
+#include "definitions/GroundVehiParams.h"
 #include "headless/HeadlessWorld.h"
 #include "support/MapPlays.h"
 #include "support/TestSupport.h"
 #include "world/collision/CollisionRays.h"
 #include "world/collision/MeshRayCache.h"
+#include "world/objects/GameObjectManager.h"
+#include "world/objects/GroundVehicle.h"
 #include "world/scene/SceneCreator.h"
+#include "world/weapons/ShotTestWorld.h"
 
 #include <Ogre.h>
 #include <gtest/gtest.h>
@@ -126,6 +131,7 @@ protected:
     }
 
     size_t sidePoints = 0;  // taken on all props, near the area or not
+    const bool nullOutput = shottest::useNullSoundOutput();
     testsupport::TempGameTree tree{"Data/System", "Data/Scenes", "Bin/Game/plugins.cfg"};
     testsupport::ScopedWorkDir cwd{tree.workDir()};
     HeadlessWorld headless{options()};
@@ -165,6 +171,114 @@ INSTANTIATE_TEST_SUITE_P(AtEachScale, PropsNearThePlay,
                          [](const ::testing::TestParamInfo<MapPlay>& info) {
                              return testsupport::mapPlayName(info.param);
                          });
+
+namespace {
+
+class LampPosts : public ::testing::Test {
+protected:
+    HeadlessWorld::Options options()
+    {
+        HeadlessWorld::Options o;
+        o.gameTree = testsupport::gameTreeDir();
+        o.mediaDir = tree.path("Particles");
+        o.playMap = "Town";
+        return o;
+    }
+
+    // The vehicle stopped on the ground, at a place and heading.
+    void place(const Vector3& at, float yaw)
+    {
+        tank->accelerateInput = tank->reverseInput = tank->steerInput = 0.0f;
+        tank->getMainNode()->setPosition(at.x, 10.0f, at.z);
+        tank->getMainNode()->resetOrientation();
+        tank->getMainNode()->yaw(Ogre::Degree(yaw));
+        tank->setSpeed(0.0f);
+        tank->setGrounded(false);
+        tank->snapToGround();
+        tank->updateCachedTransform();
+    }
+
+    // Whether the point stands inside the hull's outline (the probes' rectangle) across the ground.
+    bool underHull(const Vector3& p) const
+    {
+        const GroundVehiParams& def = *tank->getVehicleParams();
+        const Vector3 local = tank->getMainNode()->getOrientation().Inverse() * (p - tank->getMainNode()->getPosition());
+        return std::fabs(local.x) < std::fabs(def.CollPointFLeft.x) && local.z < def.CollPointFLeft.z &&
+               local.z > def.CollPointBRight.z;
+    }
+
+    static constexpr float kFrame = 1.0f / 30.0f;
+    const bool nullOutput = shottest::useNullSoundOutput();
+    testsupport::TempGameTree tree{"Data/System", "Data/Scenes", "Bin/Game/plugins.cfg"};
+    testsupport::ScopedWorkDir cwd{tree.workDir()};
+    HeadlessWorld headless{options()};
+    GroundVehicle* tank = dynamic_cast<GroundVehicle*>(
+        headless.world->objects().spawnByName("abrams", {0, 2, 0}, 2, GameObjectKind::GroundVehicle));
+};
+
+}  // namespace
+
+// A lamp post is thinner than the gap between a tank's probes. Driven at from every side, square
+// and off its middle, the tank comes up to it and stops short of it rather than taking the post
+// inside its hull, and is never held there: backing off covers a tank's length, and each steering
+// key turns it 45 degrees, in a second.
+TEST_F(LampPosts, StopATankThatDrivesAtThemAndNeverHoldIt)
+{
+    ASSERT_NE(tank, nullptr);
+    // One lamp square to the streets and one turned.
+    std::map<bool, Vector3> posts;
+    for (const StaticGeometryRecord& s : headless.creator->staticRecords())
+        if (s.meshName == "town_lamp.mesh")
+            for (const StaticInstance& i : s.instances)
+                posts.emplace(i.orientation == Ogre::Quaternion::IDENTITY, i.position);
+    ASSERT_EQ(posts.size(), 2u) << "Town has no square and turned lamps";
+    const float length = std::fabs(tank->getVehicleParams()->CollPointFLeft.z - tank->getVehicleParams()->CollPointBRight.z);
+    std::string faults;
+    for (const auto& [square, post] : posts)
+        for (float yaw = 0.0f; yaw < 360.0f; yaw += 45.0f)
+            for (float off : {-1.6f, -0.85f, 0.0f, 0.85f, 1.6f}) {
+                const Ogre::Quaternion turn(Ogre::Degree(yaw), Vector3::UNIT_Y);
+                const Vector3 start = post + turn * Vector3::UNIT_Z * 8.0f + turn * Vector3::UNIT_X * off;  // vehicles face -z
+                std::ostringstream at;
+                at << "post " << post << ", heading " << yaw << ", " << off << " off its middle: ";
+                place(start, yaw);
+                tank->accelerateInput = 1.0f;
+                bool inside = false;
+                float nearest = 1e9f;
+                for (float t = 0.0f; t < 2.0f; t += kFrame) {
+                    tank->update(kFrame);
+                    inside = inside || underHull(post);
+                    const Vector3 d = tank->getMainNode()->getPosition() - post;
+                    nearest = std::min(nearest, std::sqrt(d.x * d.x + d.z * d.z));
+                }
+                if (inside)
+                    faults += at.str() + "the post stood inside the hull\n";
+                if (nearest > length)
+                    faults += at.str() + "the tank came no nearer than " + std::to_string(nearest) + "\n";
+                const Vector3 stopped = tank->getMainNode()->getPosition();
+                const float heading = tank->getMainNode()->getOrientation().getYaw().valueDegrees();
+                place(stopped, heading);
+                tank->reverseInput = 1.0f;
+                for (float t = 0.0f; t < 1.0f; t += kFrame)
+                    tank->update(kFrame);
+                if (tank->getMainNode()->getPosition().distance(stopped) < length)
+                    faults += at.str() + "held: backing off did not cover a tank's length\n";
+                for (float steer : {1.0f, -1.0f}) {
+                    place(stopped, heading);
+                    tank->steerInput = steer;
+                    float turned = 0.0f, last = heading;
+                    for (float t = 0.0f; t < 1.0f; t += kFrame) {
+                        tank->update(kFrame);
+                        const float now = tank->getMainNode()->getOrientation().getYaw().valueDegrees();
+                        turned += std::remainder(now - last, 360.0f);
+                        last = now;
+                    }
+                    if (std::fabs(turned) < 45.0f)
+                        faults += at.str() + (steer > 0 ? "held turning left\n" : "held turning right\n");
+                }
+            }
+    EXPECT_EQ(faults, "");
+}
 
 namespace {
 
