@@ -40,16 +40,22 @@ constexpr float kWallHalfX = 100.0f, kWallHalfZ = 77.0f, kWallCorner = 22.0f;
 // What nothing can run into (flat ground, overlays, the border itself) says so with none().
 class Blocker {
 public:
-    static Blocker box(const V3& size) { return {true, size, V3(0, size.y / 2, 0)}; }
-    static Blocker box(const V3& size, const V3& centre) { return {true, size, centre}; }
-    static Blocker none() { return {false, V3::ZERO, V3::ZERO}; }
-    bool blocks() const { return blocks_; }
+    static Blocker box(const V3& size) { return {true, true, size, V3(0, size.y / 2, 0)}; }
+    static Blocker box(const V3& size, const V3& centre) { return {true, true, size, centre}; }
+    static Blocker none() { return {false, false, V3::ZERO, V3::ZERO}; }
+    // A box that stops vehicles and lets shots by.
+    static Blocker vehiclesOnly(const V3& size) { return {true, false, size, V3(0, size.y / 2, 0)}; }
+    bool blocks() const { return vehicles_; }
+    bool stopsShots() const { return shots_; }
     const V3& size() const { return size_; }
     const V3& centre() const { return centre_; }
 
 private:
-    Blocker(bool blocks, const V3& size, const V3& centre) : blocks_(blocks), size_(size), centre_(centre) {}
-    bool blocks_;
+    Blocker(bool vehicles, bool shots, const V3& size, const V3& centre)
+        : vehicles_(vehicles), shots_(shots), size_(size), centre_(centre)
+    {
+    }
+    bool vehicles_, shots_;
     V3 size_, centre_;
 };
 
@@ -216,8 +222,9 @@ struct Prop {
 };
 
 // The lamp's post and head, by day and lit alike. As wide as a tree trunk's box: a box as thin as
-// the post slips between a vehicle's probes, and the post then stands inside the hull.
-const Blocker kLampPost = Blocker::box({2, 8.4f, 2});
+// the post slips between a vehicle's probes, and the post then stands inside the hull. Shots pass:
+// a box that wide round so thin a post would stop shots that plainly miss it.
+const Blocker kLampPost = Blocker::vehiclesOnly({2, 8.4f, 2});
 
 const std::vector<Prop>& props()
 {
@@ -364,10 +371,10 @@ void addBlocker(MeshBuilder& out, const Blocker& b, const Pose& pose)
 }
 
 // For each map folder, the collision meshes its [Colisions] names, made from the map itself: the
-// blockers of its props and static geometry under the movement and projectile blockers' names, a
-// flat floor under the first movement floor's and the projectile floor's. A map whose props block
-// but that names no movement blocker, a mesh missing from the prop list, and one file named by two
-// maps for different collision stop the build.
+// blockers of its props and static geometry under the movement and projectile blockers' names (the
+// latter without the boxes shots pass), a flat floor under the first movement floor's and the
+// projectile floor's. A map whose props block but that names no movement blocker, a mesh missing
+// from the prop list, and one file named for two different collisions stop the build.
 bool buildCollisionMeshes(BuildContext& ctx)
 {
     builderEngine();
@@ -389,9 +396,10 @@ bool buildCollisionMeshes(BuildContext& ctx)
             fail("map.ini " + problem);
             continue;
         }
-        MeshBuilder blockers;
-        std::ostringstream held;  // the blockers' figures: two maps naming one file must agree
-        held.precision(9);
+        MeshBuilder blockers[2];  // of vehicles, of shots
+        std::ostringstream held[2];  // their figures: two names of one file must agree
+        held[0].precision(9);
+        held[1].precision(9);
         std::string firstBlocking;
         const auto place = [&](const std::string& mesh, const Pose& pose, const std::string& what) {
             const Prop* prop = findProp(mesh);
@@ -401,8 +409,11 @@ bool buildCollisionMeshes(BuildContext& ctx)
             }
             if (!prop->blocker.blocks())
                 return;
-            addBlocker(blockers, prop->blocker, pose);
-            held << placeBlocker(prop->blocker, pose) << '\n';
+            for (int kind : {0, 1})
+                if (kind == 0 || prop->blocker.stopsShots()) {
+                    addBlocker(blockers[kind], prop->blocker, pose);
+                    held[kind] << placeBlocker(prop->blocker, pose) << '\n';
+                }
             if (firstBlocking.empty())
                 firstBlocking = what;
         };
@@ -432,15 +443,15 @@ bool buildCollisionMeshes(BuildContext& ctx)
             ok = save(mesh, file, ctx.log) && ok;
         };
         for (int slot : {0, 1}) {
-            if (blockers.empty()) {
+            if (blockers[slot].empty()) {
                 if (!data.collisionMeshes[slot].empty())
-                    fail(std::string(kKeys[slot]) + " " + data.collisionMeshes[slot] +
-                         " is named, but no prop of the map blocks");
+                    fail(std::string(kKeys[slot]) + " " + data.collisionMeshes[slot] + " is named, but no prop of the map " +
+                         (slot == 0 ? "stops vehicles" : "stops shots"));
                 continue;
             }
-            write(slot, blockers, held.str());
+            write(slot, blockers[slot], held[slot].str());
         }
-        if (!blockers.empty() && data.collisionMeshes[0].empty())
+        if (!blockers[0].empty() && data.collisionMeshes[0].empty())
             fail(firstBlocking + " blocks, but [Colisions] names no MovBlockMesh to hold the blockers");
         MeshBuilder floor;
         floor.addGrid("VT/Collision", 800, 800, 0, 8, 1);
