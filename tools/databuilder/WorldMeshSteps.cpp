@@ -445,8 +445,8 @@ bool buildCollisionMeshes(BuildContext& ctx)
         for (int slot : {0, 1}) {
             if (blockers[slot].empty()) {
                 if (!data.collisionMeshes[slot].empty())
-                    fail(std::string(kKeys[slot]) + " " + data.collisionMeshes[slot] + " is named, but no prop of the map " +
-                         (slot == 0 ? "stops vehicles" : "stops shots"));
+                    fail(std::string(kKeys[slot]) + " " + data.collisionMeshes[slot] +
+                         " is named, but no prop of the map " + (slot == 0 ? "stops vehicles" : "stops shots"));
                 continue;
             }
             write(slot, blockers[slot], held[slot].str());

@@ -202,7 +202,8 @@ protected:
     bool underHull(const Vector3& p) const
     {
         const GroundVehiParams& def = *tank->getVehicleParams();
-        const Vector3 local = tank->getMainNode()->getOrientation().Inverse() * (p - tank->getMainNode()->getPosition());
+        const Ogre::SceneNode* node = tank->getMainNode();
+        const Vector3 local = node->getOrientation().Inverse() * (p - node->getPosition());
         return std::fabs(local.x) < std::fabs(def.CollPointFLeft.x) && local.z < def.CollPointFLeft.z &&
                local.z > def.CollPointBRight.z;
     }
@@ -232,13 +233,15 @@ TEST_F(LampPosts, StopATankThatDrivesAtThemAndNeverHoldIt)
             for (const StaticInstance& i : s.instances)
                 posts.emplace(i.orientation == Ogre::Quaternion::IDENTITY, i.position);
     ASSERT_EQ(posts.size(), 2u) << "Town has no square and turned lamps";
-    const float length = std::fabs(tank->getVehicleParams()->CollPointFLeft.z - tank->getVehicleParams()->CollPointBRight.z);
+    const GroundVehiParams& hull = *tank->getVehicleParams();
+    const float length = std::fabs(hull.CollPointFLeft.z - hull.CollPointBRight.z);
     std::string faults;
     for (const auto& [square, post] : posts)
         for (float yaw = 0.0f; yaw < 360.0f; yaw += 45.0f)
             for (float off : {-1.6f, -0.85f, 0.0f, 0.85f, 1.6f}) {
                 const Ogre::Quaternion turn(Ogre::Degree(yaw), Vector3::UNIT_Y);
-                const Vector3 start = post + turn * Vector3::UNIT_Z * 8.0f + turn * Vector3::UNIT_X * off;  // vehicles face -z
+                // Vehicles face -z: the start is 8 behind the post and `off` to its side.
+                const Vector3 start = post + turn * Vector3::UNIT_Z * 8.0f + turn * Vector3::UNIT_X * off;
                 std::ostringstream at;
                 at << "post " << post << ", heading " << yaw << ", " << off << " off its middle: ";
                 place(start, yaw);
@@ -410,9 +413,8 @@ TEST(TownNight, StandsOnTownsLayout)
         const auto dayTriangles = trianglesOf(d);
         const auto nightTriangles = trianglesOf(n);
         ASSERT_FALSE(dayTriangles.empty()) << d;
-        const size_t kept = static_cast<size_t>(std::count_if(dayTriangles.begin(), dayTriangles.end(), [&](const auto& t) {
-            return nightTriangles.count(t) > 0;
-        }));
+        const auto inNight = [&](const auto& t) { return nightTriangles.count(t) > 0; };
+        const auto kept = static_cast<size_t>(std::count_if(dayTriangles.begin(), dayTriangles.end(), inNight));
         EXPECT_EQ(kept, dayTriangles.size())
             << "[Colisions] " << kKeys[slot] << ": TownNight's " << n << " lacks triangles of Town's " << d;
     }
