@@ -1,5 +1,6 @@
 // The world's meshes: map props, the battle border, the slow-time bubble and each map's
-// collision meshes (made from the map's own node list, so they always match what is drawn).
+// collision meshes (made from the map's own nodes and static geometry, so they always match what
+// is drawn).
 #include "BuildStep.h"
 #include "BuilderEngine.h"
 #include "MeshBuilder.h"
@@ -7,7 +8,7 @@
 #include "platform/Platform.h"
 #include "world/scene/SceneCreator.h"
 
-#include <OgreStringConverter.h>
+#include <OgreQuaternion.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,10 @@
 #include <initializer_list>
 #include <map>
 #include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -30,9 +35,28 @@ using V3 = Ogre::Vector3;
 // crate stack leaves one it can turn in.
 constexpr float kWallHalfX = 100.0f, kWallHalfZ = 77.0f, kWallCorner = 22.0f;
 
-// Footprint of a prop for the movement and projectile blockers: box size, centred on the node.
-struct Footprint {
-    V3 size;
+// What stops a vehicle or a shot at a prop: a box in the prop's own axes, standing on the ground
+// under its middle unless a centre is given, turned, scaled and moved as the map places the prop.
+// What nothing can run into (flat ground, overlays, the border itself) says so with none().
+class Blocker {
+public:
+    static Blocker box(const V3& size) { return {true, true, size, V3(0, size.y / 2, 0)}; }
+    static Blocker box(const V3& size, const V3& centre) { return {true, true, size, centre}; }
+    static Blocker none() { return {false, false, V3::ZERO, V3::ZERO}; }
+    // A box that stops vehicles and lets shots by.
+    static Blocker vehiclesOnly(const V3& size) { return {true, false, size, V3(0, size.y / 2, 0)}; }
+    bool blocks() const { return vehicles_; }
+    bool stopsShots() const { return shots_; }
+    const V3& size() const { return size_; }
+    const V3& centre() const { return centre_; }
+
+private:
+    Blocker(bool vehicles, bool shots, const V3& size, const V3& centre)
+        : vehicles_(vehicles), shots_(shots), size_(size), centre_(centre)
+    {
+    }
+    bool vehicles_, shots_;
+    V3 size_, centre_;
 };
 
 void houseA(MeshBuilder& m)
@@ -186,17 +210,79 @@ void foundryFloor(MeshBuilder& m)
         m.addBox("VT/Planks", {x, 0.05f, 0}, {0.8f, 0.1f, 3.6f});
 }
 
-const std::map<std::string, Footprint>& footprints()
+// Every prop the builder makes, once: its mesh, how it is built, and what blocks at it.
+struct Prop {
+    Prop(const char* mesh, std::function<void(MeshBuilder&)> build, Blocker blocker)
+        : mesh(mesh), build(std::move(build)), blocker(blocker)
+    {
+    }
+    std::string mesh;
+    std::function<void(MeshBuilder&)> build;
+    Blocker blocker;
+};
+
+// The lamp's post and head, by day and lit alike. As wide as a tree trunk's box: a box as thin as
+// the post slips between a vehicle's probes, and the post then stands inside the hull. Shots pass:
+// a box that wide round so thin a post would stop shots that plainly miss it.
+const Blocker kLampPost = Blocker::vehiclesOnly({2, 8.4f, 2});
+
+const std::vector<Prop>& props()
 {
-    static const std::map<std::string, Footprint> table = {
-        {"town_house_a.mesh", {{24, 20, 16}}}, {"town_house_b.mesh", {{16, 30, 16}}},
-        {"town_tower.mesh", {{10, 30, 10}}},   {"town_tree.mesh", {{2, 12, 2}}},
-        {"town_fountain.mesh", {{14, 5, 14}}}, {"town_crates.mesh", {{7, 6, 4}}},
-        {"foundry_furnace.mesh", {{16, 30, 14}}}, {"foundry_reactor.mesh", {{24, 18, 24}}},
-        {"foundry_chimney.mesh", {{7, 46, 7}}},   {"foundry_conveyor.mesh", {{5, 4, 40}}},
-        {"foundry_hall.mesh", {{36, 18, 20}}},    {"foundry_crucible.mesh", {{9, 6, 9}}},
+    static const std::vector<Prop> list = {
+        {"town_house_a.mesh", houseA, Blocker::box({24, 20, 16})},
+        {"town_house_b.mesh", houseB, Blocker::box({16, 30, 16})},
+        {"town_tower.mesh", tower, Blocker::box({10, 30, 10})},
+        {"town_tree.mesh", tree, Blocker::box({2, 12, 2})},
+        {"town_fountain.mesh", fountain, Blocker::box({14, 5, 14})},
+        // The stack leans to +x of its node: the box goes where the crates are.
+        {"town_crates.mesh", crates, Blocker::box({6.6f, 6, 4}, {1.6f, 3, 0.25f})},
+        {"town_lamp.mesh", lamp, kLampPost},
+        {"town_lamp_lit.mesh", litLamp, kLampPost},  // its pool of light lies flat on the street
+        // Lit panes just off the house's walls, which the house's own box covers.
+        {"town_house_a_windows.mesh", [](MeshBuilder& m) { litWindows(m, 12, 8, {7.5f}, 6); }, Blocker::none()},
+        {"town_house_b_windows.mesh", [](MeshBuilder& m) { litWindows(m, 8, 8, {7, 14, 19}, 4); }, Blocker::none()},
+        {"foundry_furnace.mesh", furnace, Blocker::box({16, 30, 14})},
+        {"foundry_reactor.mesh", reactor, Blocker::box({24, 18, 24})},
+        {"foundry_chimney.mesh", chimney, Blocker::box({7, 46, 7})},
+        {"foundry_conveyor.mesh", conveyor, Blocker::box({5, 4, 40})},
+        {"foundry_hall.mesh", hall, Blocker::box({36, 18, 20})},
+        {"foundry_crucible.mesh", crucible, Blocker::box({9, 6, 9})},
+        {"foundry_barrel.mesh", barrel, Blocker::box({2, 2.4f, 2})},
+        // The floors: the yard's rails and sleepers are low enough to drive over.
+        {"foundry_floor.mesh", foundryFloor, Blocker::none()},
+        {"town_ground.mesh", [](MeshBuilder& m) { m.addGrid("VT/Ground", 800, 800, 0, 16, 50); }, Blocker::none()},
+        {"town_road.mesh",
+         [](MeshBuilder& m) {
+             m.addQuad("VT/Asphalt", {-150, 0.05f, 8}, {150, 0.05f, 8}, {150, 0.05f, -8}, {-150, 0.05f, -8});
+             m.addQuad("VT/Asphalt", {-8, 0.06f, 150}, {8, 0.06f, 150}, {8, 0.06f, -150}, {-8, 0.06f, -150});
+         },
+         Blocker::none()},
+        // The battle border: a glowing fence drawn during a play, and a tall wall the rays hit.
+        // The wall faces inward only: a vehicle found beyond it is let back in, never held out.
+        // They are the border itself, placed by the play rather than by a map.
+        {"ZV_BattleBorder.mesh",
+         [](MeshBuilder& m) {
+             m.addRoundedWall("VT/Border", kWallHalfX - kWallCorner, kWallHalfZ - kWallCorner, kWallCorner, 4, 16);
+         },
+         Blocker::none()},
+        {"ZV_WideBorderColl.mesh",
+         [](MeshBuilder& m) {
+             m.addRoundedWall("VT/Collision", kWallHalfX - kWallCorner, kWallHalfZ - kWallCorner, kWallCorner, 60, 16,
+                              -10, false);
+         },
+         Blocker::none()},
+        // The slow-time bubble, an effect round a vehicle.
+        {"vt_bubble.mesh", [](MeshBuilder& m) { m.addSphere("VT/Bubble", {0, 0, 0}, 1, 16, 24); }, Blocker::none()},
     };
-    return table;
+    return list;
+}
+
+const Prop* findProp(const std::string& mesh)
+{
+    for (const Prop& p : props())
+        if (p.mesh == mesh)
+            return &p;
+    return nullptr;
 }
 
 bool save(MeshBuilder& m, const std::string& name, std::ostream& log)
@@ -212,74 +298,169 @@ bool buildPropMeshes(BuildContext& ctx)
 {
     builderEngine();
     std::filesystem::create_directories(kMeshDir);
-    const std::pair<const char*, std::function<void(MeshBuilder&)>> props[] = {
-        {"town_house_a.mesh", houseA}, {"town_house_b.mesh", houseB}, {"town_tower.mesh", tower},
-        {"town_tree.mesh", tree},      {"town_fountain.mesh", fountain}, {"town_crates.mesh", crates},
-        {"town_lamp.mesh", lamp},      {"town_lamp_lit.mesh", litLamp},
-        {"town_house_a_windows.mesh", [](MeshBuilder& m) { litWindows(m, 12, 8, {7.5f}, 6); }},
-        {"town_house_b_windows.mesh", [](MeshBuilder& m) { litWindows(m, 8, 8, {7, 14, 19}, 4); }},
-        {"foundry_furnace.mesh", furnace}, {"foundry_reactor.mesh", reactor}, {"foundry_chimney.mesh", chimney},
-        {"foundry_conveyor.mesh", conveyor}, {"foundry_hall.mesh", hall}, {"foundry_crucible.mesh", crucible},
-        {"foundry_barrel.mesh", barrel}, {"foundry_floor.mesh", foundryFloor},
-        {"town_ground.mesh", [](MeshBuilder& m) { m.addGrid("VT/Ground", 800, 800, 0, 16, 50); }},
-        {"town_road.mesh",
-         [](MeshBuilder& m) {
-             m.addQuad("VT/Asphalt", {-150, 0.05f, 8}, {150, 0.05f, 8}, {150, 0.05f, -8}, {-150, 0.05f, -8});
-             m.addQuad("VT/Asphalt", {-8, 0.06f, 150}, {8, 0.06f, 150}, {8, 0.06f, -150}, {-8, 0.06f, -150});
-         }},
-        // The battle border: a glowing fence drawn during a play, and a tall wall the rays hit.
-        // The wall faces inward only: a vehicle found beyond it is let back in, never held out.
-        {"ZV_BattleBorder.mesh",
-         [](MeshBuilder& m) {
-             m.addRoundedWall("VT/Border", kWallHalfX - kWallCorner, kWallHalfZ - kWallCorner, kWallCorner, 4, 16);
-         }},
-        {"ZV_WideBorderColl.mesh",
-         [](MeshBuilder& m) {
-             m.addRoundedWall("VT/Collision", kWallHalfX - kWallCorner, kWallHalfZ - kWallCorner, kWallCorner, 60, 16,
-                              -10, false);
-         }},
-        {"vt_bubble.mesh", [](MeshBuilder& m) { m.addSphere("VT/Bubble", {0, 0, 0}, 1, 16, 24); }},
-    };
     bool ok = true;
-    for (const auto& [name, make] : props) {
+    for (const Prop& prop : props()) {
         MeshBuilder m;
-        make(m);
-        ok = save(m, name, ctx.log) && ok;
+        prop.build(m);
+        ok = save(m, prop.mesh, ctx.log) && ok;
     }
     return ok;
 }
 
-// For each map folder: blockers from the footprints of its nodes, and a flat floor.
+// Where the map puts a node's meshes or an instance: world = position + orientation * (scale * v).
+struct Pose {
+    V3 position = V3::ZERO;
+    Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
+    V3 scale = V3::UNIT_SCALE;
+};
+
+// A node's pose as the scene creator gives it: its own turn (a quaternion, or yaw, pitch and roll
+// in that order about its own axes) and scale, under the earlier node it hangs from, if any.
+Pose nodePose(const MapData& data, size_t index)
+{
+    const MapData::Node& node = data.nodes[index];
+    Pose own;
+    own.position = node.position;
+    if (node.useQuaternion) {
+        own.orientation = node.orientation;
+        own.orientation.normalise();
+    } else {
+        own.orientation = Ogre::Quaternion(Ogre::Degree(node.yaw), V3::UNIT_Y) *
+                          Ogre::Quaternion(Ogre::Degree(node.pitch), V3::UNIT_X) *
+                          Ogre::Quaternion(Ogre::Degree(node.roll), V3::UNIT_Z);
+    }
+    if (node.scale != V3::ZERO)
+        own.scale = node.scale;
+    const std::string& parent = node.parentName;
+    if (!node.subNode || parent == "root" || parent == "Root" || parent == "ROOT")
+        return own;
+    for (size_t i = 0; i < index; ++i)
+        if (data.nodes[i].name == parent) {
+            const Pose up = nodePose(data, i);
+            return {up.position + up.orientation * (up.scale * own.position), up.orientation * own.orientation,
+                    up.scale * own.scale};
+        }
+    return own;  // no such node before it: the scene creator hangs it from the root
+}
+
+// A prop's blocker box, turned and scaled with the prop, so any turn is covered.
+struct PlacedBox {
+    V3 centre, size;  // scaled, in the prop's axes
+    Ogre::Quaternion orientation;
+    V3 position;
+};
+
+PlacedBox placeBlocker(const Blocker& b, const Pose& pose)
+{
+    const V3 size = b.size() * pose.scale;
+    return {b.centre() * pose.scale, V3(std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)), pose.orientation,
+            pose.position};
+}
+
+std::ostream& operator<<(std::ostream& out, const PlacedBox& b)
+{
+    return out << b.centre << ' ' << b.size << ' ' << b.orientation << ' ' << b.position;
+}
+
+void addBlocker(MeshBuilder& out, const Blocker& b, const Pose& pose)
+{
+    const PlacedBox placed = placeBlocker(b, pose);
+    MeshBuilder box;
+    box.addBox("VT/Collision", placed.centre, placed.size);
+    out.append(box, placed.orientation, placed.position);
+}
+
+// For each map folder, the collision meshes its [Colisions] names, made from the map itself: the
+// blockers of its props and static geometry under the movement and projectile blockers' names (the
+// latter without the boxes shots pass), a flat floor under the first movement floor's and the
+// projectile floor's. A map whose props block but that names no movement blocker, a mesh missing
+// from the prop list, and one file named for two different collisions stop the build.
 bool buildCollisionMeshes(BuildContext& ctx)
 {
     builderEngine();
+    std::filesystem::create_directories(kMeshDir);
+    static const char* const kKeys[7] = {"MovBlockMesh",  "ProjBlockMesh", "MovFloor1Mesh", "MovFloor2Mesh",
+                                         "MovFloor3Mesh", "MovFloor4Mesh", "ProjFloorMesh"};
     bool ok = true;
+    std::map<std::string, std::pair<std::string, std::string>> made;  // file: the map, what it holds
     for (const std::string& map : platform::listDirectory("../../Data/Scenes")) {
-        MapData data;
-        if (!SceneCreator::readMapIni(SceneCreator::iniPath(map), data))
+        const auto fail = [&](const std::string& why) {
+            ctx.log << "collision meshes: " << map << ": " << why << "\n";
+            ok = false;
+        };
+        if (!platform::fileExists(SceneCreator::iniPath(map)))
             continue;
-        MeshBuilder blockers;
-        for (const MapData::Node& node : data.nodes) {
-            const V3 scale = node.scale == V3::ZERO ? V3::UNIT_SCALE : node.scale;
-            // Quarter turns swap the footprint's sides; props are only placed that way.
-            const bool quarter = std::lround(node.yaw / 90.0) & 1;
-            for (const MapData::Mesh& mesh : node.meshes) {
-                const auto it = footprints().find(mesh.meshName);
-                if (it == footprints().end())
-                    continue;
-                V3 size = it->second.size * scale;
-                if (quarter)
-                    std::swap(size.x, size.z);
-                blockers.addBox("VT/Collision", node.position + V3(0, size.y / 2, 0), size);
-            }
+        MapData data;
+        std::string problem;
+        if (!SceneCreator::readMapIni(SceneCreator::iniPath(map), data, &problem)) {
+            fail("map.ini " + problem);
+            continue;
         }
-        std::string prefix = Ogre::StringUtil::replaceAll(Ogre::StringUtil::replaceAll(map, " ", "_"), "/", "_");
-        Ogre::StringUtil::toLowerCase(prefix);
-        if (!blockers.empty())
-            ok = save(blockers, prefix + "_col_block.mesh", ctx.log) && ok;
+        MeshBuilder blockers[2];  // of vehicles, of shots
+        std::ostringstream held[2];  // their figures: two names of one file must agree
+        held[0].precision(9);
+        held[1].precision(9);
+        std::string firstBlocking;
+        const auto place = [&](const std::string& mesh, const Pose& pose, const std::string& what) {
+            const Prop* prop = findProp(mesh);
+            if (!prop) {
+                fail(what + " shows " + mesh + ", which the prop list lacks (list it with its blocker)");
+                return;
+            }
+            if (!prop->blocker.blocks())
+                return;
+            for (int kind : {0, 1})
+                if (kind == 0 || prop->blocker.stopsShots()) {
+                    addBlocker(blockers[kind], prop->blocker, pose);
+                    held[kind] << placeBlocker(prop->blocker, pose) << '\n';
+                }
+            if (firstBlocking.empty())
+                firstBlocking = what;
+        };
+        for (size_t i = 0; i < data.nodes.size(); ++i)
+            for (const MapData::Mesh& mesh : data.nodes[i].meshes)
+                place(mesh.meshName, nodePose(data, i), "node " + data.nodes[i].name);
+        for (const MapData::Static& s : data.statics)
+            for (size_t k = 0; k < s.instances.size(); ++k)
+                place(s.meshName, {s.instances[k].position, s.instances[k].orientation, s.instances[k].scale},
+                      "static geometry " + s.name + " instance " + std::to_string(k + 1));
+
+        const auto write = [&](int slot, MeshBuilder& mesh, const std::string& content) {
+            const std::string& file = data.collisionMeshes[slot];
+            if (file.empty())
+                return;
+            if (findProp(file)) {
+                fail(std::string(kKeys[slot]) + " " + file + " is a prop's own mesh");
+                return;
+            }
+            const auto [it, fresh] = made.emplace(file, std::make_pair(map, content));
+            if (!fresh) {
+                if (it->second.second != content)
+                    fail(std::string(kKeys[slot]) + " " + file + " is also named by " + it->second.first +
+                         ", for other collision");
+                return;
+            }
+            ok = save(mesh, file, ctx.log) && ok;
+        };
+        for (int slot : {0, 1}) {
+            if (blockers[slot].empty()) {
+                if (!data.collisionMeshes[slot].empty())
+                    fail(std::string(kKeys[slot]) + " " + data.collisionMeshes[slot] +
+                         " is named, but no prop of the map " + (slot == 0 ? "stops vehicles" : "stops shots"));
+                continue;
+            }
+            write(slot, blockers[slot], held[slot].str());
+        }
+        if (!blockers[0].empty() && data.collisionMeshes[0].empty())
+            fail(firstBlocking + " blocks, but [Colisions] names no MovBlockMesh to hold the blockers");
         MeshBuilder floor;
         floor.addGrid("VT/Collision", 800, 800, 0, 8, 1);
-        ok = save(floor, prefix + "_col_floor.mesh", ctx.log) && ok;
+        for (int slot : {2, 6})
+            write(slot, floor, "flat floor");
+        for (int slot : {3, 4, 5})
+            if (!data.collisionMeshes[slot].empty())
+                fail(std::string(kKeys[slot]) + " " + data.collisionMeshes[slot] +
+                     ": the builder makes one flat floor, named by MovFloor1Mesh and ProjFloorMesh");
     }
     return ok;
 }
