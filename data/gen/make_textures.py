@@ -230,9 +230,11 @@ def lamp_glow():
 
 
 def window():
-    """A lit window at night: warm light behind a cross of dark frames."""
+    """A lit window at night: warm light behind a cross of dark frames. The frames are thin: the
+    play camera shows a window a few pixels wide, where the texture's small mipmaps average them
+    into the light, and thick ones turned the panes a dim brown."""
     def px(x, y):
-        frame = x < 8 or x > S - 9 or y < 8 or y > S - 9 or abs(x - S // 2) < 4 or abs(y - S // 2) < 4
+        frame = x < 3 or x > S - 4 or y < 3 or y > S - 4 or abs(x - S // 2) < 2 or abs(y - S // 2) < 2
         if frame:
             return (40, 34, 30, 255)
         return (255, 214 - y // 3, 130 - y // 4, 255)

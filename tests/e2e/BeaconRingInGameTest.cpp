@@ -9,6 +9,7 @@
 #include "play/AreaTrigger.h"
 #include "play/GS_PlayOnly.h"
 #include "play/GameRulesManager.h"
+#include "play/PlayCamera.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
 #include "support/SightPlayer.h"
@@ -90,18 +91,47 @@ void lightsDown(Ogre::SceneManager* scene)
         object->setVisible(false);
 }
 
+// Last Light entered as the challenge list's Start enters it (its story skipped), through its
+// start frames to its mission info; null when a step failed, with the failure recorded.
+GS_PlayOnly* enterLastLight(GameHarness& game)
+{
+    GameHarness::UndrawnWalk walk(game);
+    if (!game.enterMainMenu()) {
+        ADD_FAILURE() << "no main menu";
+        return nullptr;
+    }
+    CampaignData* campaign = testsupport::openWholeCampaign(game);
+    if (!campaign || campaign->getChallengeName(2, 2) != "Ch3_LastLight") {
+        ADD_FAILURE() << "the campaign's challenge 3-3 is not Last Light";
+        return nullptr;
+    }
+    GS_PlayOnly* play = testsupport::enterChallenge(game, 2, 2, false);
+    if (!play) {
+        ADD_FAILURE() << "Last Light did not start";
+        return nullptr;
+    }
+    game.moveMouseTo(5, 5);
+    game.runFrames(6);
+    if (play->playData->playPhase != PLAYPHASE_MISSION_INFO) {
+        ADD_FAILURE() << "Last Light did not open on its mission info";
+        return nullptr;
+    }
+    if (!play->rules || play->rules->areas.size() != 1u) {
+        ADD_FAILURE() << "Last Light has no ring, or more than one";
+        return nullptr;
+    }
+    return play;
+}
+
 // Last Light from its mission info into its Playing phase at 800 x 600: the play and its ring.
 // Each step fails the test with its own message (call it under ASSERT_NO_FATAL_FAILURE).
 void startLastLight(GameHarness& game, GS_PlayOnly*& play)
 {
-    play = nullptr;
-    ASSERT_TRUE(game.enterMainMenu()) << "the main menu was not reached";
-    CampaignData* campaign = testsupport::openWholeCampaign(game);
-    ASSERT_NE(campaign, nullptr) << "the whole campaign did not open";
-    ASSERT_EQ(campaign->getChallengeName(2, 2), "Ch3_LastLight") << "the third tier's third challenge";
-    play = testsupport::playChallenge(game, 2, 2);
-    ASSERT_NE(play, nullptr) << "Last Light's play did not start";
-    ASSERT_EQ(play->rules->areas.size(), 1u) << "Last Light's areas: the beacon's ring alone";
+    GameHarness::UndrawnWalk walk(game);
+    play = enterLastLight(game);
+    ASSERT_NE(play, nullptr) << "Last Light did not reach its mission info";
+    play = testsupport::playUntilPlaying(game);
+    ASSERT_NE(play, nullptr) << "Last Light did not reach its Playing phase";
 }
 
 }  // namespace
@@ -127,6 +157,42 @@ TEST(BeaconRingInGame, ShowsAheadOfTheTankAsThePlayStarts)
         << "the ring's middle shows at " << middle;
     const Look look = lookAtRing(game, beacon, shot);
     EXPECT_GE(look.samples, kAngles / 2) << "of " << kAngles << " points round the ring";
+    EXPECT_GE(look.contrast(), 3.0) << "ring " << look.ring << ", ground " << look.around;
+}
+
+// The countdown hands the view from the close camera to the one that follows the tank at "1": that
+// first view of the arena shows the whole ring, every point of its rim inside the window.
+TEST(BeaconRingInGame, ShowsWholeInTheFirstViewThatFollowsTheTank)
+{
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+    testsupport::HarnessOptions options;  // 800 x 600
+    options.frameTime = kDt;
+    GameHarness game(options);
+    GS_PlayOnly* play = nullptr;
+    Ogre::Viewport* viewport = game.window()->getViewport(0);
+    {
+        GameHarness::UndrawnWalk walk(game);
+        play = enterLastLight(game);
+        ASSERT_NE(play, nullptr);
+        game.tapKey(OIS::KC_RETURN);
+        ASSERT_TRUE(game.runUntil([&] { return viewport->getCamera() == play->camera->followCam; }, 100))
+            << "the follow camera never took the view";
+        ASSERT_EQ(play->playData->playPhase, PLAYPHASE_INTRO) << "the countdown is over";
+    }
+    const AreaTrigger& beacon = *play->rules->areas[0];
+    const testsupport::Screenshot shot = game.screenshot();
+    testsupport::keepShot(shot, "beacon_ring_first_follow_view");
+    Ogre::Camera* camera = viewport->getCamera();
+    std::ostringstream outside;
+    for (int i = 0; i < kAngles; ++i) {
+        const float a = Ogre::Math::TWO_PI * static_cast<float>(i) / kAngles;
+        const Ogre::Vector3 rim = beacon.getPosition() + Ogre::Vector3(std::cos(a), 0.0f, std::sin(a)) * beacon.getRadius();
+        const Ogre::Vector2 at = testsupport::toScreen(camera, rim, shot.width(), shot.height());
+        if (!camera->isVisible(rim) || at.x < 0 || at.y < 0 || at.x >= shot.width() || at.y >= shot.height())
+            outside << " " << at;
+    }
+    EXPECT_TRUE(outside.str().empty()) << "rim points outside the window:" << outside.str();
+    const Look look = lookAtRing(game, beacon, shot);
     EXPECT_GE(look.contrast(), 3.0) << "ring " << look.ring << ", ground " << look.around;
 }
 

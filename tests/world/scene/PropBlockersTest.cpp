@@ -5,14 +5,14 @@
 #include "definitions/GameObjectKind.h"
 #include "definitions/GroundVehiParams.h"
 #include "headless/HeadlessWorld.h"
-#include "support/MapPlays.h"
+#include "headless/MapPlays.h"
+#include "headless/RingDrives.h"
 #include "support/TestSupport.h"
 #include "world/collision/CollisionRays.h"
 #include "world/collision/MeshRayCache.h"
 #include "world/objects/GameObjectManager.h"
 #include "world/objects/GroundVehicle.h"
 #include "world/scene/SceneCreator.h"
-#include "world/weapons/ShotTestWorld.h"
 
 #include <Ogre.h>
 #include <gtest/gtest.h>
@@ -41,14 +41,6 @@ constexpr float kHullHeights[] = {0.3f, 1.0f, 1.8f, 2.6f};
 constexpr float kSpacing = 0.5f;    // between the points taken along a prop's side
 constexpr float kApproach = 20.0f;  // how far from the side a tank comes in
 constexpr float kProud = 0.25f;     // a door or a rail may stand this far proud of its blocker
-
-// How far a point lies outside the rectangle (x0, z0, x1, z1), across the ground.
-float outsideArea(const Ogre::Vector4& area, const Vector3& p)
-{
-    const float dx = std::max({area.x - p.x, 0.0f, p.x - area.z});
-    const float dz = std::max({area.y - p.z, 0.0f, p.z - area.w});
-    return std::sqrt(dx * dx + dz * dz);
-}
 
 // A point on a prop's side and the level way out of that side.
 struct SidePoint {
@@ -110,7 +102,7 @@ protected:
         const std::vector<SidePoint> sides = sidesAtHullHeight(vertices, triangles);
         sidePoints += sides.size();
         for (const SidePoint& p : sides) {
-            if (outsideArea(area, p.at) > kTankLength)
+            if (::outsideArea(p.at, area) > kTankLength)
                 continue;
             ++near;
             float closest = -10.0f;
@@ -131,7 +123,7 @@ protected:
     }
 
     size_t sidePoints = 0;  // taken on all props, near the area or not
-    const bool nullOutput = shottest::useNullSoundOutput();
+    const bool nullOutput = testsupport::useNullSoundOutput();
     testsupport::TempGameTree tree{"Data/System", "Data/Scenes", "Bin/Game/plugins.cfg"};
     testsupport::ScopedWorkDir cwd{tree.workDir()};
     HeadlessWorld headless{options()};
@@ -209,7 +201,7 @@ protected:
     }
 
     static constexpr float kFrame = 1.0f / 30.0f;
-    const bool nullOutput = shottest::useNullSoundOutput();
+    const bool nullOutput = testsupport::useNullSoundOutput();
     testsupport::TempGameTree tree{"Data/System", "Data/Scenes", "Bin/Game/plugins.cfg"};
     testsupport::ScopedWorkDir cwd{tree.workDir()};
     HeadlessWorld headless{options()};
