@@ -150,11 +150,11 @@ TEST_P(DriveAway, FromWhateverTheTankIsDrivenAgainst)
         bool border;         // the tank stops at the border's wall (else at the house's)
         Ogre::Vector3 first; // driven to first, to stand square to it (the origin: straight on)
     };
-    // The house east of the square has its west wall at x = 85 (z 2 to 18); the border's wall
+    // The house north-east of the square has its south wall at z = -58 (x 57 to 73); the border's wall
     // stands 20 and 22 beyond the play area (x -80 to 80, z -55 to 55), its corners rounded. At a
     // glancing angle the tank slides along the wall until it stands.
     const Obstacle obstacles[] = {
-        {"the east house's wall", {200, 0, 10}, {40, 0, 10}, false, {60, 0, 10}},
+        {"the north-east house's wall", {65, 0, -200}, {65, 0, -20}, false, {65, 0, -30}},
         {"the border head-on", {0, 0, 400}, {0, 0, 0}, true, Ogre::Vector3::ZERO},
         {"the border at a glancing angle", {400, 0, 240}, {40, 0, 40}, true, {60, 0, 30}},
     };
@@ -175,8 +175,8 @@ TEST_P(DriveAway, FromWhateverTheTankIsDrivenAgainst)
                           .length(),
                       10.0f)
                 << stopped;
-        else  // at the house's west wall
-            EXPECT_TRUE(std::fabs(stopped.x - 85.0f) < 6.0f && stopped.z > 1.0f && stopped.z < 19.0f) << stopped;
+        else  // at the house's south wall
+            EXPECT_TRUE(std::fabs(stopped.z + 58.0f) < 6.0f && stopped.x > 56.0f && stopped.x < 74.0f) << stopped;
         testsupport::keepShot(game.screenshot(), std::string("drive_away_against_") + std::to_string(&o - obstacles) +
                                                      "_" + std::to_string(std::lround(1.0f / dt)));
         // Steer toward the way out with forward held: 15 units clear within eight seconds.

@@ -12,6 +12,7 @@
 #include <MyGUI.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -166,6 +167,8 @@ TEST(PlayPanelsLook, OverTheRunningGame)
         session->selectedChallenge = 2;
         Priget_PlayMissInfo info(session, game.gui(), state->globalSounds);
         EXPECT_FALSE(info.infoBox->getVisible());
+        game.runFrames(2);
+        const Screenshot bare = game.screenshot();
         info.infoBox->setVisible(true);
         game.runFrames(2);
         const Screenshot shot = game.screenshot();
@@ -174,8 +177,13 @@ TEST(PlayPanelsLook, OverTheRunningGame)
         const MyGUI::IntCoord line = info.challengeText->getAbsoluteCoord();
         EXPECT_GT(shot.countNear(Rgb{255, 255, 255}, line.left, line.top, 200, line.height, 20), 30);
         EXPECT_NE(info.titleText->getCaption().asUTF8(), "Title");
-        // The box darkens the screen evenly at both sides.
-        EXPECT_NEAR(meanBrightness(shot, 270, 500, 4, 4), meanBrightness(shot, 750, 500, 4, 4), 40);
+        // The box darkens the screen evenly at both sides: by the same share of what lies behind it,
+        // which differs from side to side.
+        const auto darkened = [&](int x, int y) {
+            return meanBrightness(shot, x, y, 4, 4) / std::max(1.0, meanBrightness(bare, x, y, 4, 4));
+        };
+        EXPECT_LT(darkened(270, 500), 0.9);
+        EXPECT_NEAR(darkened(270, 500), darkened(750, 500), 0.25);
     }
 }
 

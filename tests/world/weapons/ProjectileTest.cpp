@@ -117,7 +117,7 @@ TEST_F(BulletTest, HitTableDamagesAsTheWarheadAndTheBodySay)
         float targetDamage, neighbourDamage;
     };
     const Case cases[] = {
-        // HouseEast's blocker face at x = 85, 3.5 ahead: hit once within (dt x 60 + 1) x speed = 2.
+        // HouseNorthWest's blocker face at x = -72, 3.5 ahead: hit once within (dt x 60 + 1) x speed = 2.
         {"blocker", AtBlocker, 6.0f, 0, false, 2, false, 2, 10, 0},
         // The border's wall (x = 100 on the x axis) 2.5 ahead: hit once within speed x dt x 60 = 1.
         {"border", AtBorder, 6.0f, 0, false, 2, false, 2, 10, 0},
@@ -132,7 +132,7 @@ TEST_F(BulletTest, HitTableDamagesAsTheWarheadAndTheBodySay)
     uint32_t id = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Ogre::Vector3 from = c.path == AtBlocker  ? Ogre::Vector3(81.5f, 5, 10)
+        const Ogre::Vector3 from = c.path == AtBlocker  ? Ogre::Vector3(-75.5f, 5, -70)
                                    : c.path == AtBorder ? Ogre::Vector3(97.5f, 5, 0)
                                                       : Ogre::Vector3(20, 3, 20);
         const Ogre::Quaternion facing = towardPlusX();
@@ -178,7 +178,7 @@ TEST_F(BulletTest, ABodyInFrontOfAWallOrTheBorderTakesTheShot)
         bool border;
         float ahead;  // of the wall or the border, inside the reach its look covers
     };
-    // HouseEast's blocker face is at x = 85, z 2 to 18 (looked for up to (dt x 60 + 1) x speed,
+    // HouseNorthWest's blocker face is at x = -72, z -78 to -62 (looked for up to (dt x 60 + 1) x speed,
     // beyond the tick's flight); the border's wall crosses the x axis at 100 (looked for up to the
     // tick's flight).
     const Case cases[] = {
@@ -193,7 +193,8 @@ TEST_F(BulletTest, ABodyInFrontOfAWallOrTheBorderTakesTheShot)
             SCOPED_TRACE(std::string(c.name) + (withBody ? ", body in front" : ", alone"));
             const Ogre::Quaternion facing = towardPlusX();
             const Ogre::Vector3 ahead = facing * Ogre::Vector3::NEGATIVE_UNIT_Z;
-            const Ogre::Vector3 from = c.border ? Ogre::Vector3(100.0f - c.ahead, 3, 0) : Ogre::Vector3(85.0f - c.ahead, 5, 10);
+            const Ogre::Vector3 from =
+                c.border ? Ogre::Vector3(100.0f - c.ahead, 3, 0) : Ogre::Vector3(-72.0f - c.ahead, 5, -70);
             // The body's near face 1.5 ahead.
             Body* body = withBody ? &addBody(from + ahead * 2.5f, 2, ++id) : nullptr;
             auto b = fire(from, facing, c.speed - 1.0f);
