@@ -14,6 +14,7 @@
 #include "headless/MapPlays.h"
 #include "play/GameRulesManager.h"
 #include "play/PlayCamera.h"
+#include "support/MapPlayWorld.h"
 #include "support/TestSupport.h"
 #include "world/collision/MeshRayCache.h"
 #include "world/objects/GameObjectManager.h"
@@ -182,22 +183,7 @@ float zoomOf(const std::string& mode)
     return rules.cameraZoom();
 }
 
-class PlayCameraSeesTheTank : public ::testing::TestWithParam<MapPlay> {
-protected:
-    HeadlessWorld::Options options()
-    {
-        HeadlessWorld::Options o;
-        o.gameTree = testsupport::gameTreeDir();
-        o.mediaDir = tree.path("Particles");
-        o.playMap = GetParam().map;
-        o.playAreaScale = GetParam().borderScale;
-        return o;
-    }
-
-    testsupport::TempGameTree tree{"Data/System", "Data/Scenes", "Bin/Game/plugins.cfg"};
-    testsupport::ScopedWorkDir cwd{tree.workDir()};
-    HeadlessWorld headless{options()};
-};
+class PlayCameraSeesTheTank : public testsupport::MapPlayWorld {};
 
 }  // namespace
 

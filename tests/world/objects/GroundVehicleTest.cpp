@@ -6,6 +6,7 @@
 #include "audio/SoundManager.h"
 #include "definitions/GameObjectKind.h"
 #include "support/LogCapture.h"
+#include "support/MapPlayWorld.h"
 #include "world/objects/GameObjectManager.h"
 #include "headless/MapPlays.h"
 #include "headless/RingDrives.h"
@@ -101,27 +102,13 @@ using GroundVehicleMended = Vehicle;
 // Each map of the game tree as its plays have it (loaded over Town, the menus' map), at each border
 // scale its rules files use: Town's houses, fountain, tower and crate stack against the border's
 // wall, and every other map's props.
-class GroundVehicleRingOnMap : public ::testing::TestWithParam<testsupport::MapPlay> {
+class GroundVehicleRingOnMap : public testsupport::MapPlayWorld {
 protected:
-    HeadlessWorld::Options options()
-    {
-        HeadlessWorld::Options o;
-        o.gameTree = testsupport::gameTreeDir();
-        o.mediaDir = tree.path("Particles");
-        o.playMap = GetParam().map;
-        o.playAreaScale = GetParam().borderScale;
-        return o;
-    }
     GroundVehicle* spawn(const char* name, const Vector3& at)
     {
         return dynamic_cast<GroundVehicle*>(
             headless.world->objects().spawnByName(name, at, 2, GameObjectKind::GroundVehicle));
     }
-
-    const bool nullOutput = testsupport::useNullSoundOutput();
-    testsupport::TempGameTree tree{"Data/System", "Data/Scenes", "Bin/Game/plugins.cfg"};
-    testsupport::ScopedWorkDir cwd{tree.workDir()};
-    HeadlessWorld headless{options()};
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "headless/HeadlessWorld.h"
 #include "headless/MapPlays.h"
 #include "headless/RingDrives.h"
+#include "support/MapPlayWorld.h"
 #include "support/TestSupport.h"
 #include "world/collision/CollisionRays.h"
 #include "world/collision/MeshRayCache.h"
@@ -75,18 +76,8 @@ std::vector<SidePoint> sidesAtHullHeight(const std::vector<Vector3>& v, const st
     return points;
 }
 
-class PropsNearThePlay : public ::testing::TestWithParam<MapPlay> {
+class PropsNearThePlay : public testsupport::MapPlayWorld {
 protected:
-    HeadlessWorld::Options options()
-    {
-        HeadlessWorld::Options o;
-        o.gameTree = testsupport::gameTreeDir();
-        o.mediaDir = tree.path("Particles");
-        o.playMap = GetParam().map;
-        o.playAreaScale = GetParam().borderScale;
-        return o;
-    }
-
     // What of one prop near the play area a tank could drive into: its points within a tank's
     // length of the area that a tank coming in along the side's way out reaches with no blocker
     // met first. "" when there are none.
@@ -123,10 +114,6 @@ protected:
     }
 
     size_t sidePoints = 0;  // taken on all props, near the area or not
-    const bool nullOutput = testsupport::useNullSoundOutput();
-    testsupport::TempGameTree tree{"Data/System", "Data/Scenes", "Bin/Game/plugins.cfg"};
-    testsupport::ScopedWorkDir cwd{tree.workDir()};
-    HeadlessWorld headless{options()};
 };
 
 }  // namespace
