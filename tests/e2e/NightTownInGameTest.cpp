@@ -36,12 +36,6 @@ constexpr float kDt = 1.0f / 15.0f;
 // (the follow camera shows some 100 x 75 units of ground).
 constexpr float kStep = 12.0f;
 
-double median(std::vector<double> v)
-{
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
-
 bool inWindow(Ogre::Camera* camera, const Ogre::Vector3& p, const Screenshot& shot, Ogre::Vector2& at)
 {
     at = testsupport::toScreen(camera, p, shot.width(), shot.height());
@@ -104,7 +98,7 @@ TEST(NightTownInGame, RooftopRallyOpensOnItsLitWayAndLitWindows)
         if (ground.empty())
             continue;
         const double l = testsupport::luminance(shot.at(static_cast<int>(at.x), static_cast<int>(at.y)));
-        const double g = median(ground);
+        const double g = testsupport::median(ground);
         report << light << ": " << l << " on " << g << "; ";
         lit += (l + 0.05) / (g + 0.05) >= 3.0 ? 1 : 0;
     }
@@ -137,7 +131,7 @@ TEST(NightTownInGame, RooftopRallyOpensOnItsLitWayAndLitWindows)
                 wall.push_back(testsupport::luminance(walls.at(x, y)));
             }
     ASSERT_GE(pane.size(), 100u) << "no window in the view";
-    const double p = median(pane), w = median(wall);
+    const double p = testsupport::median(pane), w = testsupport::median(wall);
     report << "windows " << p << " on walls " << w << " (" << pane.size() << " px)";
     EXPECT_GE((p + 0.05) / (w + 0.05), 3.0) << "panes " << p << ", walls " << w;
     std::cout << "night town: " << report.str() << "\n";

@@ -13,6 +13,8 @@ namespace {
 // A render queue nothing of the game uses.
 constexpr Ogre::uint8 kAlone = Ogre::RENDER_QUEUE_7;
 
+}  // namespace
+
 double median(std::vector<double> v)
 {
     if (v.empty())
@@ -20,8 +22,6 @@ double median(std::vector<double> v)
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
     return v[v.size() / 2];
 }
-
-}  // namespace
 
 int Cover::count() const { return static_cast<int>(std::count(on.begin(), on.end(), 1)); }
 

@@ -50,4 +50,7 @@ struct StandOut {
 std::ostream& operator<<(std::ostream& out, const StandOut& s);
 StandOut standOut(const Screenshot& shot, const Cover& cover, int band);
 
+// The middle of the values (0 for none): what a picture's pixels read, unmoved by a few odd ones.
+double median(std::vector<double> v);
+
 }  // namespace testsupport
