@@ -55,14 +55,24 @@ void markWidget(const MyGUI::Widget* widget, int w, int h, std::vector<uint8_t>&
     const MyGUI::IntCoord c = widget->getAbsoluteCoord();
     if (c.width * c.height * 2 > w * h)
         return;
-    for (int y = std::max(0, c.top); y < std::min(h, c.top + c.height); ++y)
-        for (int x = std::max(0, c.left); x < std::min(w, c.left + c.width); ++x) {
-            // Its edges stay put; inside, the ground shows through its shade.
-            const bool edge = x - c.left < 3 || c.left + c.width - 1 - x < 3 || y - c.top < 3 ||
-                              c.top + c.height - 1 - y < 3;
-            uint8_t& m = mask[static_cast<size_t>(y) * w + x];
-            m = std::max<uint8_t>(m, edge ? 2 : 1);
+    // Its edges (3 pixels wide) stay put, marked 2; inside, the ground shows through its shade,
+    // marked 1 where nothing marked it 2. Row by row: every frame of a play comes here.
+    const int x0 = std::max(0, c.left), x1 = std::min(w, c.left + c.width);
+    if (x0 >= x1)
+        return;
+    const int innerLeft = std::min(x1, std::max(x0, c.left + 3)),
+              innerRight = std::max(innerLeft, std::min(x1, c.left + c.width - 3));
+    for (int y = std::max(0, c.top); y < std::min(h, c.top + c.height); ++y) {
+        uint8_t* row = mask.data() + static_cast<size_t>(y) * w;
+        if (y - c.top < 3 || c.top + c.height - 1 - y < 3) {
+            std::fill(row + x0, row + x1, uint8_t{2});
+            continue;
         }
+        std::fill(row + x0, row + innerLeft, uint8_t{2});
+        for (uint8_t* m = row + innerLeft; m < row + innerRight; ++m)
+            *m |= static_cast<uint8_t>(*m == 0);
+        std::fill(row + innerRight, row + x1, uint8_t{2});
+    }
 }
 
 // A HUD figure's pixel: bright or coloured, where the shaded ground is dim and grey-green.
