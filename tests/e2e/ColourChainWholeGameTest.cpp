@@ -140,11 +140,30 @@ ChainPlay playColourFurnace(float frameTime, const std::string& name)
     Ogre::Camera* camera = game.window()->getViewport(0)->getCamera();
     const int w = static_cast<int>(options.width), h = static_cast<int>(options.height);
     Screenshot shot = game.screenshot();  // read from the first frame drawn in play on
+    // Whether a saucer nearer the eye covers the point: what shows there is that one, as a player
+    // sees it, and it tells nothing of the saucer behind.
+    const auto coveredThere = [&](const GameObject& enemy, const Ogre::Vector2& where) {
+        const Ogre::Vector3 eye = camera->getDerivedPosition();
+        const float depth = eye.distance(enemy.getEntity()->getWorldBoundingBox(true).getCenter());
+        for (const GameObjectManager::Slot& slot : play->objects->slots()) {
+            const GameObject* o = slot.free ? nullptr : slot.object;
+            if (!o || o == &enemy || !o->getEntity() || !o->getData() ||
+                o->getData()->team == GameObjectManager::kPlayerTeam || !(o->getHP() > 0.0f))
+                continue;
+            const Ogre::AxisAlignedBox box = o->getEntity()->getWorldBoundingBox(true);
+            Ogre::Vector2 min, max;
+            if (eye.distance(box.getCenter()) < depth && testsupport::screenRect(camera, box, w, h, min, max) &&
+                where.x >= min.x && where.x <= max.x && where.y >= min.y && where.y <= max.y)
+                return true;
+        }
+        return false;
+    };
     // The hue a saucer shows round the pointer's place on it, over the inner part of its outline.
     const auto hueOnScreen = [&](const GameObject& enemy, const Ogre::Vector2& where) -> std::optional<double> {
         Ogre::Vector2 min, max;
         if (!enemy.getEntity() ||
-            !testsupport::screenRect(camera, enemy.getEntity()->getWorldBoundingBox(true), w, h, min, max))
+            !testsupport::screenRect(camera, enemy.getEntity()->getWorldBoundingBox(true), w, h, min, max) ||
+            coveredThere(enemy, where))
             return std::nullopt;
         const Ogre::Vector2 size = max - min;
         const ScreenColour c =
