@@ -49,6 +49,22 @@ bool playForAMedal(GameHarness& game, GS_PlayOnly* play)
            play->medalWon != 0;
 }
 
+// Plays until a medal, with Retry after a try without one; false after three such tries, or when
+// Retry leads to no new play.
+bool winInThreeTries(GameHarness& game, CampaignWalker& walker, GS_PlayOnly*& play)
+{
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        if (playForAMedal(game, play))
+            return true;
+        if (attempt < 3 &&
+            (!walker.clickEndButton(play, CampaignWalker::kRetry) || !(play = walker.passStoryToPlay()))) {
+            ADD_FAILURE() << "Retry after try " << attempt << " led to no new play";
+            return false;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 TEST(OutroAfterRetry, AFirstMedalShowsTheEndingThoughThePlayerRetriesWithTheSeenStorySkipped)
@@ -75,15 +91,7 @@ TEST(OutroAfterRetry, AFirstMedalShowsTheEndingThoughThePlayerRetriesWithTheSeen
     GS_PlayOnly* play = walker.startChallenge(kTier, kHoldTheLine);
     ASSERT_NE(play, nullptr);
     // Tries until the first medal; a try without one brings no story.
-    bool won = false;
-    for (int attempt = 1; attempt <= 3 && !won; ++attempt) {
-        won = playForAMedal(game, play);
-        if (!won && attempt < 3) {
-            ASSERT_TRUE(walker.clickEndButton(play, CampaignWalker::kRetry));
-            ASSERT_NE(play = walker.passStoryToPlay(), nullptr);
-        }
-    }
-    ASSERT_TRUE(won) << "no medal in three tries";
+    ASSERT_TRUE(winInThreeTries(game, walker, play)) << "no medal in three tries";
     ASSERT_TRUE(walker.story().empty()) << walker.story().front().name;
 
     // Retry after the first medal: the ending, on screen, then the next try.
@@ -95,15 +103,7 @@ TEST(OutroAfterRetry, AFirstMedalShowsTheEndingThoughThePlayerRetriesWithTheSeen
     EXPECT_EQ(game.session()->selectedChallenge, kHoldTheLine);
 
     // A later medal with the story seen: Quit skips the ending.
-    won = false;
-    for (int attempt = 1; attempt <= 3 && !won; ++attempt) {
-        won = playForAMedal(game, play);
-        if (!won && attempt < 3) {
-            ASSERT_TRUE(walker.clickEndButton(play, CampaignWalker::kRetry));
-            ASSERT_NE(play = walker.passStoryToPlay(), nullptr);
-        }
-    }
-    ASSERT_TRUE(won) << "no second medal in three tries";
+    ASSERT_TRUE(winInThreeTries(game, walker, play)) << "no second medal in three tries";
     ASSERT_TRUE(walker.clickEndButton(play, CampaignWalker::kQuit));
     ASSERT_NE(walker.passStoryToList(), nullptr);
     EXPECT_EQ(walker.story().size(), 1u) << "the seen ending played again: " << walker.story().back().name;
