@@ -58,7 +58,7 @@ GameCore::GameCore(Ogre::RenderWindow* window, Ogre::SceneManager* sceneManager,
     scoreWorkerQuit_ = false;
 
     randomGenerator_ = new RandomGenerator();
-    randomGenerator_->seed(makeTimeSeed());
+    randomGenerator_->seed(chooseSeed());
     // The core deletes what it made by hand, in its fixed order.
     session_ = makeCoreSession(randomGenerator_, settings_, configManager_).release();
 

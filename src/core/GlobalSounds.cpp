@@ -32,7 +32,7 @@ bool readEntry(BinaryReader& in, GlobalSoundEntry& entry)
 GlobalSounds::GlobalSounds(audio::SoundManager* soundManager)
     : soundManager_(soundManager), random_(std::make_unique<RandomGenerator>())
 {
-    random_->seed(makeTimeSeed());
+    random_->seed(chooseSeed());
     loadData();
 }
 

@@ -2,6 +2,10 @@
 
 #include "platform/Platform.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
 void RandomGenerator::seed(uint32_t seed)
 {
     uint32_t s = seed;
@@ -42,4 +46,32 @@ uint32_t makeTimeSeed()
     seed += t.day;
     seed += t.year;
     return seed;
+}
+
+bool givenSeed(uint32_t& seed)
+{
+    // The environment is read where the design reads nothing: a seed of the player's choice
+    // replays a play whose seed the log gave.
+    const char* text = std::getenv(kSeedVariable);
+    if (text == nullptr || *text == '\0')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (*text == '-' || *text == '+' || errno != 0 || end == text || *end != '\0' || value > 0xFFFFFFFFull) {
+        static bool warned = false;
+        if (!warned)
+            platform::showWarning(std::string(kSeedVariable) + " is not a whole number from 0 to 4294967295: \"" +
+                                  text + "\"; the clock seeds the game");
+        warned = true;
+        return false;
+    }
+    seed = static_cast<uint32_t>(value);
+    return true;
+}
+
+uint32_t chooseSeed()
+{
+    uint32_t seed = 0;
+    return givenSeed(seed) ? seed : makeTimeSeed();
 }

@@ -17,3 +17,13 @@ private:
 
 // A seed from the local clock.
 uint32_t makeTimeSeed();
+
+// The environment variable that fixes every seed, so that a reported play can be played again.
+constexpr const char* kSeedVariable = "VANTOREL_SEED";
+
+// The seed given in VANTOREL_SEED (a whole number from 0 to 4294967295); false when it is unset or
+// empty. A value that is not such a number is warned about once and ignored.
+bool givenSeed(uint32_t& seed);
+
+// The given seed, else one from the clock.
+uint32_t chooseSeed();

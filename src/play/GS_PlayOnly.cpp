@@ -40,6 +40,7 @@
 #include <OIS/OIS.h>
 #include <OgreCamera.h>
 #include <OgreEntity.h>
+#include <OgreLogManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreViewport.h>
@@ -493,7 +494,11 @@ void GS_PlayOnly::startPlay()
     borrowed.sceneContext = sceneContext;
     borrowed.sceneCreator = sceneCreator;
     borrowed.globalSounds = globalSounds;
-    world = std::make_unique<PlayWorld>(borrowed, makeTimeSeed());
+    // The log keeps each play's seed: VANTOREL_SEED set to it plays the play again.
+    const uint32_t seed = chooseSeed();
+    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+        log->logMessage("Play seed " + std::to_string(seed));
+    world = std::make_unique<PlayWorld>(borrowed, seed);
     difficulty = &world->difficulty();
     random = &world->random();
     fxLibrary = &world->fxLibrary();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -90,4 +91,35 @@ TEST(RandomGenerator, UnitAndIntAreScaledDraws)
     EXPECT_DOUBLE_EQ(a.nextUnit(), raw / 4294967296.0);
     const uint32_t raw2 = b.nextU32();
     EXPECT_EQ(a.nextInt(), int32_t((uint64_t(raw2) * 1000000000u) >> 32));
+}
+
+// VANTOREL_SEED: a whole number of 32 bits is the seed; anything else leaves the clock to seed.
+TEST(RandomGenerator, GivenSeedReadsOnlyAWholeNumberOf32Bits)
+{
+    struct Case {
+        const char* text;  // nullptr: unset
+        bool given;
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {nullptr, false, 0},       {"", false, 0},          {"0", true, 0},
+        {"12345", true, 12345},    {"4294967295", true, 0xFFFFFFFFu},
+        {"4294967296", false, 0},  {"-1", false, 0},        {"+5", false, 0},
+        {"12abc", false, 0},       {"abc", false, 0},       {"99999999999999999999999", false, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.text)
+            setenv(kSeedVariable, c.text, 1);
+        else
+            unsetenv(kSeedVariable);
+        uint32_t seed = 77;
+        EXPECT_EQ(givenSeed(seed), c.given) << (c.text ? c.text : "(unset)");
+        if (c.given) {
+            EXPECT_EQ(seed, c.seed) << c.text;
+            EXPECT_EQ(chooseSeed(), c.seed) << c.text;
+        } else {
+            EXPECT_EQ(seed, 77u) << "a refused value leaves the seed alone: " << (c.text ? c.text : "(unset)");
+        }
+    }
+    unsetenv(kSeedVariable);
 }
