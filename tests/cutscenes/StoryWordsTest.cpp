@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,29 +96,56 @@ size_t findWord(const std::string& text, const std::string& word, size_t from = 
     return std::string::npos;
 }
 
+// Every cutscene sequence there is, so that a new one is read too.
+std::vector<std::string> cutsceneFiles()
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(REPO_DATA_DIR) + "/game/Data/Cutscene"))
+        if (entry.is_regular_file() && entry.path().extension() == ".ini")
+            files.push_back("game/Data/Cutscene/" + entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 std::vector<Line> storyLines()
 {
     std::vector<Line> lines;
-    for (const char* name : {"Cs_FirstContact_In", "Cs_HoldTheLine_Out", "Cs_Foundry_In", "Cs_Meltdown_Out",
-                             "Cs_Skyline_In", "Cs_LastLight_Out"})
-        collect(std::string("game/Data/Cutscene/") + name + ".ini", true, cutsceneText, lines);
+    for (const std::string& file : cutsceneFiles())
+        collect(file, true, cutsceneText, lines);
     collect("tables/GCampA.ini", false, campaignText, lines);
     return lines;
 }
 
 }  // namespace
 
+TEST(StoryWords, EveryCutsceneFileIsRead)
+{
+    // A sequence added later is read without naming it here: every file of the folder counts.
+    const std::vector<std::string> files = cutsceneFiles();
+    for (const char* name : {"Cs_FirstContact_In", "Cs_Meltdown_Out", "Cs_LastLight_Out"})
+        EXPECT_NE(std::find(files.begin(), files.end(), std::string("game/Data/Cutscene/") + name + ".ini"),
+                  files.end())
+            << name;
+    std::vector<Line> lines;
+    for (const std::string& file : files) {
+        const size_t before = lines.size();
+        collect(file, true, cutsceneText, lines);
+        EXPECT_GT(lines.size(), before) << file << " speaks or prints nothing the check reads";
+    }
+}
+
 TEST(StoryWords, NameNoPlaceThePlayLacksAndOneWordForTheBeacon)
 {
     const std::vector<Line> lines = storyLines();
     ASSERT_GT(lines.size(), 80u);
     // Places no map shows: no city, no skyscrapers or rooftops to race over, no gate, no roads
-    // to block; the only tower is the water tower.
+    // to block; the only tower is the water tower. Nothing in a play goes critical: the
+    // foundry's reactor only glows.
     const std::vector<std::string> english = {"city", "skyscraper", "skyscrapers", "rooftop", "rooftops", "gate",
-                                              "gates", "avenue", "avenues", "scrapyard", "outskirts"};
+                                              "gates", "avenue", "avenues", "scrapyard", "outskirts", "critical"};
     const std::vector<std::string> spanish = {"ciudad", "rascacielos", "azotea", "azoteas", "tejado", "tejados",
                                               "avenida", "avenidas", "desguace", "afueras",
-                                              "torre", "faro", "faros"};
+                                              "torre", "faro", "faros", "crítico", "crítica"};
     bool beaconNamedInSpanish = false;
     for (const Line& line : lines) {
         SCOPED_TRACE(line.where + ": " + line.text);
