@@ -2,10 +2,12 @@
 """Makes the briefing film data/game/Video/Briefing.mkv (run from the repository root).
 
 The engine renders it from the game's own Town, tank and Ovni (tools/filmmaker, built with the
-tests), on a virtual display; ffmpeg adds the titles in the game's font, scales it down (which
-smooths the edges) and compresses it: H.264 without B-frames, a key frame every second.
-make_briefing_soundtrack.py then gives it its sound and writes the film (Matroska, the sound as
-Opus). The game's build only copies the committed file, so CI never renders it.
+tests), on a virtual display; ffmpeg scales it down (which smooths the edges) and compresses it:
+H.264 without B-frames, a key frame every second. make_briefing_soundtrack.py then gives it its sound and writes the film (Matroska, the sound as
+Opus). The game's build only copies the committed file, so CI never renders it. The picture
+holds no words: the game draws the film's captions over it in the player's language, from the
+sequence's Caption_ keys (data/game/Data/Cutscene/Cs_FirstContact_In.ini); their times follow the
+shots below and in FilmMaker.cpp.
 
 Needs a configured build folder (default build-test: cmake -S . -B build-test), Xvfb and the
 ffmpeg program (apt-get install xvfb ffmpeg)."""
@@ -20,25 +22,6 @@ RENDER_W, RENDER_H = 1280, 720  # what the engine renders
 FILM_W, FILM_H = 768, 432       # what the game plays (the sequence's VideoFileSize)
 RATE = 25
 LENGTH = 21.0
-FONT = "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"
-
-# (from, to, text, size, colour, where): our own words over the film.
-TITLES = [
-    (0.8, 5.2, "DAWN OVER TOWN", 24, "white", "low"),
-    (6.8, 10.6, "THEY CAME OUT OF A CLEAR MORNING", 24, "white", "low"),
-    (11.8, 15.6, "ONE TANK WAS LEFT TO ANSWER", 24, "white", "low"),
-    (17.7, 20.6, "FIRST CONTACT", 56, "0xFF8000", "centre"),
-]
-
-
-def drawtext(start, end, text, size, colour, where):
-    fade = 0.5
-    alpha = (f"if(lt(t\\,{start + fade})\\,(t-{start})/{fade}\\,"
-             f"if(gt(t\\,{end - fade})\\,({end}-t)/{fade}\\,1))")
-    y = "h*0.78" if where == "low" else "(h-text_h)/2"
-    return (f"drawtext=fontfile={FONT}:text='{text}':fontsize={size}:fontcolor={colour}"
-            f":shadowcolor=black@0.7:shadowx=2:shadowy=2:x=(w-text_w)/2:y={y}"
-            f":enable='between(t\\,{start}\\,{end})':alpha='{alpha}'")
 
 
 def main():
@@ -46,7 +29,6 @@ def main():
     workdir = os.path.join(BUILD, "game", "Bin", "Game")
     filmmaker = os.path.abspath(os.path.join(BUILD, "tools", "filmmaker"))
     filters = [f"scale={FILM_W}:{FILM_H}:flags=lanczos"]
-    filters += [drawtext(*title) for title in TITLES]
     filters += ["fade=t=in:st=0:d=0.6", f"fade=t=out:st={LENGTH - 0.8}:d=0.8"]
     with tempfile.TemporaryDirectory() as tmp:
         frames = os.path.join(tmp, "frames.rgb")

@@ -3,7 +3,7 @@
 or on the committed film alone).
 
 Synthesises music and effects on the film's own timeline (tools/filmmaker places everything from
-the film clock, so the moments below are the picture's): wind and a calm pad over the town at dawn,
+the film clock, so the moments below are the picture's): wind and a calm pad over the town in the morning,
 a warp and a hum for each saucer as it comes out of the sky, the tank's engine and treads as it
 rolls in, the turret's servo, the cannon and the saucer's blast; the music swells under each title,
 most under the closing one. The mix is brought to the menu music's level (the game plays its
@@ -134,7 +134,7 @@ def note(name):
 
 # ---- music ----
 
-# The titles of the film (make_briefing_film.py): the music swells under each.
+# The film's captions (the game draws them from Cs_FirstContact_In.ini): the music swells under each.
 TITLES = [(0.8, 5.2), (6.8, 10.6), (11.8, 15.6), (17.7, 20.6)]
 
 

@@ -1,7 +1,10 @@
 #include "cutscenes/VideoCutScene.h"
 
+#include "core/GameSession.h"
+#include "core/GameSettings.h"
 #include "core/Utilities.h"
 #include "platform/DirectShowMovieTexture.h"
+#include "platform/TextConversion.h"
 
 #include <MyGUI.h>
 #include <OgreConfigFile.h>
@@ -9,9 +12,13 @@
 #include <OgreStringConverter.h>
 #include <OgreTextureManager.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+// How long a caption takes to fade in, and again to fade out.
+constexpr float kCaptionFade = 0.5f;
+
 // Truncates towards zero without overflowing an int on absurd values.
 int truncatedInt(float value)
 {
@@ -72,6 +79,8 @@ VideoCutScene::~VideoCutScene()
         gui->destroyWidget(background);
     if (image)
         gui->destroyWidget(image);
+    if (captionBox)
+        gui->destroyWidget(captionBox);
 }
 
 void VideoCutScene::setup(Ogre::ConfigFile& config)
@@ -110,6 +119,84 @@ void VideoCutScene::setup(Ogre::ConfigFile& config)
     image->setCoord(VideoPlacement(view, size.x, size.y, Ogre::StringConverter::parseBool(value("ForceFullScreen"))));
     canSkip = Ogre::StringConverter::parseBool(value("Can_Skip"));
     canPause = Ogre::StringConverter::parseBool(value("Can_Pause"));
+
+    captionBox = gui->createWidget<MyGUI::TextBox>("TextBox", 0, 0, view.width, 40, MyGUI::Align::Default, "Info",
+                                                   "VideoCUTS_Caption");
+    captionBox->setTextAlign(MyGUI::Align::Center);
+    captionBox->setTextShadow(true);
+    captionBox->setTextShadowColour(MyGUI::Colour(0.0f, 0.0f, 0.0f, 0.7f));
+    captionBox->setVisible(false);
+    if (!failed)
+        readCaptions(config);
+}
+
+// The words are the game's, not the picture's, so that each player reads them in the language
+// of the text tables: "Caption_<n>_text" in the first, "Caption_<n>_text_2" in the second.
+void VideoCutScene::readCaptions(Ogre::ConfigFile& config)
+{
+    const std::string section = sectionName();
+    auto value = [&](const std::string& key) { return stripQuotes(config.getSetting(key, section, "")); };
+    const uint32_t count = Ogre::StringConverter::parseUnsignedInt(value("Num_Captions"));
+    if (count > kMaxCaptions) {
+        Ogre::LogManager::getSingleton().logMessage(sequenceName + " " + section + ": Num_Captions " +
+                                                    std::to_string(count) + " is over " +
+                                                    std::to_string(kMaxCaptions) + "; the film plays without them");
+        return;
+    }
+    const uint32_t language = gameSession && gameSession->settings ? gameSession->settings->Language : 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::string key = "Caption_" + std::to_string(i + 1);
+        VideoCaption caption;
+        caption.start = Ogre::StringConverter::parseReal(value(key + "_Start"));
+        caption.end = Ogre::StringConverter::parseReal(value(key + "_End"));
+        caption.text = value(key + "_text_" + std::to_string(language + 1));
+        if (caption.text.empty())
+            caption.text = value(key + "_text");
+        caption.font = value(key + "_TFont");
+        const Ogre::ColourValue colour =
+            Ogre::StringConverter::parseColourValue(value(key + "_TColour"), Ogre::ColourValue::White);
+        caption.colour = MyGUI::Colour(colour.r, colour.g, colour.b, 1.0f);
+        const std::string height = value(key + "_Height");
+        if (!height.empty())
+            caption.height = std::clamp(Ogre::StringConverter::parseReal(height), 0.0f, 1.0f);
+        if (!(caption.end > caption.start) || caption.text.empty())
+            continue;
+        captions.push_back(std::move(caption));
+    }
+}
+
+void VideoCutScene::showCaption(double seconds)
+{
+    if (!captionBox)
+        return;
+    const float t = static_cast<float>(seconds);
+    int current = -1;
+    for (size_t i = 0; i < captions.size(); ++i)
+        if (t >= captions[i].start && t < captions[i].end) {
+            current = static_cast<int>(i);
+            break;
+        }
+    if (current < 0) {
+        captionBox->setVisible(false);
+        shownCaption = -1;
+        return;
+    }
+    const VideoCaption& caption = captions[current];
+    if (current != shownCaption) {
+        shownCaption = current;
+        if (!caption.font.empty())
+            captionBox->setFontName(caption.font);
+        captionBox->setTextColour(caption.colour);
+        captionBox->setCaption(toUTFString(caption.text));
+        // Over the picture, wherever the view placed it.
+        const MyGUI::IntCoord picture = image->getCoord();
+        const int boxHeight = captionBox->getFontHeight() * 2;
+        captionBox->setCoord(picture.left, picture.top + static_cast<int>(caption.height * picture.height) - boxHeight / 2,
+                             picture.width, boxHeight);
+    }
+    const float fade = std::min({1.0f, (t - caption.start) / kCaptionFade, (caption.end - t) / kCaptionFade});
+    captionBox->setAlpha(std::max(0.0f, fade));
+    captionBox->setVisible(true);
 }
 
 void VideoCutScene::play()
@@ -142,6 +229,8 @@ void VideoCutScene::stop()
 {
     if (movie)
         movie->stopMovie();
+    if (captionBox)
+        captionBox->setVisible(false);
     state = CUTSCENE_FINISHED;
 }
 
@@ -161,4 +250,6 @@ void VideoCutScene::update(float dt, OIS::Keyboard* keyboard, OIS::JoyStick* joy
     const bool ended = !movie || movie->advance(dt);
     if (ended || skip)
         stop();
+    else
+        showCaption(movie->getPlaybackTime());
 }

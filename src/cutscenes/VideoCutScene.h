@@ -1,9 +1,15 @@
 #pragma once
 #include "cutscenes/BasicCutScene.h"
 
+#include <MyGUI_Colour.h>
+
+#include <string>
+#include <vector>
+
 namespace MyGUI {
 class Widget;
 class ImageBox;
+class TextBox;
 }
 namespace OgreUtils {
 class DirectShowMovieTexture;
@@ -12,8 +18,21 @@ class DirectShowMovieTexture;
 // Where the video image goes: native size centred, or across the view keeping the aspect ratio.
 MyGUI::IntCoord VideoPlacement(const MyGUI::IntSize& view, float videoWidth, float videoHeight, bool forceFullScreen);
 
-// Shows a video file of Video/ on a full-view image. Ends at the end of the video or, when its
-// section allows skipping, on Escape, Return, the left button or pad button 0.
+// Words shown over the picture while the film's clock is between `start` and `end` (seconds),
+// fading in and out, in the player's language; their middle sits `height` of the way down the
+// picture.
+struct VideoCaption {
+    float start = 0.0f;
+    float end = 0.0f;
+    std::string text;  // Windows-1252, as the section holds it
+    std::string font;
+    MyGUI::Colour colour = MyGUI::Colour::White;
+    float height = 0.8f;
+};
+
+// Shows a video file of Video/ on a full-view image, with the section's captions over it. Ends at
+// the end of the video or, when its section allows skipping, on Escape, Return, the left button or
+// pad button 0.
 class VideoCutScene : public BasicCutScene {
 public:
     VideoCutScene(Ogre::RenderWindow* renderWindow, Ogre::SceneManager* sceneManager, audio::SoundManager* soundManager,
@@ -31,4 +50,16 @@ public:
     OgreUtils::DirectShowMovieTexture* movie = nullptr;
     MyGUI::Widget* background = nullptr;
     MyGUI::ImageBox* image = nullptr;
+    std::vector<VideoCaption> captions;
+    // Shows the caption of the film's moment; hidden between captions.
+    MyGUI::TextBox* captionBox = nullptr;
+
+    // More captions than this in a section are refused: the film then plays without words.
+    static constexpr uint32_t kMaxCaptions = 64;
+
+private:
+    void readCaptions(Ogre::ConfigFile& config);
+    // Shows the caption for film time `seconds`, or none.
+    void showCaption(double seconds);
+    int shownCaption = -1;
 };

@@ -2,6 +2,7 @@
 // the film across the view between black bars, with its sound (run under Xvfb).
 #include "audio/Sound.h"
 #include "core/GameSession.h"
+#include "core/GameSettings.h"
 #include "core/GlobalSounds.h"
 #include "cutscenes/DialogCutScene.h"
 #include "cutscenes/GS_Cutscene.h"
@@ -80,15 +81,23 @@ TEST(BriefingFilmInGame, PlaysAcrossTheViewBetweenBlackBars)
     struct Case {
         unsigned width, height;
         float frameTime;
+        uint32_t language;
+        const char* earlyWords;  // the captions at 3 s and at 9 s of the film
+        const char* laterWords;
     };
-    const Case cases[] = {{800, 600, 1.0f / 60.0f}, {1280, 1024, 1.0f / 10.0f}};
+    const Case cases[] = {
+        {800, 600, 1.0f / 60.0f, 0, "A QUIET MORNING IN TOWN", "THEY CAME OUT OF A CLEAR SKY"},
+        {1280, 1024, 1.0f / 10.0f, 1, "UNA MA\u00D1" "ANA TRANQUILA EN EL PUEBLO", "LLEGARON DE UN CIELO DESPEJADO"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
-                     std::to_string(static_cast<int>(1.0f / c.frameTime + 0.5f)) + " fps");
+                     std::to_string(static_cast<int>(1.0f / c.frameTime + 0.5f)) + " fps, language " +
+                     std::to_string(c.language));
         HarnessOptions options;
         options.width = c.width;
         options.height = c.height;
         options.frameTime = c.frameTime;
+        options.adjustSettings = [&](GameSettings& settings) { settings.Language = c.language; };
         GameHarness game(options);
         ASSERT_TRUE(game.enterMainMenu());
         game.runFrames(static_cast<int>(1.2f / c.frameTime));  // the menu's intro
@@ -113,10 +122,21 @@ TEST(BriefingFilmInGame, PlaysAcrossTheViewBetweenBlackBars)
         ASSERT_NE(film, nullptr) << "the film ended early";
         const Screenshot early = game.screenshot();
         testsupport::keepShot(early, "briefing_film_" + std::to_string(c.width) + "_early");
+        // The film's words, over its picture, in the player's language.
+        auto captionShows = [&](const char* words) {
+            EXPECT_TRUE(film->captionBox->getVisible()) << words;
+            EXPECT_EQ(film->captionBox->getCaption().asUTF8(), words);
+            const MyGUI::IntCoord box = film->captionBox->getAbsoluteCoord();
+            const MyGUI::IntCoord shown = film->image->getAbsoluteCoord();
+            EXPECT_GE(box.top, shown.top);
+            EXPECT_LE(box.bottom(), shown.bottom());
+        };
+        captionShows(c.earlyWords);
         ASSERT_TRUE(playedTo(9.0));
         ASSERT_EQ(filmPlayer(game), film);
         const Screenshot later = game.screenshot();
         testsupport::keepShot(later, "briefing_film_" + std::to_string(c.width) + "_later");
+        captionShows(c.laterWords);
 
         // 16:9 across the whole width, centred; black above and below it.
         const MyGUI::IntCoord picture = film->image->getAbsoluteCoord();

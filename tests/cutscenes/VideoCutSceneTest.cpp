@@ -2,6 +2,7 @@
 #include "CutsceneTestEngine.h"
 
 #include "core/GameSession.h"
+#include "core/GameSettings.h"
 #include "core/Utilities.h"
 #include "cutscenes/VideoCutScene.h"
 #include "platform/DirectShowMovieTexture.h"
@@ -189,6 +190,90 @@ TEST(VideoCutScene, ShowsTheFirstColourBlockMidWindow)
     // Around the video the view is black, not the grey scene behind it.
     for (const auto& [x, y] : {std::pair<int, int>{100, 100}, {400, 200}, {5, 595}, {795, 300}, {400, 395}})
         EXPECT_EQ(shot.at(x, y), (Rgb{0, 0, 0})) << x << "," << y;
+}
+
+namespace {
+// Pixels of a band across the picture that no frame of the colour video holds: the caption's.
+int captionPixels(const testsupport::Screenshot& shot, int top, int bottom, const Rgb& colour)
+{
+    return shot.countWhere(240, top, 320, bottom - top, [&](const Rgb& c) { return c.near(colour, 40); });
+}
+}  // namespace
+
+// The film's words are the game's, drawn over the picture in the player's language while the
+// film's clock is within each caption's span; a caption without a line of the player's language
+// shows the first language's.
+TEST(VideoCutScene, CaptionsShowOverThePictureInThePlayersLanguage)
+{
+    const std::string captions =
+        "Num_Captions = 3\n"
+        "Caption_1_Start = 0.3\nCaption_1_End = 1.8\nCaption_1_text = \"MORNING\"\n"
+        "Caption_1_text_2 = \"MA\xD1" "ANA\"\nCaption_1_TFont = \"ArialBold.24\"\nCaption_1_TColour = 1 1 1\n"
+        "Caption_1_Height = 0.8\n"
+        "Caption_2_Start = 1.6\nCaption_2_End = 1.6\nCaption_2_text = \"NEVER: IT ENDS AS IT STARTS\"\n"
+        "Caption_3_Start = 2.0\nCaption_3_End = 2.9\nCaption_3_text = \"ONE TANK\"\nCaption_3_TColour = 1 1 1\n"
+        "Caption_3_Height = 0.3\n";
+    struct Case {
+        uint32_t language;
+        const char* first;
+    };
+    CutsceneEngine engine;
+    for (const Case& c : {Case{0, "MORNING"}, Case{1, "MA\u00D1" "ANA"}}) {
+        SCOPED_TRACE("language " + std::to_string(c.language));
+        GameSettings settings;
+        settings.Language = c.language;
+        GameSession session(nullptr, &settings);
+        auto player = startVideo(engine, captions, &session);
+        ASSERT_FALSE(player->hasFailed());
+        ASSERT_EQ(player->captions.size(), 2u) << "the empty span is dropped";
+        // The picture is 320 x 180 at (240, 210): a caption's middle at 0.8 of it lies at 354, at 0.3 at 264.
+        auto at = [&](double seconds) {
+            while (player->state == CUTSCENE_PLAYING && player->movie->getPlaybackTime() < seconds)
+                player->update(0.02f, nullptr, nullptr, nullptr);
+            engine.render();
+            return engine.screenshot();
+        };
+        const Rgb white{255, 255, 255};
+        const testsupport::Screenshot before = at(0.15);
+        EXPECT_FALSE(player->captionBox->getVisible());
+        EXPECT_EQ(captionPixels(before, 330, 380, white), 0);
+
+        const testsupport::Screenshot first = at(1.0);
+        ASSERT_TRUE(player->captionBox->getVisible());
+        EXPECT_EQ(player->captionBox->getCaption().asUTF8(), c.first);
+        EXPECT_FLOAT_EQ(player->captionBox->getAlpha(), 1.0f);
+        EXPECT_GT(captionPixels(first, 330, 380, white), 60) << "white letters low on the picture";
+        EXPECT_EQ(captionPixels(first, 240, 290, white), 0);
+        if (c.language == 1)
+            CutsceneEngine::keep(first, "video_caption_spanish");
+
+        at(1.9);
+        EXPECT_FALSE(player->captionBox->getVisible()) << "between captions";
+
+        const testsupport::Screenshot third = at(2.45);
+        ASSERT_TRUE(player->captionBox->getVisible());
+        EXPECT_EQ(player->captionBox->getCaption().asUTF8(), "ONE TANK") << "the first language's line";
+        EXPECT_GT(captionPixels(third, 240, 290, white), 40) << "higher on the picture";
+        EXPECT_EQ(captionPixels(third, 330, 380, white), 0);
+
+        // Fading out towards its end.
+        at(2.8);
+        EXPECT_LT(player->captionBox->getAlpha(), 0.5f);
+        EXPECT_GT(player->captionBox->getAlpha(), 0.0f);
+    }
+}
+
+TEST(VideoCutScene, AnAbsurdCaptionCountLeavesTheFilmWithoutWords)
+{
+    CutsceneEngine engine;
+    auto player = startVideo(engine, "Num_Captions = 4000000000\nCaption_1_Start = 0\nCaption_1_End = 3\n"
+                                     "Caption_1_text = \"WORDS\"\n");
+    EXPECT_FALSE(player->hasFailed());
+    EXPECT_TRUE(player->captions.empty());
+    EXPECT_TRUE(engine.logged("Num_Captions 4000000000 is over"));
+    player->update(0.5f, nullptr, nullptr, nullptr);
+    EXPECT_EQ(player->state, CUTSCENE_PLAYING);
+    EXPECT_FALSE(player->captionBox->getVisible());
 }
 
 // The briefing film that opens the first story sequence, as its entry names it.

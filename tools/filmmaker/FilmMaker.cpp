@@ -3,6 +3,11 @@
 // to compress. Runs in the game tree's Bin/Game folder, with a display (Xvfb will do).
 //
 //   filmmaker OUTPUT [WIDTH HEIGHT]     (defaults 1280 720; 25 frames per second)
+//   filmmaker --still NAME OUTPUT.png   (one of the story's pictures, below)
+//
+// The story's pictures are rendered the same way, from the maps, the tank and the Ovni the play
+// shows, so that they show what the player meets: each is drawn at twice its size and halved,
+// which smooths its edges; a cut-out is drawn over a key colour that becomes transparent.
 //
 // The film is scripted, not played: every object is placed from the film clock alone, so the
 // same program always renders the same film.
@@ -126,21 +131,40 @@ struct Arrival {
     float at;
     Vector3 from, to;
 };
+// The first challenge's saucers: wisps only, as its play sends them.
 const Arrival kWisps[] = {
     {6.4f, {-14, 70, -30}, {-10, 14, 4}},
     {7.0f, {20, 75, -40}, {8, 17, -2}},
     {7.6f, {-40, 80, -50}, {-22, 20, -12}},
     {8.1f, {45, 72, -20}, {22, 13, 8}},
     {8.7f, {5, 85, -60}, {2, 24, -20}},
+    {9.2f, {-30, 110, -120}, {-6, 30, -52}},
 };
-const Arrival kMonolith = {9.2f, {0, 120, -140}, {-6, 40, -62}};
 constexpr size_t kTarget = 0;        // the wisp the tank shoots
 constexpr float kShotAt = 17.0f;     // the cannon fires
 constexpr float kShellTime = 0.36f;  // flight of the shell to its target
 
+// The story's pictures.
+struct Still {
+    const char* name;
+    const char* map;
+    int width, height;  // as the picture is written
+};
+const Still kStills[] = {
+    {"town", "Town", 640, 360},         // the first challenge's morning: a frame of the film
+    {"foundry", "Foundry", 640, 360},   // the yard among the furnaces, saucers over it
+    {"meltdown", "Foundry", 640, 360},  // the mothership bursting over the yard
+    {"report", "Foundry", 320, 180},    // the yard after it, quiet again
+    {"night", "TownNight", 640, 360},   // the night rally's start, across the town by night
+    {"wisp", "Town", 256, 256},         // cut-outs, lit as in Town
+    {"mothership", "Town", 256, 256},
+};
+// Where the key colour of a cut-out is: pure green, which no saucer wears.
+bool isKey(const uint8_t* rgb) { return rgb[0] < 24 && rgb[1] > 230 && rgb[2] < 24; }
+
 class FilmMaker : public ExampleApplication {
 public:
-    FilmMaker(int width, int height) : width_(width), height_(height) {}
+    FilmMaker(int width, int height, std::string map = "Town") : width_(width), height_(height), map_(std::move(map)) {}
     ~FilmMaker() override
     {
         // Scene objects before the engine, in the reverse order of their making.
@@ -171,6 +195,63 @@ public:
         }
         std::fflush(out);
         std::cerr << frames << " frames of " << width_ << " x " << height_ << " at " << kRate << " per second\n";
+        return true;
+    }
+
+    // Renders the still `still` and writes it to `path` as PNG; false when it cannot.
+    bool snap(const Still& still, const std::string& path)
+    {
+        const std::string name = still.name;
+        bool cutOut = false;
+        if (name == "town") {
+            // The film's moment before the shot: behind the tank, the saucers over the square.
+            const int frames = static_cast<int>(std::lround(16.6f * kRate));
+            for (int n = 0; n <= frames; ++n) {
+                direct(static_cast<float>(n) / kRate);
+                mRoot->renderOneFrame(kDt);
+            }
+        } else if (name == "foundry") {
+            yard(YardScene::Saucers);
+        } else if (name == "meltdown") {
+            yard(YardScene::Burst);
+        } else if (name == "report") {
+            yard(YardScene::Quiet);
+        } else if (name == "night") {
+            nightStart();
+        } else if (name == "wisp" || name == "mothership") {
+            portrait(name == "wisp" ? *wisps_[0] : *mother_);
+            cutOut = true;
+        } else {
+            return false;
+        }
+        mRoot->renderOneFrame(kDt);
+        std::vector<uint8_t> rgb(static_cast<size_t>(width_) * height_ * 3);
+        Ogre::PixelBox box(width_, height_, 1, Ogre::PF_BYTE_RGB, rgb.data());
+        mWindow->copyContentsToMemory(Ogre::Box(0, 0, width_, height_), box, Ogre::RenderTarget::FB_AUTO);
+        // Halved: each pixel the mean of four, a cut-out's key left out of the colour and counted
+        // as transparency.
+        const int w = width_ / 2, h = height_ / 2;
+        std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int sum[3] = {0, 0, 0}, solid = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) {
+                        const uint8_t* p = &rgb[(static_cast<size_t>(2 * y + dy) * width_ + 2 * x + dx) * 3];
+                        if (cutOut && isKey(p))
+                            continue;
+                        for (int c = 0; c < 3; ++c)
+                            sum[c] += p[c];
+                        ++solid;
+                    }
+                uint8_t* out = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+                for (int c = 0; c < 3; ++c)
+                    out[c] = static_cast<uint8_t>(solid ? sum[c] / solid : 0);
+                out[3] = static_cast<uint8_t>(solid * 255 / 4);
+            }
+        Ogre::Image image;
+        image.loadDynamicImage(rgba.data(), w, h, 1, Ogre::PF_BYTE_RGBA);
+        image.save(path);
         return true;
     }
 
@@ -209,7 +290,7 @@ protected:
         random_.seed(1955);
         playData_ = std::make_unique<GamePlayData>();
         context_ = std::make_unique<SceneContext>(nullptr);
-        scene_ = std::make_unique<SceneCreator>(playData_.get(), mSceneMgr, mWindow, nullptr, &settings_, "Town",
+        scene_ = std::make_unique<SceneCreator>(playData_.get(), mSceneMgr, mWindow, nullptr, &settings_, map_,
                                                 context_.get(), nullptr);
         scene_->applyShadowSettings();
         // The arena's fence belongs to play, not to the town seen from the sky.
@@ -227,7 +308,7 @@ protected:
         tank_ = std::make_unique<Tank>(mSceneMgr, "abrams");
         for (size_t i = 0; i < std::size(kWisps); ++i)
             wisps_.push_back(std::make_unique<Saucer>(mSceneMgr, "wisp"));
-        monolith_ = std::make_unique<Saucer>(mSceneMgr, "monolith");
+        mother_ = std::make_unique<Saucer>(mSceneMgr, "monolith_mother");
         shell_ = mSceneMgr->getRootSceneNode()->createChildSceneNode();
         shell_->attachObject(mSceneMgr->createEntity("proj_bomb.mesh"));
         shell_->setVisible(false);
@@ -282,14 +363,6 @@ private:
             s.node->setOrientation(Ogre::Quaternion(Ogre::Degree(180.0f + 25.0f * std::sin(t * 0.5f + i)), Vector3::UNIT_Y));
             s.animate(kDt);
         }
-        if (now(t, kMonolith.at))
-            effect("warp_in", kMonolith.from);
-        if (t >= kMonolith.at) {
-            monolith_->node->setVisible(true);
-            monolith_->node->setPosition(hover(kMonolith, t, 4.0f));
-            monolith_->node->setOrientation(Ogre::Quaternion(Ogre::Degree(180), Vector3::UNIT_Y));
-            monolith_->animate(kDt);
-        }
     }
 
     Vector3 targetAt(float t) const { return hover(kWisps[kTarget], t, static_cast<float>(kTarget)); }
@@ -324,6 +397,103 @@ private:
         }
         if (now(t, kShotAt + kShellTime))
             effect("exp_ovni_small", targetAt(kShotAt + kShellTime));
+    }
+
+    // The foundry yard seen from its south end, the reactor and the north furnace ahead: saucers
+    // among the furnaces, the mothership bursting over the yard with its escort, or the tank alone.
+    enum class YardScene { Saucers, Burst, Quiet };
+    void yard(YardScene what)
+    {
+        const bool burst = what == YardScene::Burst;
+        tank_->node->setPosition(-5, 0, 54);
+        tank_->node->setOrientation(Ogre::Quaternion(Ogre::Degree(-10), Vector3::UNIT_Y));
+        tank_->turret->setOrientation(Ogre::Quaternion(Ogre::Degree(15), Vector3::UNIT_Y));
+        const Vector3 places[] = {{-20, 12, 28}, {16, 15, 20}, {-40, 19, 6}, {34, 11, 34}, {4, 22, -6}, {-6, 9, 38}};
+        for (size_t i = 0; i < wisps_.size(); ++i) {
+            wisps_[i]->node->setVisible(what == YardScene::Saucers || (burst && i < 4));
+            wisps_[i]->node->setPosition(places[i] + (burst ? Vector3(0, 8, 0) : Vector3::ZERO));
+            wisps_[i]->node->setOrientation(Ogre::Quaternion(Ogre::Degree(160.0f + 15.0f * i), Vector3::UNIT_Y));
+        }
+        const Vector3 mother(2, 24, 6);
+        mother_->node->setVisible(burst);
+        mother_->node->setPosition(mother);
+        mother_->node->setOrientation(Ogre::Quaternion(Ogre::Degree(200), Vector3::UNIT_Y));
+        mCamera->getParentSceneNode()->setPosition(6, 8, 82);
+        mCamera->getParentSceneNode()->lookAt(Vector3(-2, 14, -20), Ogre::Node::TS_WORLD);
+        mCamera->setFOVy(Ogre::Degree(50));
+        // The scene's fires and smoke running, and the blast well under way.
+        for (int n = 0; n < 3 * kRate; ++n) {
+            // The blast bursts out of the hull in three places, one after another.
+            if (burst && n == 3 * kRate - 8)
+                effect("exp_ovni_large", mother + Vector3(-5, 0, 2));
+            if (burst && n == 3 * kRate - 5)
+                effect("exp_ovni_large", mother + Vector3(4, 1, -1));
+            if (burst && n == 3 * kRate - 2)
+                effect("exp_ovni_large", mother);
+            scene_->updateAnimations(kDt);
+            for (auto& wisp : wisps_)
+                wisp->animate(kDt);
+            fx_->update(kDt);
+            mRoot->renderOneFrame(kDt);
+        }
+    }
+
+    // The tank at the rally's start in the south-west corner, facing east across the town by
+    // night, its street lamps lit.
+    void nightStart()
+    {
+        for (auto& wisp : wisps_)
+            wisp->node->setVisible(false);
+        tank_->node->setPosition(-85, 0, 60);
+        tank_->node->setOrientation(Ogre::Quaternion(Ogre::Degree(-70), Vector3::UNIT_Y));
+        tank_->turret->setOrientation(Ogre::Quaternion::IDENTITY);
+        mCamera->getParentSceneNode()->setPosition(-108, 11, 76);
+        mCamera->getParentSceneNode()->lookAt(Vector3(-20, 0, 30), Ogre::Node::TS_WORLD);
+        mCamera->setFOVy(Ogre::Degree(50));
+        for (int n = 0; n < kRate; ++n) {
+            scene_->updateAnimations(kDt);
+            fx_->update(kDt);
+            mRoot->renderOneFrame(kDt);
+        }
+    }
+
+    // One saucer alone over the key colour, seen a little from above and its side.
+    void portrait(Saucer& saucer)
+    {
+        for (auto& wisp : wisps_)
+            wisp->node->setVisible(false);
+        tank_->node->setVisible(false);
+        shell_->setVisible(false);
+        if (scene_->borderNode())
+            scene_->borderNode()->setVisible(false);
+        // Only the saucer: the map's own nodes and sky stay out of the picture.
+        for (Ogre::Node* child : mSceneMgr->getRootSceneNode()->getChildren())
+            if (child != saucer.node && child != mCamera->getParentSceneNode())
+                if (auto* sceneNode = dynamic_cast<Ogre::SceneNode*>(child))
+                    sceneNode->setVisible(false);
+        // Hiding a node turns its lights off too: the map's lights go on lighting the saucer.
+        for (const auto& light : mSceneMgr->getMovableObjects("Light"))
+            light.second->setVisible(true);
+        mSceneMgr->setSkyDome(false, "");
+        mSceneMgr->setSkyBox(false, "");
+        mSceneMgr->setSkyPlane(false, Ogre::Plane(), "");
+        mSceneMgr->setFog(Ogre::FOG_NONE);
+        mSceneMgr->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
+        mWindow->getViewport(0)->setBackgroundColour(Ogre::ColourValue(0, 1, 0));
+        saucer.node->setVisible(true);
+        saucer.node->setPosition(Vector3::ZERO);
+        saucer.node->setOrientation(Ogre::Quaternion(Ogre::Degree(200), Vector3::UNIT_Y));
+        saucer.animate(0.3f);
+        saucer.node->_update(true, true);
+        Ogre::AxisAlignedBox bounds;
+        for (auto* object : saucer.node->getAttachedObjects())
+            bounds.merge(object->getWorldBoundingBox(true));
+        const Vector3 centre = bounds.getCenter();
+        const float radius = bounds.getHalfSize().length();
+        mCamera->getParentSceneNode()->setPosition(centre + Vector3(0.3f, 0.22f, 1.0f).normalisedCopy() * radius * 2.1f);
+        mCamera->getParentSceneNode()->lookAt(centre, Ogre::Node::TS_WORLD);
+        mCamera->setFOVy(Ogre::Degree(40));
+        mCamera->setNearClipDistance(radius * 0.1f);
     }
 
     // One camera move per shot: from one place and aim to another, eased.
@@ -369,7 +539,8 @@ private:
     std::unique_ptr<FxPool> fx_;
     std::unique_ptr<Tank> tank_;
     std::vector<std::unique_ptr<Saucer>> wisps_;
-    std::unique_ptr<Saucer> monolith_;
+    std::unique_ptr<Saucer> mother_;
+    std::string map_;
     Ogre::SceneNode* shell_ = nullptr;
     Vector3 shellFrom_;
 };
@@ -378,33 +549,48 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 4) {
-        std::cerr << "usage: filmmaker OUTPUT [WIDTH HEIGHT]   (run in the game tree's Bin/Game)\n";
+    const bool stillMode = argc == 4 && std::string(argv[1]) == "--still";
+    const Still* still = nullptr;
+    if (stillMode)
+        for (const Still& s : kStills)
+            if (argv[2] == std::string(s.name))
+                still = &s;
+    if (stillMode ? !still : (argc != 2 && argc != 4)) {
+        std::cerr << "usage: filmmaker OUTPUT [WIDTH HEIGHT]   (run in the game tree's Bin/Game)\n"
+                     "       filmmaker --still NAME OUTPUT.png  (NAME:";
+        for (const Still& s : kStills)
+            std::cerr << " " << s.name;
+        std::cerr << ")\n";
         return 2;
     }
-    const int width = argc == 4 ? std::atoi(argv[2]) : 1280;
-    const int height = argc == 4 ? std::atoi(argv[3]) : 720;
+    const int width = still ? 2 * still->width : argc == 4 ? std::atoi(argv[2]) : 1280;
+    const int height = still ? 2 * still->height : argc == 4 ? std::atoi(argv[3]) : 720;
     if (width < 16 || height < 16 || width > 4096 || height > 4096) {
         std::cerr << "filmmaker: a size of 16 to 4096 pixels a side\n";
         return 2;
     }
-    std::FILE* out = std::fopen(argv[1], "wb");
-    if (!out) {
-        std::cerr << "filmmaker: cannot write " << argv[1] << "\n";
-        return 1;
+    std::FILE* out = nullptr;
+    if (!still) {
+        out = std::fopen(argv[1], "wb");
+        if (!out) {
+            std::cerr << "filmmaker: cannot write " << argv[1] << "\n";
+            return 1;
+        }
     }
     Ogre::LogManager logs;
     logs.createLog("FilmMaker.log", true, false, false);
     platform::keepEnginePluginsLoaded("plugins.cfg");
     bool ok = false;
     try {
-        FilmMaker film(width, height);
-        ok = film.setup() && film.roll(out);
+        FilmMaker film(width, height, still ? still->map : "Town");
+        ok = film.setup() && (still ? film.snap(*still, argv[3]) : film.roll(out));
     } catch (const Ogre::Exception& e) {
         std::cerr << "filmmaker: " << e.getDescription() << "\n";
     }
-    ok = std::fclose(out) == 0 && ok;
+    if (out)
+        ok = std::fclose(out) == 0 && ok;
     if (!ok)
-        std::cerr << "filmmaker: the film is incomplete (see FilmMaker.log)\n";
+        std::cerr << (still ? "filmmaker: the picture was not made" : "filmmaker: the film is incomplete")
+                  << " (see FilmMaker.log)\n";
     return ok ? 0 : 1;
 }
