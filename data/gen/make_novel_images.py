@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the pictures of the paged story scene into data/paks/StoryImgs (run from the
-repository root): three page backgrounds and two pictures that the pages show and hide."""
+repository root): two page backgrounds and two pictures that the pages show and hide. The
+first page's background, the foundry yard, is rendered by the engine (make_story_renders.py)."""
 import math
 
 from pngwrite import write_png
@@ -14,18 +15,6 @@ def mix(a, b, t):
 
 
 W, H = 320, 180
-
-
-def plant_night(x, y):
-    # Night sky over the plant: cooling towers as dark blocks, a glow on the horizon.
-    sky = mix((10, 14, 40), (70, 40, 60), y / H)
-    tower = (abs(x - 90) < 22 - (y - 90) * 0.08 and y > 80) or (abs(x - 150) < 18 and y > 100)
-    if tower:
-        return mix((20, 20, 26), (40, 36, 40), (y - 80) / 100) + (255,)
-    if y > 150:
-        return (24, 26, 30, 255)
-    star = (x * 7919 + y * 104729) % 397 == 0 and y < 110
-    return ((220, 220, 240) if star else sky) + (255,)
 
 
 def control_room(x, y):
@@ -63,7 +52,6 @@ def badge(x, y):
     return ((240, 200, 60, 255) if chevron else (40, 60, 110, 255))
 
 
-write_png(OUT + "vt_novel_plant.png", W, H, plant_night)
 write_png(OUT + "vt_novel_control.png", W, H, control_room)
 write_png(OUT + "vt_novel_alarm.png", W, H, alarm)
 write_png(OUT + "vt_novel_reactor.png", 128, 128, reactor)

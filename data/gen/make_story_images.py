@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the story images (run from the repository root): the character poses of the cutscenes
 into data/paks/Char, their backgrounds and pictures into data/paks/StoryImgs. Flat shapes with
-soft edges, drawn in plain Python; fixed seeds, so the output never changes."""
+soft edges, drawn in plain Python; fixed seeds, so the output never changes. The pictures of the
+play's town by day and by night, the foundry yard and the saucers are rendered by the engine
+instead (make_story_renders.py)."""
 import math
 import random
 import struct
@@ -246,22 +248,6 @@ def pilot(mood):
 BW, BH = 640, 360
 
 
-def stars(c, count, seed, top=0.6):
-    rnd = random.Random(seed)
-    for _ in range(count):
-        x, y = rnd.uniform(0, BW), rnd.uniform(0, BH * top)
-        c.ellipse(x, y, 1.2, 1.2, (1, 1, 1, rnd.uniform(0.3, 0.9)))
-
-
-def saucer(c, cx, cy, r, body=rgb("#8d96a8"), light=rgb("#7ff0ff")):
-    c.glow(cx, cy + r * 0.5, r * 2.2, (light[0], light[1], light[2], 1), 0.35)
-    c.ellipse(cx, cy, r, r * 0.28, OUTLINE)
-    c.ellipse(cx, cy, r - 2, r * 0.28 - 2, body)
-    c.ellipse(cx, cy - r * 0.2, r * 0.42, r * 0.3, rgb("#5fc8e8", 0.9))
-    for i in range(-2, 3):
-        c.ellipse(cx + i * r * 0.35, cy + r * 0.05, r * 0.06 + 1, r * 0.06 + 1, light)
-
-
 def bg_command():
     c = Canvas(BW, BH)
     c.fill(vertical(rgb("#10232b"), rgb("#0a1216"), BH))
@@ -281,55 +267,6 @@ def bg_command():
         c.rect(x, 300, x + 8, 306, [rgb("#ffcc33"), rgb("#33ff88"), rgb("#ff5544")][rnd.randint(0, 2)])
     for x in (40, 600):
         c.rect(x - 12, 0, x + 12, 280, rgb("#16252c"))  # pillars
-    return c
-
-
-def bg_town_dusk():
-    """The town at dusk as the first saucers come down over it: its houses and water tower dark
-    against the evening sky."""
-    c = Canvas(BW, BH)
-    c.fill(vertical(rgb("#3a2a5a"), rgb("#e08a4a"), BH))
-    stars(c, 40, 11, 0.35)
-    water_tower(c, 520, 300, 4.2, rgb("#1e1a22"), rgb("#16121a"))
-    town(c, 300, rgb("#1e1a22"), rgb("#16121a"), rgb("#ffcf70"), 0.2, 5)
-    c.rect(0, 300, BW, BH, rgb("#16121a"))
-    saucer(c, 180, 90, 46)
-    saucer(c, 420, 60, 28)
-    saucer(c, 540, 110, 20)
-    return c
-
-
-def bg_foundry():
-    c = Canvas(BW, BH)
-    c.fill(vertical(rgb("#2a0e0a"), rgb("#6a1e0e"), BH))
-    for x, w, h in ((60, 40, 250), (150, 30, 200), (480, 46, 270), (580, 28, 190)):
-        c.rect(x, BH - h, x + w, BH, rgb("#1a0c0a"))  # chimneys
-        c.glow(x + w / 2, BH - h - 10, 40, rgb("#ff7a2a"), 0.5)
-    c.rect(220, 200, 440, 360, rgb("#241210"))  # furnace
-    c.polygon([(260, 360), (260, 260), (330, 230), (400, 260), (400, 360)], rgb("#ffb030"))
-    c.glow(330, 300, 170, rgb("#ff9a2a"), 0.7)
-    rnd = random.Random(8)
-    for _ in range(120):  # sparks
-        x, y = rnd.uniform(200, 460), rnd.uniform(100, 300)
-        c.ellipse(x, y, 1.5, 1.5, rgb("#ffe070", rnd.uniform(0.4, 1)))
-    return c
-
-
-def bg_meltdown():
-    c = Canvas(BW, BH)
-    c.fill(vertical(rgb("#3a1208"), rgb("#160604"), BH))
-    c.glow(320, 200, 360, rgb("#ff6a1a"), 0.9)
-    c.glow(320, 200, 200, rgb("#ffd060"), 1.0)
-    c.glow(320, 200, 90, rgb("#ffffff"), 1.0)
-    rnd = random.Random(21)
-    for _ in range(26):  # flying debris
-        a = rnd.uniform(0, 2 * math.pi)
-        d = rnd.uniform(120, 300)
-        x, y = 320 + d * math.cos(a), 200 + d * 0.6 * math.sin(a)
-        s = rnd.uniform(4, 12)
-        c.polygon([(x, y - s), (x + s, y), (x + s * 0.3, y + s), (x - s, y + s * 0.4)], rgb("#1a0a06"))
-    c.polygon([(0, 360), (0, 300), (90, 280), (150, 310), (260, 300), (330, 320), (460, 290), (560, 310),
-               (640, 295), (640, 360)], rgb("#100604"))
     return c
 
 
@@ -384,26 +321,6 @@ def beacon_ring(c, cx, cy, rx, ry, strength=1.0):
     c.glow(cx, cy, rx * 0.5, rgb("#ffe080"), 0.3 * strength)
 
 
-def bg_skyline():
-    """The town by night: flat-roofed houses with lit windows, the water tower, and the beacon's
-    ring of light on the road in front of them."""
-    c = Canvas(BW, BH)
-    c.fill(vertical(rgb("#060b1e"), rgb("#1c2f5a"), BH))
-    stars(c, 120, 31, 0.5)
-    c.ellipse(520, 70, 26, 26, rgb("#e8ecf4"))  # moon
-    water_tower(c, 170, 262, 4.2, rgb("#10172c"), rgb("#0b1122"))
-    town(c, 262, rgb("#141c34"), rgb("#0b1122"), rgb("#ffd870"), 0.45, 41)
-    c.rect(0, 262, BW, BH, rgb("#0d1424"))  # the street
-    c.rect(0, 300, BW, 304, rgb("#2a3350"))  # a kerb
-    for x in (90, 560):  # lamps and their pools of light
-        c.ellipse(x, 320, 48, 9, rgb("#ffd870", 0.25))
-        c.rect(x - 2, 250, x + 2, 320, rgb("#2a3350"))
-        c.glow(x, 248, 26, rgb("#ffe6a0"), 0.9)
-        c.ellipse(x, 248, 5, 5, rgb("#fff4d0"))
-    beacon_ring(c, 330, 318, 120, 24)
-    return c
-
-
 def bg_dawn():
     """Dawn over the town: the sun behind the houses and the water tower, the beacon's ring still
     burning on the road."""
@@ -422,13 +339,6 @@ def bg_dawn():
 # ---------------------------------------------------------------- pictures (256 x 256)
 
 
-def pic_saucer():
-    c = Canvas(256, 256)
-    saucer(c, 128, 120, 100)
-    c.polygon([(98, 150), (158, 150), (200, 250), (56, 250)], rgb("#7ff0ff", 0.25))  # tractor beam
-    return c
-
-
 def pic_map():
     c = Canvas(256, 256, rgb("#0b2a24"))
     for i in range(0, 257, 32):
@@ -440,26 +350,6 @@ def pic_map():
     c.ellipse(110, 200, 10, 10, rgb("#5ad0ff"))  # our position
     c.rect(0, 0, 256, 4, rgb("#4fe0a0"))
     c.rect(0, 252, 256, 256, rgb("#4fe0a0"))
-    return c
-
-
-def pic_mothership():
-    """The mothership as the play shows it: a broad teal hull with a dark rim band, white lights
-    round the rim, a pale glowing dome and a mast with a light on top, over the foundry's fire."""
-    c = Canvas(256, 256)
-    c.glow(128, 160, 140, rgb("#ff6a3a"), 0.4)
-    c.glow(128, 96, 70, rgb("#9de8dc"), 0.5)
-    c.ellipse(128, 132, 124, 38, OUTLINE)
-    c.ellipse(128, 132, 120, 34, rgb("#17786f"))
-    c.ellipse(128, 124, 112, 24, rgb("#23a094"))
-    c.ellipse(128, 134, 121, 7, rgb("#2e333a"))
-    for i in range(9):
-        c.ellipse(28 + i * 25, 134, 5, 5, rgb("#fffbea"))
-    c.rect(125, 62, 131, 96, rgb("#2e333a"))
-    c.ellipse(128, 60, 6, 6, rgb("#fffbea"))
-    c.ellipse(128, 108, 48, 28, OUTLINE)
-    c.ellipse(128, 108, 45, 25, rgb("#8cdcd0"))
-    c.ellipse(120, 100, 22, 11, rgb("#c8f6ee"))
     return c
 
 
@@ -482,14 +372,8 @@ def main():
         f"{CHAR_DIR}/cs_pilot_grin.png": lambda: pilot("grin"),
         f"{CHAR_DIR}/cs_pilot_hurt.png": lambda: pilot("hurt"),
         f"{STORY_DIR}/st_bg_command.png": bg_command,
-        f"{STORY_DIR}/st_bg_town.png": bg_town_dusk,
-        f"{STORY_DIR}/st_bg_foundry.png": bg_foundry,
-        f"{STORY_DIR}/st_bg_meltdown.png": bg_meltdown,
-        f"{STORY_DIR}/st_bg_skyline.png": bg_skyline,
         f"{STORY_DIR}/st_bg_dawn.png": bg_dawn,
-        f"{STORY_DIR}/st_pic_saucer.png": pic_saucer,
         f"{STORY_DIR}/st_pic_map.png": pic_map,
-        f"{STORY_DIR}/st_pic_mothership.png": pic_mothership,
         f"{STORY_DIR}/st_pic_beacon.png": pic_beacon,
     }
     for path, make in images.items():
