@@ -156,9 +156,11 @@ void VideoCutScene::readCaptions(Ogre::ConfigFile& config)
         const Ogre::ColourValue colour =
             Ogre::StringConverter::parseColourValue(value(key + "_TColour"), Ogre::ColourValue::White);
         caption.colour = MyGUI::Colour(colour.r, colour.g, colour.b, 1.0f);
-        const std::string height = value(key + "_Height");
-        if (!height.empty())
-            caption.height = std::clamp(Ogre::StringConverter::parseReal(height), 0.0f, 1.0f);
+        // Within the picture; a value that is no share of it (empty, negative, not a number)
+        // keeps the default.
+        const float height = Ogre::StringConverter::parseReal(value(key + "_Height"), -1.0f);
+        if (height >= 0.0f && height <= 1.0f)
+            caption.height = height;
         if (!(caption.end > caption.start) || caption.text.empty())
             continue;
         captions.push_back(std::move(caption));

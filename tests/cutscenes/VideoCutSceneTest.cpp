@@ -206,13 +206,16 @@ int captionPixels(const testsupport::Screenshot& shot, int top, int bottom, cons
 TEST(VideoCutScene, CaptionsShowOverThePictureInThePlayersLanguage)
 {
     const std::string captions =
-        "Num_Captions = 3\n"
+        "Num_Captions = 5\n"
         "Caption_1_Start = 0.3\nCaption_1_End = 1.8\nCaption_1_text = \"MORNING\"\n"
         "Caption_1_text_2 = \"MA\xD1" "ANA\"\nCaption_1_TFont = \"ArialBold.24\"\nCaption_1_TColour = 1 1 1\n"
         "Caption_1_Height = 0.8\n"
         "Caption_2_Start = 1.6\nCaption_2_End = 1.6\nCaption_2_text = \"NEVER: IT ENDS AS IT STARTS\"\n"
         "Caption_3_Start = 2.0\nCaption_3_End = 2.9\nCaption_3_text = \"ONE TANK\"\nCaption_3_TColour = 1 1 1\n"
-        "Caption_3_Height = 0.3\n";
+        "Caption_3_Height = 0.3\n"
+        // Refused heights: the default, low on the picture.
+        "Caption_4_Start = 2.9\nCaption_4_End = 3.5\nCaption_4_text = \"NAN\"\nCaption_4_Height = nan\n"
+        "Caption_5_Start = 3.5\nCaption_5_End = 3.6\nCaption_5_text = \"HIGH\"\nCaption_5_Height = 7\n";
     struct Case {
         uint32_t language;
         const char* first;
@@ -225,7 +228,9 @@ TEST(VideoCutScene, CaptionsShowOverThePictureInThePlayersLanguage)
         GameSession session(nullptr, &settings);
         auto player = startVideo(engine, captions, &session);
         ASSERT_FALSE(player->hasFailed());
-        ASSERT_EQ(player->captions.size(), 2u) << "the empty span is dropped";
+        ASSERT_EQ(player->captions.size(), 4u) << "the empty span is dropped";
+        EXPECT_FLOAT_EQ(player->captions[2].height, 0.8f);
+        EXPECT_FLOAT_EQ(player->captions[3].height, 0.8f);
         // The picture is 320 x 180 at (240, 210): a caption's middle at 0.8 of it lies at 354, at 0.3 at 264.
         auto at = [&](double seconds) {
             while (player->state == CUTSCENE_PLAYING && player->movie->getPlaybackTime() < seconds)
