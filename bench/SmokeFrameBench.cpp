@@ -7,7 +7,7 @@
 // The tank stays at its start: the views are the play camera's pose moved to those places. The
 // smoke first burns long enough to fill its plumes. It prints each view's median frame and the
 // share of the window the smoke changes, then one line:
-//   smoke frame: 1.08x the open yard's (median 9.81 ms against 9.08 ms); 1.05x the same view without it
+//   smoke frame: 1.10x the open yard's (median 34.406 ms against 31.405 ms); 1.19x the same view without it
 // A frame with smoke on screen should cost at most 1.2x one of the open yard.
 // The exit status is 1 when the play did not start or ended during the run, or the smoke's view
 // shows no smoke; 2 on bad arguments. It needs a display (run it under xvfb-run without one).
@@ -16,6 +16,7 @@
 #include "core/GamePlayData.h"
 #include "play/GS_PlayOnly.h"
 #include "play/PlayCamera.h"
+#include "support/DrawnAlone.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
 #include "world/objects/GroundVehicle.h"
@@ -46,14 +47,6 @@ int usage()
 {
     std::fprintf(stderr, "usage: smoke_frame_bench [--frames N] [--tree GAME_TREE]\n");
     return 2;
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0.0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
 }
 
 std::vector<Ogre::ParticleSystem*> smokeSystems(Ogre::SceneManager* scene)
@@ -178,7 +171,7 @@ int main(int argc, char** argv)
 
     double m[3];
     for (View v : {Smoke, Yard, Clear}) {
-        m[v] = median(ms[v]);
+        m[v] = testsupport::median(ms[v]);
         std::printf("%-6s %5zu frames, median %.3f ms\n", names[v], ms[v].size(), m[v]);
     }
     std::printf("the smoke changes %.0f%% of its view's pixels\n", 100.0 * share);
