@@ -1,6 +1,7 @@
 // The player's tank as the play camera shows it at 800 x 600 in real plays, on every map: by day in
-// the town and the foundry, at night in the town and inside Last Light's lit ring. Its pixels
-// against those of what lies just around it, as relative luminances: a contrast ratio of at least 2.
+// the town and the foundry, under the foundry's chimney smoke, at night in the town and inside Last
+// Light's lit ring. Its pixels against those of what lies just around it, as relative luminances: a
+// contrast ratio of at least 2.
 #include "play/AreaTrigger.h"
 #include "play/GS_PlayOnly.h"
 #include "play/GameRulesManager.h"
@@ -14,6 +15,7 @@
 #include <Ogre.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -50,7 +52,43 @@ std::vector<Ogre::MovableObject*> tankParts(Ogre::SceneManager* scene, const Gro
     return parts;
 }
 
-enum class Drive { OnAndRound, IntoTheRing };
+// The particle systems that draw smoke: what the window shows of them is what a smoke-less
+// drawing of the scene lacks.
+std::vector<Ogre::MovableObject*> smokeSystems(Ogre::SceneManager* scene)
+{
+    std::vector<Ogre::MovableObject*> smoke;
+    for (const auto& [name, object] : scene->getMovableObjects("ParticleSystem"))
+        if (object->isVisible() && object->isInScene() &&
+            static_cast<Ogre::ParticleSystem*>(object)->getMaterialName() == "Vantorel/Particle/Smoke")
+            smoke.push_back(object);
+    return smoke;
+}
+
+// The share of the pixels of the tank's box, widened by the band, that the smoke changes: over a
+// half, the smoke lies between the camera and the tank.
+double smokeOver(const Screenshot& shot, const Screenshot& clear, const Cover& cover)
+{
+    int left = cover.width, right = -1, top = cover.height, bottom = -1;
+    for (int y = 0; y < cover.height; ++y)
+        for (int x = 0; x < cover.width; ++x)
+            if (cover.at(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        return 0.0;
+    int inBox = 0, changed = 0;
+    for (int y = std::max(0, top - kBand); y <= std::min(cover.height - 1, bottom + kBand); ++y)
+        for (int x = std::max(0, left - kBand); x <= std::min(cover.width - 1, right + kBand); ++x) {
+            ++inBox;
+            changed += shot.at(x, y).near(clear.at(x, y), 10) ? 0 : 1;
+        }
+    return static_cast<double>(changed) / inBox;
+}
+
+enum class Drive { OnAndRound, IntoTheRing, UnderTheSmoke };
 
 struct MapCase {
     const char* name;
@@ -111,6 +149,42 @@ TEST_P(TankStandsOut, TwoToOneAgainstWhatLiesAroundIt)
         ASSERT_TRUE(reached) << "the tank never showed inside the ring";
         game.runFrames(10);
         look("in the ring");
+    } else if (GetParam().drive == Drive::UnderTheSmoke) {
+        // North to the fence, then left along it into the north-west corner, where the west
+        // chimney's smoke drifts in at the top of the view and passes between the play camera
+        // and the tank; from the fence on, a look whenever the smoke hangs over the tank, and
+        // waits in the corner for the next puffs. Three looks, some frames apart.
+        constexpr int kTurnFrom = 80, kTurnTo = 94, kLongest = 450, kApart = 12;
+        game.press(OIS::KC_W);
+        int looks = 0, checked = 0;
+        for (int f = 0; f < kLongest && looks < 3; ++f) {
+            if (f == kTurnFrom)
+                game.press(OIS::KC_A);
+            if (f == kTurnTo)
+                game.release(OIS::KC_A);
+            ASSERT_TRUE(game.frame());
+            if (f < kTurnFrom || f % 3 != 0)
+                continue;
+            const Screenshot shot = game.screenshot();
+            const Cover cover = testsupport::coverOf(game, tankParts(scene, *tank));
+            const Screenshot clear = testsupport::drawnWithout(game, smokeSystems(scene));
+            const double over = smokeOver(shot, clear, cover);
+            ++checked;
+            if (over < 0.5)
+                continue;
+            game.release(OIS::KC_W);
+            const StandOut s = testsupport::standOut(shot, cover, kBand);
+            report << "under the smoke (" << over << " of it changed): tank " << s << "; ";
+            testsupport::keepShot(shot, std::string("tank_") + GetParam().name + "_" + std::to_string(looks));
+            testsupport::keepShot(clear, std::string("tank_") + GetParam().name + "_" + std::to_string(looks) + "_clear");
+            EXPECT_GE(s.pixels, 300);
+            EXPECT_GE(s.contrast(), kLeast) << "under the smoke: tank " << s;
+            ++looks;
+            f += kApart;
+            game.runFrames(kApart);
+        }
+        game.release(OIS::KC_W);
+        EXPECT_EQ(looks, 3) << "the smoke hung over the tank at " << looks << " of " << checked << " looks";
     } else {
         // Off the road (the town's and the foundry's starts stand on one) and on.
         game.press(OIS::KC_W);
@@ -128,6 +202,7 @@ TEST_P(TankStandsOut, TwoToOneAgainstWhatLiesAroundIt)
 INSTANTIATE_TEST_SUITE_P(EveryMap, TankStandsOut,
                          ::testing::Values(MapCase{"TownByDay", 0, 0, Drive::OnAndRound},
                                            MapCase{"Foundry", 1, 0, Drive::OnAndRound},
+                                           MapCase{"FoundryUnderTheSmoke", 1, 0, Drive::UnderTheSmoke},
                                            MapCase{"TownAtNight", 2, 0, Drive::OnAndRound},
                                            MapCase{"InsideTheLitRing", 2, 2, Drive::IntoTheRing}),
                          [](const ::testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
