@@ -1,8 +1,10 @@
 // The ending is never lost to a Retry. A player with "Skip Previous Story" ticked wins Hold the
 // Line, whose ending is a story scene, presses Retry and wins again: the ending shows on screen
 // after the first medal, before the second try. Quit after the second medal goes straight to the
-// challenge list: the story seen is skipped. At 15 frames a second, by keys and the mouse only
-// (the sight player plays; the campaign is opened up front so that the challenge can be chosen).
+// challenge list: the story seen is skipped. The last challenge's ending brings the credits, and
+// Retry after its first medal still comes after them. At 15 frames a second, by keys and the
+// mouse only (the sight player plays; the campaign is opened up front so that the challenge can be
+// chosen).
 #include "core/CampaignData.h"
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
@@ -18,8 +20,11 @@
 #include <MyGUI.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 namespace outro_after_retry {
 
@@ -30,6 +35,7 @@ namespace {
 
 constexpr float kFrameTime = 1.0f / 15.0f;
 constexpr uint32_t kTier = 0, kHoldTheLine = 2;
+constexpr uint32_t kLastTier = 2, kLastLight = 2;
 
 // Plays one try to its end panel, shown and faded in; whether the campaign booked a medal.
 bool playForAMedal(GameHarness& game, GS_PlayOnly* play)
@@ -107,6 +113,54 @@ TEST(OutroAfterRetry, AFirstMedalShowsTheEndingThoughThePlayerRetriesWithTheSeen
     ASSERT_TRUE(walker.clickEndButton(play, CampaignWalker::kQuit));
     ASSERT_NE(walker.passStoryToList(), nullptr);
     EXPECT_EQ(walker.story().size(), 1u) << "the seen ending played again: " << walker.story().back().name;
+}
+
+// The last challenge's ending brings the credits. Retry after its first medal: the ending and
+// the credits, both on screen, and then the retried play of the same challenge, with no story
+// again (its ending counts as seen).
+TEST(OutroAfterRetry, RetryAfterTheLastChallengesFirstMedalComesAfterTheEndingAndTheCredits)
+{
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+    ::setenv("VANTOREL_SEED", "20261214", 0);
+    testsupport::HarnessOptions options;
+    options.frameTime = kFrameTime;
+    options.drawEvery = 4;
+    GameHarness game(options);
+    ASSERT_TRUE(game.enterMainMenu());
+    CampaignWalker walker(game, kFrameTime);
+    ASSERT_TRUE(walker.openChallengeList());
+    CampaignData* campaign = testsupport::openWholeCampaign(game);
+    ASSERT_NE(campaign, nullptr);
+    ASSERT_FALSE(campaign->skipSeenStory);
+    const ChallengeDef* def = campaign->getChallenge(kLastTier, kLastLight);
+    ASSERT_TRUE(def && def->hasOutroCutscene);
+    uint32_t nextTier = 0, nextChallenge = 0;
+    ASSERT_FALSE(campaign->nextChallenge(kLastTier, kLastLight, nextTier, nextChallenge)) << "not the last challenge";
+
+    GS_PlayOnly* play = walker.startChallenge(kLastTier, kLastLight);
+    ASSERT_NE(play, nullptr);
+    const size_t storyBefore = walker.story().size();
+    ASSERT_TRUE(winInThreeTries(game, walker, play)) << "no medal in three tries";
+    ASSERT_EQ(walker.story().size(), storyBefore) << "a try without a medal brought " << walker.story().back().name;
+
+    ASSERT_TRUE(walker.clickEndButton(play, CampaignWalker::kRetry));
+    play = walker.passStoryToPlay();
+    ASSERT_NE(play, nullptr) << "the retry never came; the game shows " << typeid(*game.state()).name();
+    const std::vector<testsupport::StoryScene> story(walker.story().begin() + storyBefore, walker.story().end());
+    ASSERT_EQ(story.size(), 2u);
+    EXPECT_EQ(story[0].name, def->outroCutscene);
+    EXPECT_EQ(story[0].entries.size(), story[0].entryCount) << "the ending was cut short";
+    EXPECT_TRUE(story[0].seen) << "the ending played on a black screen";
+    EXPECT_EQ(story[1].name, "credits");
+    EXPECT_TRUE(story[1].seen) << "the credits scrolled on a black screen";
+    EXPECT_EQ(game.session()->selectedTier, kLastTier);
+    EXPECT_EQ(game.session()->selectedChallenge, kLastLight);
+    // The retried play's first frame shows the world, not the credits' black.
+    const testsupport::Screenshot shot = game.screenshot();
+    testsupport::keepShot(shot, "retry_after_the_credits");
+    EXPECT_GT(shot.countWhere(0, 0, shot.width(), shot.height(),
+                              [](const testsupport::Rgb& c) { return std::max({c.r, c.g, c.b}) > 48; }),
+              shot.width() * shot.height() / 4);
 }
 
 }  // namespace outro_after_retry
