@@ -118,7 +118,9 @@ TEST(OptionsSound, LeavingTheOptionsStoresOnlyTheVolumesMoved)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HarnessOptions options;
-        options.prepareTree = [&](const std::string& dir) { testsupport::writeTextFile(dir + "/config.ini", handEdited); };
+        options.prepareTree = [&](const std::string& dir) {
+            testsupport::writeTextFile(dir + "/config.ini", handEdited);
+        };
         GameHarness game(options);
         ASSERT_EQ(game.settings()->MusicVolume, 150);
         switchTo(game, GAMESTATE_OPTIONS);
