@@ -1,11 +1,10 @@
 // The ending is never lost to a Retry. A player with "Skip Previous Story" ticked wins Hold the
 // Line, whose ending is a story scene, presses Retry and wins again: the ending shows on screen
 // after the first medal, before the second try, which opens without the briefing read before the
-// first. Quit after the second medal goes straight to the
-// challenge list: the story seen is skipped. The last challenge's ending brings the credits, and
-// Retry after its first medal still comes after them. At 15 frames a second, by keys and the
-// mouse only (the sight player plays; the campaign is opened up front so that the challenge can be
-// chosen).
+// first. Quit after the second medal goes straight to the challenge list: the story seen is
+// skipped. The last challenge's ending brings the credits, and Retry after its first medal still
+// comes after them. At 15 frames a second, by keys and the mouse only (the sight player plays; the
+// campaign is opened up front so that the challenge can be chosen).
 #include "core/CampaignData.h"
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
