@@ -202,11 +202,17 @@ void GameCore::update(float dt, OIS::Keyboard* keyboard, OIS::JoyStick* joystick
     };
 
     if (session_->creditsRequested) {
+        const uint32_t next = currentState_->nextStateId;
         resetCamera();
         delete currentState_;
         currentState_ = nullptr;
-        currentState_ = new GS_Credits(window_, sceneManager_, soundManager_, gui_, fadeOverlay_, "", session_,
+        auto* credits = new GS_Credits(window_, sceneManager_, soundManager_, gui_, fadeOverlay_, "", session_,
                                        viewport_, sceneCreator_, globalSounds_);
+        // A Retry that brought the last ending waits behind the credits: the player asked to play
+        // again. Any other way on ends the game's story at the title menu.
+        if (next == GAMESTATE_PLAY)
+            credits->leadsTo = GAMESTATE_PLAY;
+        currentState_ = credits;
         session_->creditsRequested = 0;
     } else if (session_->cutsceneRequested) {
         const uint32_t next = currentState_->nextStateId;

@@ -57,6 +57,7 @@ void GameSession::loadCampaign(const std::string& name)
 void GameSession::selectChallenge(uint32_t tier, uint32_t challenge, uint32_t weapon, uint8_t flag)
 {
     challengeMode = 1;
+    skipNextBriefing = 0;
     selectedTier = tier;
     selectedChallenge = challenge;
     selectedWeapon = weapon;

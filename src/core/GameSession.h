@@ -64,6 +64,9 @@ public:
     uint8_t profileLoaded = 0;
     uint32_t selectedMode = 0;
     uint8_t showMissionInfo = 0;          // the continue flag of a campaign run
+    // The next play opens without its briefing: a Retry whose ending came first (the player read
+    // the briefing before the try just won). Cleared by that play and by a new selection.
+    uint8_t skipNextBriefing = 0;
     uint8_t challengeMode = 0;
     uint32_t selectedTier = 0;
     uint32_t selectedChallenge = 0;       // 0-based within the tier

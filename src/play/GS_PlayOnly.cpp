@@ -335,8 +335,12 @@ void GS_PlayOnly::startSequenceC()
     if (sceneContext && sceneContext->borderEntity)
         sceneContext->borderEntity->setVisible(true);
     setPointerShown(false);
-    // Every challenge opens on its briefing, started from the challenge list as from Continue.
-    if (session && (session->showMissionInfo || session->challengeMode)) {
+    // Every challenge opens on its briefing, started from the challenge list as from Continue,
+    // but for a retry that its ending came before.
+    const bool briefing = session && (session->showMissionInfo || session->challengeMode) && !session->skipNextBriefing;
+    if (session)
+        session->skipNextBriefing = 0;
+    if (briefing) {
         if (session->challengeMode && missionInfo && missionInfo->infoBox)
             missionInfo->infoBox->setVisible(true);
         if (camera)
@@ -967,9 +971,12 @@ void GS_PlayOnly::leaveTo(uint32_t next)
 void GS_PlayOnly::retry()
 {
     // The same selection again. The ending of a first medal plays first: skipped later as seen,
-    // it would otherwise never show to a player who retries for a better medal.
-    if (session && session->challengeMode && medalWon)
+    // it would otherwise never show to a player who retries for a better medal. The retry then
+    // starts without the briefing, so the story stands only once between the player and the play.
+    if (session && session->challengeMode && medalWon) {
         session->requestOutroCutscene(true);
+        session->skipNextBriefing = session->cutsceneRequested;
+    }
     leaveTo(GAMESTATE_PLAY);
 }
 

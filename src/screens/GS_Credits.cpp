@@ -153,7 +153,7 @@ bool GS_Credits::update(float dt, OIS::Keyboard* keyboard, OIS::JoyStick* joysti
                 fadeOverlay->startFadeOut(kFadeTime);
             fadeTimer += dt;
             if (fadeTimer > kFadeTime) {
-                nextStateId = 1;
+                nextStateId = leadsTo;
                 done = 1;
             }
         }

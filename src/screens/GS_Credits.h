@@ -22,7 +22,8 @@ class GlobalSounds;
 class FadeOverlay;
 class SceneCreator;
 
-// The credits: a tall page scrolling up over black, faded in and out; the title menu follows.
+// The credits: a tall page scrolling up over black, faded in and out; the title menu follows,
+// or the state named by `leadsTo`.
 class GS_Credits : public ZV_GameState {
 public:
     static constexpr float kFullSpeedUntil = 2000.0f;
@@ -50,4 +51,7 @@ public:
     float speed = 0.0f;
     float fadeTimer = 0.0f;
     uint8_t leaving = 0;
+    // The next-state id left when the credits end: the title menu, or a play the player asked for
+    // before the story brought the credits in (the game core sets it).
+    uint32_t leadsTo = 1;
 };

@@ -109,6 +109,8 @@ void Priget_OptionsSound::create(bool visible_)
     showPosition(sfxValue, sfxSlider->getScrollPosition());
     showPosition(voiceValue, voiceSlider->getScrollPosition());
     lastMasterPosition = static_cast<uint32_t>(masterSlider->getScrollPosition());
+    for (size_t i = 0; i < kChannels; ++i)
+        openedAt[i] = channelSliders()[i]->getScrollPosition();
     panel->setVisible(visible_);
 }
 
@@ -116,16 +118,29 @@ void Priget_OptionsSound::destroy()
 {
     if (!created)
         return;
+    // Only a volume the player moved is stored: one the page merely showed keeps its stored value
+    // (a hand-edited one outside the sliders' range included), and config.ini is left as it is.
+    bool moved = false;
     if (settings) {
-        settings->EnvironmentVolume = static_cast<int32_t>(environmentSlider->getScrollPosition());
-        settings->MusicVolume = static_cast<int32_t>(musicSlider->getScrollPosition());
-        settings->SFXVolume = static_cast<int32_t>(sfxSlider->getScrollPosition());
-        settings->VoiceVolume = static_cast<int32_t>(voiceSlider->getScrollPosition());
+        int32_t* volumes[kChannels] = {&settings->MusicVolume, &settings->SFXVolume, &settings->EnvironmentVolume,
+                                       &settings->VoiceVolume};
+        for (size_t i = 0; i < kChannels; ++i) {
+            const size_t position = channelSliders()[i]->getScrollPosition();
+            if (position == openedAt[i])
+                continue;
+            *volumes[i] = static_cast<int32_t>(position);
+            moved = true;
+        }
     }
-    if (config)
+    if (moved && config)
         config->writeConfigIni();
     destroyPanel();
     Priget::destroy();
+}
+
+std::array<MyGUI::ScrollBar*, Priget_OptionsSound::kChannels> Priget_OptionsSound::channelSliders() const
+{
+    return {musicSlider, sfxSlider, environmentSlider, voiceSlider};
 }
 
 void Priget_OptionsSound::onMasterVolume(MyGUI::ScrollBar*, size_t position)

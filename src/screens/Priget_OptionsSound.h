@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Priget.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,10 +18,12 @@ class ConfigManager;
 struct GameSettings;
 
 // The audio page: master, music, voice, SFX and environment volume sliders. The master moves the
-// four channels by its own step; destroy() stores the channels in the settings and config.ini.
+// four channels by its own step; destroy() stores the channels the player moved in the settings
+// and config.ini.
 class Priget_OptionsSound : public Priget {
 public:
     static constexpr size_t kRange = 100;
+    static constexpr size_t kChannels = 4;
 
     // The text argument is not used.
     Priget_OptionsSound(MyGUI::Gui* gui, Ogre::Root* root, ConfigManager* config, GameSettings* settings,
@@ -28,7 +31,8 @@ public:
     ~Priget_OptionsSound() override;
 
     void create(bool visible) override;
-    // Stores the volumes and rewrites config.ini; then removes the page's widgets.
+    // Stores the volumes whose sliders moved since create() and then rewrites config.ini (nothing
+    // when none moved); then removes the page's widgets.
     void destroy() override;
 
     void onMasterVolume(MyGUI::ScrollBar* sender, size_t position);
@@ -55,4 +59,8 @@ public:
 
 private:
     void destroyPanel();
+    // Music, SFX, environment, voice.
+    std::array<MyGUI::ScrollBar*, kChannels> channelSliders() const;
+
+    std::array<size_t, kChannels> openedAt{};  // the channels' slider positions when created
 };

@@ -138,11 +138,18 @@ TEST(GameCoreSwitch, NextStateRequestsLeadToTheirStates)
          typeid(GS_Credits), 15, 0, 1, 0,
          [&] {
              EXPECT_EQ(session->creditsRequested, 0);
+             EXPECT_EQ(game.stateAs<GS_Credits>()->leadsTo, 1u);
              EXPECT_EQ(session->cutsceneRequested, 1);
              EXPECT_EQ(session->getCutsceneName(), "Outro");
          }},
         {"the cutscene request left by the credits", 4, none, typeid(GS_Cutscene), 15, 4, 1, 0,
          [&] { EXPECT_EQ(session->cutsceneRequested, 0); }},
+        // A retry after the last ending (a cutscene leaving for a play): the credits, then the play.
+        {"credits request with id 2", 2, [&] { session->creditsRequested = 1; }, typeid(GS_Credits), 15, 0, 1, 0,
+         [&] {
+             EXPECT_EQ(session->creditsRequested, 0);
+             EXPECT_EQ(game.stateAs<GS_Credits>()->leadsTo, 2u);
+         }},
     };
 
     for (const Case& c : cases) {

@@ -15,6 +15,7 @@
 #include "core/PlayerProfile.h"
 #include "play/AreaTrigger.h"
 #include "play/GameRulesManager.h"
+#include "play/RulesTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,15 +42,9 @@ constexpr double kSummedSlack = 0.01;
 
 // One challenge's rules as the game reads them from its cache.
 struct LoadedRules {
-    explicit LoadedRules(const std::string& level)
-        : rules(&data, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
-    {
-        loaded = rules.readCacheFile(level);
-    }
+    explicit LoadedRules(const std::string& level) { loaded = rules->readCacheFile(level); }
     GamePlayData data{GamePlayData::ShippedTuningOnly{}};
-    GameRulesManager rules;
+    std::unique_ptr<GameRulesManager> rules = rulestest::makeRules({&data});
     bool loaded = false;
 };
 
@@ -94,22 +89,22 @@ std::vector<Source> sourcesOf(const LoadedRules& r, uint32_t v)
         add(Source::Other, a, row.Enter);
         add(Source::Other, a, row.Leave);
     }
-    if (r.rules.UseComboSys && r.rules.ComboMechaScoreIndx == v + 1)
-        out.push_back({Source::Other, 0, std::max(r.rules.ComboMinPoint, 1.0f)});
+    if (r.rules->UseComboSys && r.rules->ComboMechaScoreIndx == v + 1)
+        out.push_back({Source::Other, 0, std::max(r.rules->ComboMinPoint, 1.0f)});
     return out;
 }
 
 // Whether new waves set the variable back to a rescaled start.
 bool rescaledByWaves(const LoadedRules& r, uint32_t v)
 {
-    return r.rules.UseWaveSystem && r.rules.NumWaves >= 2 && r.rules.WaveClear_MechIdx == v + 1;
+    return r.rules->UseWaveSystem && r.rules->NumWaves >= 2 && r.rules->WaveClear_MechIdx == v + 1;
 }
 
 // The least factor the kill multiplier can put on a kill's points.
 float leastMultiplier(const LoadedRules& r)
 {
     float least = 1.0f;
-    for (const MultiplierStep& step : r.rules.multiplierSteps)
+    for (const MultiplierStep& step : r.rules->multiplierSteps)
         least = std::min(least, step.mVar);
     return least;
 }
@@ -149,7 +144,7 @@ double leastKillGain(const LoadedRules& r, uint32_t res, const std::vector<Sourc
 // start rescaled after each as the rules do. Nothing when the waves are not of that kind.
 std::optional<double> killsForWaves(const LoadedRules& r, uint32_t waves, std::vector<Source>* killers)
 {
-    const GameRulesManager& g = r.rules;
+    const GameRulesManager& g = *r.rules;
     if (!g.UseWaveSystem || g.WaveClear_MechIdx == 0 || g.WaveClear_Condition != kLessOrEqual)
         return std::nullopt;
     const uint32_t w = g.WaveClear_MechIdx - 1;
@@ -173,7 +168,7 @@ std::optional<double> killsForWaves(const LoadedRules& r, uint32_t waves, std::v
 // tested to fall to a mark.
 std::optional<double> leastElapsed(const LoadedRules& r)
 {
-    const GameRulesManager& g = r.rules;
+    const GameRulesManager& g = *r.rules;
     if (!g.CC_MechCond || g.CC_MechIndx == 0 || (g.CC_Condition != kLessOrEqual && g.CC_Condition != kLess))
         return std::nullopt;
     const uint32_t c = g.CC_MechIndx - 1;
@@ -191,7 +186,7 @@ struct Bound {
 // Lower bounds of the result `res` at any clear.
 std::vector<Bound> lowerBounds(const LoadedRules& r, uint32_t res)
 {
-    const GameRulesManager& g = r.rules;
+    const GameRulesManager& g = *r.rules;
     const double start = r.data.mechaVars[res].Start;
     const bool rising = neverFalls(r, res);
     std::vector<Bound> out;
@@ -254,7 +249,7 @@ std::vector<Bound> lowerBounds(const LoadedRules& r, uint32_t res)
                                        " kills"});
             }
             if (lift.kind == Source::AreaInside && lift.rate > 0.0f && least > 0.0 &&
-                r.rules.areas[lift.index]->getType() == 1 && res < r.data.areaRows[lift.index].size()) {
+                r.rules->areas[lift.index]->getType() == 1 && res < r.data.areaRows[lift.index].size()) {
                 const double points = least * r.data.areaRows[lift.index][res].Inside * (1.0 - kSummedSlack);
                 out.push_back({start + points, std::to_string(int(least)) + " s in the ring that keeps variable " +
                                                    std::to_string(l + 1) + " alive"});
@@ -272,7 +267,7 @@ struct Ceiling {
 };
 std::vector<Ceiling> upperBounds(const LoadedRules& r, uint32_t res)
 {
-    const GameRulesManager& g = r.rules;
+    const GameRulesManager& g = *r.rules;
     std::vector<Ceiling> out;
     if (g.CC_MechCond && g.CC_MechIndx == res + 1 && (g.CC_Condition == kLessOrEqual || g.CC_Condition == kLess))
         out.push_back({g.CC_Val, g.CC_Condition == kLess, "the clear tests the result"});
@@ -339,7 +334,7 @@ TEST(ClearHoldsAMedal, EveryChallengeClearsOnlyWithAtLeastBronze)
             const std::string level = campaign.getChallengeName(t, c);
             SCOPED_TRACE(std::to_string(t + 1) + "-" + std::to_string(c + 1) + " " + level);
             LoadedRules rules(level);
-            ASSERT_TRUE(rules.loaded) << rules.rules.problem();
+            ASSERT_TRUE(rules.loaded) << rules.rules->problem();
             const Verdict v = judge(rules, *def);
             table << t + 1 << "-" << c + 1 << " " << level << ": " << v.text << "\n";
             EXPECT_TRUE(v.medal) << "a clear can come without a medal: " << v.text;

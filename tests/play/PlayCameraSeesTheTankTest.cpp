@@ -14,6 +14,7 @@
 #include "headless/MapPlays.h"
 #include "play/GameRulesManager.h"
 #include "play/PlayCamera.h"
+#include "play/RulesTestSupport.h"
 #include "support/MapPlayWorld.h"
 #include "support/TestSupport.h"
 #include "world/collision/MeshRayCache.h"
@@ -176,11 +177,9 @@ Vector3 followEye(Ogre::SceneManager* scene, float zoom)
 float zoomOf(const std::string& mode)
 {
     GamePlayData data;
-    GameRulesManager rules(&data, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_TRUE(rules.readCacheFile(mode)) << mode << ": " << rules.problem();
-    return rules.cameraZoom();
+    const std::unique_ptr<GameRulesManager> rules = rulestest::makeRules({&data});
+    EXPECT_TRUE(rules->readCacheFile(mode)) << mode << ": " << rules->problem();
+    return rules->cameraZoom();
 }
 
 class PlayCameraSeesTheTank : public testsupport::MapPlayWorld {};

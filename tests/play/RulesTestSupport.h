@@ -16,29 +16,6 @@
 
 namespace rulestest {
 
-// Writes a mode's .ini under the working directory's game tree and builds its cache with an
-// engine of its own (Ovni and pickups keep their names).
-inline void writeMode(const std::string& name, const std::string& text)
-{
-    const std::string ini = GameRulesManager::iniPath(name);
-    std::filesystem::create_directories(std::filesystem::path(ini).parent_path());
-    testsupport::writeTextFile(ini, text);
-    GamePlayData data;
-    GameRulesManager builder(&data, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(builder.loadIniFile(name)) << builder.problem();
-    ASSERT_TRUE(builder.writeCacheFile(name));
-}
-
-// Working directory Bin/Game of a temporary tree.
-struct ModeFiles {
-    testsupport::TempGameTree tree{"Bin/Game/plugins.cfg"};
-    testsupport::ScopedWorkDir cwd{tree.workDir()};
-
-    void write(const std::string& name, const std::string& text) const { writeMode(name, text); }
-};
-
 // The handles a test gives the engine; the rest stay null.
 struct Handles {
     GamePlayData* data = nullptr;
@@ -67,6 +44,27 @@ inline std::unique_ptr<GameRulesManager> makeRules(const Handles& h)
         h.globalSounds, nullptr, h.creator, h.context, nullptr, h.random, nullptr, h.goLibrary, nullptr, nullptr,
         h.damage, h.fx, h.targets, h.projectiles, nullptr, h.ai, h.objects, h.pickups, nullptr);
 }
+
+// Writes a mode's .ini under the working directory's game tree and builds its cache with an
+// engine of its own (Ovni and pickups keep their names).
+inline void writeMode(const std::string& name, const std::string& text)
+{
+    const std::string ini = GameRulesManager::iniPath(name);
+    std::filesystem::create_directories(std::filesystem::path(ini).parent_path());
+    testsupport::writeTextFile(ini, text);
+    GamePlayData data;
+    const std::unique_ptr<GameRulesManager> builder = makeRules({&data});
+    ASSERT_TRUE(builder->loadIniFile(name)) << builder->problem();
+    ASSERT_TRUE(builder->writeCacheFile(name));
+}
+
+// Working directory Bin/Game of a temporary tree.
+struct ModeFiles {
+    testsupport::TempGameTree tree{"Bin/Game/plugins.cfg"};
+    testsupport::ScopedWorkDir cwd{tree.workDir()};
+
+    void write(const std::string& name, const std::string& text) const { writeMode(name, text); }
+};
 
 // The wall seen from a point at the tank's height, all round: the nearest it stands; -1 beyond the
 // wall or with none.

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 namespace options_sound {
 
@@ -95,33 +96,62 @@ TEST(OptionsSound, MasterMovesEveryChannelByItsOwnStepWithinTheRange)
     EXPECT_EQ(page.masterValue->getCaption().asUTF8(), "0");
 }
 
-TEST(OptionsSound, LeavingTheOptionsStoresTheVolumes)
+// Leaving the options stores only the volumes the player moved. A hand-edited config.ini may
+// hold volumes outside 0 to 99 and text of its own: a volume the page merely showed (at the end of
+// its slider) keeps its value in the settings and in the file, and with none moved the file is
+// not rewritten at all.
+TEST(OptionsSound, LeavingTheOptionsStoresOnlyTheVolumesMoved)
 {
-    HarnessOptions options;
-    options.adjustSettings = [](GameSettings& s) { setVolumes(s, 150, -5); };
-    GameHarness game(options);
-    switchTo(game, GAMESTATE_OPTIONS);
-    auto* state = game.stateAs<GS_Options>();
-    Priget_OptionsSound& page = *state->soundPage;
-    // Volumes outside 0 to 99 from a hand-edited file show at the ends of the sliders.
-    EXPECT_EQ(positions(page), (std::array<size_t, 4>{99, 0, 0, 0}));
+    const std::string handEdited = "# my own settings\n[renderer]\nwidth = 800\nheight = 600\nFSAA = 3\n"
+                                   "[Sound]\nMusicVolume = 150\nSFXVolume = -5\nVoiceVolume = -5\n"
+                                   "EnvironmentVolume = -5\n";
+    struct Case {
+        const char* what;
+        std::optional<size_t> master, music;      // moved to, when moved
+        std::array<int32_t, 4> stored;             // music, SFX, environment, voice after leaving
+    };
+    const Case cases[] = {
+        {"nothing moved", std::nullopt, std::nullopt, {150, -5, -5, -5}},
+        {"music alone", std::nullopt, 33, {33, -5, -5, -5}},
+        {"master, then music", 7, 33, {33, 7, 7, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HarnessOptions options;
+        options.prepareTree = [&](const std::string& dir) {
+            testsupport::writeTextFile(dir + "/config.ini", handEdited);
+        };
+        GameHarness game(options);
+        ASSERT_EQ(game.settings()->MusicVolume, 150);
+        switchTo(game, GAMESTATE_OPTIONS);
+        auto* state = game.stateAs<GS_Options>();
+        Priget_OptionsSound& page = *state->soundPage;
+        // Volumes outside 0 to 99 show at the ends of the sliders.
+        EXPECT_EQ(positions(page), (std::array<size_t, 4>{99, 0, 0, 0}));
 
-    state->onAudioClick(state->optionsMenu->audioButton);
-    moveMaster(page, 7);
-    page.musicSlider->setScrollPosition(33);
-    std::remove((game.workDir() + "/config.ini").c_str());
-    game.frame();
-    game.tapKey(OIS::KC_ESCAPE);
-    ASSERT_NE(game.stateAs<GS_Menu>(), nullptr);
+        state->onAudioClick(state->optionsMenu->audioButton);
+        if (c.master)
+            moveMaster(page, *c.master);
+        if (c.music)
+            page.musicSlider->setScrollPosition(*c.music);
+        game.frame();
+        game.tapKey(OIS::KC_ESCAPE);
+        ASSERT_NE(game.stateAs<GS_Menu>(), nullptr);
 
-    const GameSettings& s = *game.settings();
-    EXPECT_EQ(s.MusicVolume, 33);
-    EXPECT_EQ(s.SFXVolume, 7);
-    EXPECT_EQ(s.EnvironmentVolume, 7);
-    EXPECT_EQ(s.VoiceVolume, 7);
-    const std::string config = testsupport::readTextFile(game.workDir() + "/config.ini");
-    EXPECT_NE(config.find("MusicVolume = 33"), std::string::npos) << config;
-    EXPECT_NE(config.find("VoiceVolume = 7"), std::string::npos) << config;
+        const GameSettings& s = *game.settings();
+        EXPECT_EQ((std::array<int32_t, 4>{s.MusicVolume, s.SFXVolume, s.EnvironmentVolume, s.VoiceVolume}), c.stored);
+        const std::string path = game.workDir() + "/config.ini";
+        if (!c.master && !c.music) {
+            EXPECT_EQ(testsupport::readTextFile(path), handEdited);
+            continue;
+        }
+        // The file as the next start reads it.
+        GameSettings reread;
+        ConfigManager(&reread, path).readConfigIni();
+        EXPECT_EQ((std::array<int32_t, 4>{reread.MusicVolume, reread.SFXVolume, reread.EnvironmentVolume,
+                                          reread.VoiceVolume}),
+                  c.stored);
+    }
 }
 
 TEST(OptionsSound, DestroyOnAPageNeverCreatedWritesNothing)
