@@ -56,9 +56,10 @@ CAMERA = (1, 0.5)
 # The tank starts on the southern road facing north (yaw 0), toward the square where the play happens.
 # The map each mode plays on when it names none itself: the story's places. The town by day is
 # the first tier's and the free modes'; the second tier is fought in the foundry, and the third
-# tier's night plays (the rally over the rooftops, the beacon kept until dawn) in the town at night.
+# tier's night plays (the rally across town, the beacon kept until dawn) in the town at night; the
+# rally's town shows the lights that lead its way, which the beacon's play must not show.
 PLACES = {"Ch2_HotMetal": "Foundry", "Ch2_ConveyorChase": "Foundry", "Ch2_ColourFurnace": "Foundry",
-          "Ch2_Meltdown": "Foundry", "Ch3_RooftopRally": "TownNight", "Ch3_LastLight": "TownNight"}
+          "Ch2_Meltdown": "Foundry", "Ch3_NightRally": "TownNightRally", "Ch3_LastLight": "TownNight"}
 
 
 def mode(name, comment, *, lives=3, respawn=3, border=0.0, max_hp=300, spawn_pos=(0, 0, 60), spawn_yaw=0,
@@ -385,8 +386,9 @@ MODES = [
                               LC_MechCond=True, LC_MechIndx=2, LC_Condition=3, LC_Val=0),
                     ovni=[ovni("monolith_mother", 2, wisp_rows(4, 4900, {3: {"pKill": 1}}), sim_cap=1, max_spawn=2),
                           ovni("wisp", 4, wisp_rows(4), max_spawn=300)]),
-    time_challenge("Ch3_RooftopRally", ["Rooftop rally: reach the beacon's ring (a player area) in the north-east",
-                                        "corner, from the south-west one, facing it; the clock stops on arrival."],
+    time_challenge("Ch3_NightRally", ["Night rally: reach the ring on the ground (a player area) in the east,",
+                                      "from the south-west corner, facing north-east along the lights that lead",
+                                      "there; the clock stops on arrival."],
                    var(), 1, spawn_pos=(-85, 0, 60), spawn_yaw=-58,
                    areas=[dict(type=1, pos=(78, 0, -40), scale=1.5, rows={2: {"Enter": 1}})],
                    ovni=[ovni("wisp", 1, {})], spawn=dict(SpawnTime=4, SGlobalCap=5)),

@@ -174,11 +174,11 @@ TEST(DataBuilder, BlockersTurnAndHangWithTheirProps)
     testsupport::TempGameTree tree{"Bin/Game/plugins.cfg", "Data/Scenes"};
     const std::string ini = tree.path("Data/Scenes/Town/map.ini");
     std::string text = testsupport::readTextFile(ini);
-    ASSERT_NE(text.find("nSNodes = 14"), std::string::npos);
-    text.replace(text.find("nSNodes = 14"), 12, "nSNodes = 15");
-    // HouseNorthEast stands at (65, 0, -70), turned 90 degrees.
+    ASSERT_NE(text.find("nSNodes = 25"), std::string::npos);
+    text.replace(text.find("nSNodes = 25"), 12, "nSNodes = 26");
+    // HouseNorthEast stands at (65, 0, -92), turned 90 degrees.
     text.replace(text.find("[static_0]"), 0,
-                 "[sn_15]\nsn_name = Hanging\nsn_IsSubNode = true\nsn_ParentSn_name = HouseNorthEast\n"
+                 "[sn_26]\nsn_name = Hanging\nsn_IsSubNode = true\nsn_ParentSn_name = HouseNorthEast\n"
                  "sn_Pos = 10 0 0\nsn_Yaw = 30\nsn_Scale = 1.5 1 1.5\nsn_nMeshes = 1\nsn_nReacts = 0\n"
                  "snMesh_Vis_1 = true\nsnMesh_Me_1 = town_tree.mesh\nsnMesh_Na_1 = HangingTree\n\n");
     testsupport::writeTextFile(ini, text);
@@ -195,7 +195,7 @@ TEST(DataBuilder, BlockersTurnAndHangWithTheirProps)
     MeshRayCache::extract(*mesh, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, Ogre::Vector3::UNIT_SCALE, vertices,
                           triangles);
     // The tree's box is 2 by 12 by 2; the yaw of 90 takes the node's +x to -z.
-    const Ogre::Vector3 at(65, 0, -80);
+    const Ogre::Vector3 at(65, 0, -102);
     const Ogre::Quaternion turn(Ogre::Degree(120), Ogre::Vector3::UNIT_Y);
     for (float x : {-1.5f, 1.5f})
         for (float y : {0.0f, 12.0f})

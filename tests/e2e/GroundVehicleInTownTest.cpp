@@ -28,9 +28,9 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 // Town's fountain node (data/game/Data/Scenes/Town/map.ini).
-constexpr float kFountainX = -27.0f;
-constexpr float kFountainZ = -71.0f;
-// The way to it: west of the tree at (-25, -40), onto the fountain's west half.
+constexpr float kFountainX = -30.0f;
+constexpr float kFountainZ = -19.0f;
+// The way to it: across the west street, west of the bench by the fountain, onto its west half.
 constexpr float kLaneX = kFountainX - 3.0f;
 
 bool wheelsGrounded(const GroundVehicle& v)

@@ -1,4 +1,4 @@
-// The town at night as the play camera shows it at 800 x 600, in Rooftop Rally's first picture:
+// The town at night as the play camera shows it at 800 x 600, in Night Rally's first picture:
 // the goal's ring lies far off screen, so the way to it is marked by a line of lights that starts
 // at the tank and ends at the ring, and the picture shows them lit; and the houses' windows glow
 // brighter than the walls around them.
@@ -44,7 +44,7 @@ bool inWindow(Ogre::Camera* camera, const Ogre::Vector3& p, const Screenshot& sh
 
 }  // namespace
 
-TEST(NightTownInGame, RooftopRallyOpensOnItsLitWayAndLitWindows)
+TEST(NightTownInGame, NightRallyOpensOnItsLitWayAndLitWindows)
 {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
     testsupport::HarnessOptions options;  // 800 x 600
@@ -55,7 +55,7 @@ TEST(NightTownInGame, RooftopRallyOpensOnItsLitWayAndLitWindows)
         ASSERT_TRUE(game.enterMainMenu());
         CampaignData* campaign = testsupport::openWholeCampaign(game);
         ASSERT_NE(campaign, nullptr);
-        ASSERT_EQ(campaign->getChallengeName(2, 0), "Ch3_RooftopRally");
+        ASSERT_EQ(campaign->getChallengeName(2, 0), "Ch3_NightRally");
     }
     GS_PlayOnly* play = testsupport::playChallenge(game, 2, 0);
     ASSERT_NE(play, nullptr);
@@ -64,7 +64,7 @@ TEST(NightTownInGame, RooftopRallyOpensOnItsLitWayAndLitWindows)
     const AreaTrigger& goal = *play->rules->areas[0];
     const Ogre::Vector3 start = play->playerVehicle()->getMainNode()->_getDerivedPosition();
     const Screenshot shot = game.screenshot();
-    testsupport::keepShot(shot, "rooftop_rally_start");
+    testsupport::keepShot(shot, "night_rally_start");
     Ogre::Camera* camera = game.window()->getViewport(0)->getCamera();
 
     // The way: the map's lights, from the tank to the ring, none far from the one before.

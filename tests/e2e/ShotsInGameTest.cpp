@@ -46,12 +46,12 @@ TEST(ShotsInGame, RocketAndCannonBurstFlyOverTownAndBlastAtAHouse)
     for (auto widgets = MyGUI::Gui::getInstance().getEnumerator(); widgets.next();)
         widgets.current()->setVisible(false);
     // The map's camera, up beside the line of fire, looking along it at HouseNorth's front wall
-    // (z = -77).
+    // (z = -80), just beyond the fence.
     Ogre::Camera* camera = state->sceneCreator->camera();
     ASSERT_NE(camera, nullptr);
     Ogre::SceneNode* eye = camera->getParentSceneNode();
     eye->setPosition(-28, 20, -30);
-    eye->lookAt(Ogre::Vector3(3, 8, -62), Ogre::Node::TS_WORLD);
+    eye->lookAt(Ogre::Vector3(3, 8, -65), Ogre::Node::TS_WORLD);
     game.runFrames(2);
     const Screenshot before = game.screenshot();
 
@@ -70,7 +70,7 @@ TEST(ShotsInGame, RocketAndCannonBurstFlyOverTownAndBlastAtAHouse)
     WarHeadParams* round = warheads.getParams("wh_bullet");
     ASSERT_TRUE(rocket->cacheLoaded() && bullet->cacheLoaded() && explosive->cacheLoaded() && round->cacheLoaded());
 
-    const Ogre::Vector3 rocketFrom(4, 8, 40), rocketAt(0, 8, -77);
+    const Ogre::Vector3 rocketFrom(4, 8, 40), rocketAt(0, 8, -80);
     const Ogre::Quaternion rocketFacing =
         Ogre::Vector3::NEGATIVE_UNIT_Z.getRotationTo((rocketAt - rocketFrom).normalisedCopy());
     const uint8_t noTracking = 0;
@@ -85,7 +85,7 @@ TEST(ShotsInGame, RocketAndCannonBurstFlyOverTownAndBlastAtAHouse)
     for (int frame = 0; frame < 120 && flying->getRecord()->state == ProjectileState_Flying; ++frame) {
         // The burst: one round every fourth frame from the other side, toward the same wall.
         if (frame % 4 == 0 && frame < 24) {
-            const Ogre::Vector3 from(-6, 7, 64), at(-4, 7, -77);
+            const Ogre::Vector3 from(-6, 7, 64), at(-4, 7, -80);
             manager.spawn(1, ProjectileKind_Bullet, from,
                           Ogre::Vector3::NEGATIVE_UNIT_Z.getRotationTo((at - from).normalisedCopy()), 0, 0.5f, 900,
                           bullet->Damage, bullet, round, &noTracking, 0, nullptr);

@@ -77,11 +77,11 @@ struct ChallengeLog {
     }
 };
 
-// The way a race's briefing sends the player, as the player reads it on the window: Rooftop
-// Rally's ring "in the north-east", up and to the right. False for any other level.
+// The way a race's briefing sends the player, as the player reads it on the window: Night
+// Rally's ring "in the east", the lights leading up and to the right. False for any other level.
 bool briefedWay(const std::string& level, Ogre::Vector2& way)
 {
-    if (level != "Ch3_RooftopRally")
+    if (level != "Ch3_NightRally")
         return false;
     way = Ogre::Vector2(1.0f, -1.0f);
     return true;

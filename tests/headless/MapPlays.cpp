@@ -24,7 +24,7 @@ std::vector<std::string> rulesFiles(const std::string& gamePlayDir)
     for (const auto& entry : fs::directory_iterator(gamePlayDir, ec)) {
         if (entry.path().extension() != ".ini")
             continue;
-        // The engine's reader, as the game's own sources are read.
+        // The engine's reader, as the data builder reads the game's sources.
         Ogre::ConfigFile file;
         if (loadRegularIniFile(file, entry.path().string(), 16u * 1024u * 1024u) &&
             file.getSettingsBySection().count("SETINGS"))

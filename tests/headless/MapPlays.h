@@ -2,7 +2,9 @@
 // The maps a game tree ships and the border scales its rules files play each at: the table the
 // map checks, the ring drives and the benchmarks run over, so a map added to the tree or named
 // by a rules file is checked without a test naming it. Every test and benchmark that needs the
-// map a mode names reads it here, through the game's own readers.
+// map a mode names reads it here. It reads the rules files (.ini), not the caches the game plays
+// from, with the readers the data builder writes those caches with, so a tree whose caches are not
+// built yet can be listed; ModeMap's test holds what it reads to the map the cache keeps.
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,9 +22,9 @@ struct ModeMap {
     std::string map;  // "" when the file names none or cannot be read
     float borderScale = 1.0f;
 };
-// Read as the game reads the file: its Scene as the rules manager takes it (quoted or not, with
-// or without spaces round the "="), its BorderScale through the play data (a missing one or 0
-// is 1).
+// Read from the .ini as the data builder reads it into the mode's cache: its Scene as the rules
+// manager takes it (quoted or not, with or without spaces round the "="), its BorderScale through
+// the play data (a missing one or 0 is 1).
 ModeMap modeMap(const std::string& rulesFile);
 
 struct MapPlay {

@@ -793,7 +793,7 @@ TEST(ModeRulesFile, BuilderRefusesFaultyModeFilesNamingThem)
     replaceInFile(dir + "Ch1_HoldTheLine.ini", "Ovni_1_Name = \"wisp\"", "Ovni_1_Name = \"ghost\"");
     replaceInFile(dir + "Ch2_ColourFurnace.ini", "Ovni_3_ColourIdx = 3", "Ovni_3_ColourIdx = 4");
     replaceInFile(dir + "Ch2_ConveyorChase.ini", "ChronoMechIndx = 1", "ChronoMechIndx = 9");
-    replaceInFile(dir + "Ch3_RooftopRally.ini", "\nMechIndx = 1", "\nMechIndx = 7");
+    replaceInFile(dir + "Ch3_NightRally.ini", "\nMechIndx = 1", "\nMechIndx = 7");
 
     const std::string log = tree.path("builder.txt");
     const std::string cmd = "cd '" + tree.workDir() + "' && '" + DATABUILDER_EXECUTABLE + "' '" + REPO_DATA_DIR +
@@ -806,9 +806,9 @@ TEST(ModeRulesFile, BuilderRefusesFaultyModeFilesNamingThem)
           "Ch1_HoldTheLine.ini: Ovni_1_Name 'ghost' has no Ovni definition cache",
           "Ch2_ColourFurnace.ini: Ovni_3_ColourIdx 4 is past the 3 colour states",
           "Ch2_ConveyorChase.ini: ChronoMechIndx 9 is past the 2 mecha variables",
-          "Ch3_RooftopRally.ini: MechIndx 7 is past the 2 mecha variables", "mode rules: 10 of 16 caches written"})
+          "Ch3_NightRally.ini: MechIndx 7 is past the 2 mecha variables", "mode rules: 10 of 16 caches written"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
-    for (const char* refused : {"Ch1_ScrapRun", "Ch1_HoldTheLine", "Ch2_ColourFurnace", "Ch3_RooftopRally"})
+    for (const char* refused : {"Ch1_ScrapRun", "Ch1_HoldTheLine", "Ch2_ColourFurnace", "Ch3_NightRally"})
         EXPECT_FALSE(std::filesystem::exists(tree.path(std::string("Data/System/") + refused + ".ZVG"))) << refused;
     EXPECT_TRUE(std::filesystem::exists(tree.path("Data/System/ArcadeMode.ZVG")));
 }
@@ -959,7 +959,7 @@ TEST(ModeRulesFile, ChallengesAreClearedByTheirObjectivesNotByWaiting)
              if (p.time == 30.0f)
                  p.kill(0);  // the mothership
          }},
-        {"Ch3_RooftopRally", 3, "Too Slow", [](RulesPlay& p) {
+        {"Ch3_NightRally", 3, "Too Slow", [](RulesPlay& p) {
              if (p.time == 40.0f)
                  p.data().onAreaEnter(0, 1);
          }},

@@ -566,8 +566,8 @@ TEST(RulesInTown, TheEndPoseStandsOnOpenFloor)
             std::find(collision.begin(), collision.end(), entity) != collision.end())
             continue;
         const std::string mesh = entity->getMesh()->getName();
-        if (mesh == "town_ground.mesh" || mesh == "town_road.mesh")
-            continue;
+        if (entity->getWorldBoundingBox(true).getSize().y < 0.1f)
+            continue;  // the ground, the paving and the streets lie flat under the hull
         ++props;
         EXPECT_FALSE(entity->getWorldBoundingBox(true).intersects(hull)) << name << " (" << mesh << ")";
     }
@@ -590,10 +590,11 @@ TEST(RulesInTown, TheEndPoseStandsOnOpenFloor)
 
 // Every mode and challenge keeps its Ovni where the player finds them. The game's own rules files,
 // each over its own live map (Town, then the map its Scene names loaded over it): the rectangle the Ovni spawn and fly in (the scaled play area less the edge
-// they are held off) lies inside the border wall the tank drives within, and over open floor: no
-// prop wider than a tree trunk stands under it or within a body's width of it, so the tank can
-// drive under every Ovni and no fountain or house takes the shots aimed at one. The player starts
-// inside the wall too.
+// they are held off) lies inside the border wall the tank drives within, and over floor that is
+// open but for low things: no prop wider than a tree trunk and higher than a tank stands under it
+// or within a body's width of it, so no house takes the shots aimed at an Ovni and none hides
+// behind one. The benches and pallets among them are lower than a tank. The player starts inside
+// the wall too.
 TEST(RulesInTown, EveryModesOvniFlyOverOpenFloorInsideTheWall)
 {
     const std::string dir = std::string(REPO_DATA_DIR) + "/game/Data/GamePlay/";
@@ -602,6 +603,7 @@ TEST(RulesInTown, EveryModesOvniFlyOverOpenFloorInsideTheWall)
     constexpr float kHeldOff = 4.0f;  // an Ovni flies no nearer the play area's edge
     constexpr float kBody = 1.5f;     // an Ovni's half width
     constexpr float kTank = 3.0f;     // the tank's half length
+    constexpr float kTankTop = 2.7f;  // the top of its turret
     // By the map and the rectangle's size.
     std::map<std::tuple<std::string, float, float>, std::string> checkedFloors;
     for (const std::string& level : levels) {
@@ -637,8 +639,9 @@ TEST(RulesInTown, EveryModesOvniFlyOverOpenFloorInsideTheWall)
             EXPECT_GT(closest, distance + kTank) << p << " lies at or beyond the wall, met at " << wall;
         }
 
-        // Open floor under the rectangle grown by a body: blocked points of a grid, gathered into
-        // props; a prop more than 3 units across is one an Ovni could hover over or behind.
+        // Open floor under the rectangle grown by a body: points of a grid blocked higher than a
+        // tank, gathered into props; such a prop more than 3 units across is one an Ovni could
+        // hover behind.
         const std::tuple<std::string, float, float> size(map, maxX - minX, maxZ - minZ);
         if (!checkedFloors.count(size)) {
             const int x0 = static_cast<int>(std::floor(minX - kBody)), x1 = static_cast<int>(std::ceil(maxX + kBody));
@@ -650,9 +653,12 @@ TEST(RulesInTown, EveryModesOvniFlyOverOpenFloorInsideTheWall)
                     const Ogre::Vector3 top(static_cast<float>(x0 + i), 100.0f, static_cast<float>(z0 + j));
                     float closest = 1.0e9f;
                     Ogre::Vector3 hit;
-                    bool any = raycastProjBlock(damage, top, Ogre::Vector3::NEGATIVE_UNIT_Y, closest, hit);
+                    bool any = raycastProjBlock(damage, top, Ogre::Vector3::NEGATIVE_UNIT_Y, closest, hit) &&
+                               hit.y > kTankTop;
                     closest = 1.0e9f;
-                    any = raycastMoveBlock(damage, top, Ogre::Vector3::NEGATIVE_UNIT_Y, closest, hit) || any;
+                    any = (raycastMoveBlock(damage, top, Ogre::Vector3::NEGATIVE_UNIT_Y, closest, hit) &&
+                           hit.y > kTankTop) ||
+                          any;
                     blocked[static_cast<size_t>(i * h + j)] = any ? 1 : 0;
                 }
             std::string wide;

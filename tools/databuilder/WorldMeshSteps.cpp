@@ -30,9 +30,9 @@ using V3 = Ogre::Vector3;
 
 // The border's wall, round the play area every play uses (x -80 to 80, z -55 to 55, scaled with
 // the border): 20 beyond its sides and 22 beyond its ends, room to drive round the saucers at its
-// edge and no more. The fountain, the tower and the east house reach into the wall: a gap between
-// them and it too narrow for a vehicle still took a probe at its corner, and held it there; the
-// crate stack leaves one it can turn in.
+// edge and no more. No prop reaches into it or stands along it: each stands wholly inside it or
+// wholly beyond it at every scale a play draws it at, so the fence never cuts a house in two, and
+// the props inside it leave room to turn between them and the wall.
 constexpr float kWallHalfX = 100.0f, kWallHalfZ = 77.0f, kWallCorner = 22.0f;
 
 // What stops a vehicle or a shot at a prop: a box in the prop's own axes, standing on the ground
@@ -136,6 +136,68 @@ void litWindows(MeshBuilder& m, float halfX, float halfZ, std::initializer_list<
     }
 }
 
+// The square's furniture: low enough that the play camera sees a tank over it.
+// A bench faces +z: its back is on the -z side.
+void bench(MeshBuilder& m)
+{
+    m.addBox("VT/Planks", {0, 0.8f, 0.05f}, {4, 0.18f, 0.9f});
+    m.addBox("VT/Planks", {0, 1.3f, -0.42f}, {4, 0.7f, 0.14f});
+    for (float x : {-1.6f, 1.6f})
+        m.addBox("VT/Concrete", {x, 0.4f, 0}, {0.3f, 0.8f, 1.0f});
+}
+
+void planter(MeshBuilder& m)
+{
+    m.addBox("VT/Concrete", {0, 0.5f, 0}, {3, 1, 3}, 0.25f);
+    m.addSphere("VT/Leaves", {0, 1.5f, 0}, 1.3f, 6, 10, 0.7f);
+}
+
+void lowWall(MeshBuilder& m)
+{
+    m.addBox("VT/Bricks", {0, 0.55f, 0}, {10, 1.1f, 0.8f}, 0.125f);
+    m.addBox("VT/Concrete", {0, 1.18f, 0}, {10.2f, 0.16f, 1.0f});
+}
+
+// A market stall: a counter with its goods under a plank roof on four posts; it faces +z. No
+// higher than a tank: the saucers fly over it, and a tank's shots at them clear it.
+void marketStall(MeshBuilder& m)
+{
+    m.addBox("VT/Planks", {0, 0.5f, 0.6f}, {6, 1.0f, 1.4f});
+    for (float x : {-2.9f, 2.9f})
+        for (float z : {-1.5f, 1.5f})
+            m.addBox("VT/Planks", {x, 1.2f, z}, {0.2f, 2.4f, 0.2f});
+    m.addBox("VT/Roof", {0, 2.45f, 0}, {6.6f, 0.15f, 3.6f}, 0.125f);
+    for (float x : {-2.0f, -0.7f, 0.6f, 1.9f})
+        m.addBox(x < 0 ? "VT/Leaves" : "VT/Rust", {x, 1.2f, 0.6f}, {1.0f, 0.4f, 1.0f});
+    m.addBox("VT/Planks", {0, 0.45f, -1.2f}, {5.6f, 0.9f, 0.9f});
+}
+
+// The town's streets, flat on the ground in pieces that end short of the border at both its
+// scales: the crossing inside the small border, the streets between it and the full border, and
+// the roads on beyond that. The north street ends at the house at its head.
+void street(MeshBuilder& m, float x0, float x1, float y)
+{
+    m.addQuad("VT/Asphalt", {x0, y, 8}, {x1, y, 8}, {x1, y, -8}, {x0, y, -8});
+}
+
+void streets(MeshBuilder& m, std::initializer_list<std::pair<float, float>> eastWest,
+             std::initializer_list<std::pair<float, float>> northSouth)
+{
+    for (const auto& [x0, x1] : eastWest)
+        street(m, x0, x1, 0.05f);
+    MeshBuilder along;
+    for (const auto& [z0, z1] : northSouth)
+        street(along, z0, z1, 0.06f);
+    m.append(along, Ogre::Quaternion(Ogre::Degree(90), V3::UNIT_Y), V3::ZERO);
+}
+
+// The square's paving, inside the small border.
+void paving(MeshBuilder& m)
+{
+    m.addQuad("VT/Concrete", {-45, 0.03f, 33}, {45, 0.03f, 33}, {45, 0.03f, -33}, {-45, 0.03f, -33}, {0, 22},
+              {30, 22}, {30, 0}, {0, 0});
+}
+
 // The foundry. Furnaces face +z: their glowing mouths are the front.
 void furnace(MeshBuilder& m)
 {
@@ -200,14 +262,63 @@ void barrel(MeshBuilder& m)
     m.addCylinder("VT/Hazard", {0, 1.5f, 0}, 0.95f, 0.3f, 10, false);
 }
 
-void foundryFloor(MeshBuilder& m)
+void foundryFloor(MeshBuilder& m) { m.addGrid("VT/FoundryFloor", 800, 800, 0, 16, 100); }
+
+// The rail track across the yard, east to west: two rails on sleepers, low enough to drive over,
+// in pieces that end short of the border at both its scales, from x0 to x1 and mirrored.
+void rails(MeshBuilder& m, float x0, float x1, bool mirrored)
 {
-    m.addGrid("VT/FoundryFloor", 800, 800, 0, 16, 100);
-    // A rail track across the yard, east to west: two rails on sleepers.
-    for (float z : {-1.2f, 1.2f})
-        m.addBox("VT/Metal", {0, 0.12f, z}, {300, 0.24f, 0.3f}, 0.5f);
-    for (float x = -148; x <= 148; x += 2.5f)
-        m.addBox("VT/Planks", {x, 0.05f, 0}, {0.8f, 0.1f, 3.6f});
+    for (float side : {1.0f, -1.0f}) {
+        if (side < 0 && !mirrored)
+            break;
+        const float a = x0 * side, b = x1 * side;
+        for (float z : {-1.2f, 1.2f})
+            m.addBox("VT/Metal", {(a + b) / 2, 0.12f, z}, {std::fabs(b - a), 0.24f, 0.3f}, 0.5f);
+        for (float x = x0 + 0.4f; x <= x1 - 0.4f; x += 2.5f)
+            m.addBox("VT/Planks", {x * side, 0.05f, 0}, {0.8f, 0.1f, 3.6f});
+    }
+}
+
+// The yard's clutter, low enough that the play camera sees a tank over it.
+void pallet(MeshBuilder& m)
+{
+    for (float z : {-1.0f, 0.0f, 1.0f})
+        m.addBox("VT/Planks", {0, 0.12f, z}, {2.4f, 0.24f, 0.3f});
+    m.addBox("VT/Planks", {0, 0.3f, 0}, {2.4f, 0.12f, 2.4f});
+    m.addBox("VT/Metal", {0, 0.9f, 0}, {2.0f, 1.1f, 2.0f}, 0.5f);
+}
+
+void ingotStack(MeshBuilder& m)
+{
+    for (int layer = 0; layer < 3; ++layer)
+        for (int i = 0; i < 4; ++i) {
+            const float along = -0.9f + 0.6f * float(i);
+            const float y = 0.2f + 0.4f * float(layer);
+            if (layer % 2)
+                m.addBox("VT/Rust", {along, y, 0}, {0.45f, 0.38f, 2.2f});
+            else
+                m.addBox("VT/Rust", {0, y, along}, {2.2f, 0.38f, 0.45f});
+        }
+}
+
+// A tipping cart of slag: its tub on a frame and four wheels; it runs along x.
+void cart(MeshBuilder& m)
+{
+    m.addBox("VT/Metal", {0, 0.7f, 0}, {3, 0.3f, 1.6f});
+    for (float x : {-1.0f, 1.0f})
+        for (float z : {-0.85f, 0.85f})
+            m.addBox("VT/Metal", {x, 0.35f, z}, {0.7f, 0.7f, 0.15f});
+    m.addCone("VT/Rust", {0, 0.85f, 0}, 1.0f, 1.45f, 1.1f, 12);
+    m.addDisc("VT/Molten", {0, 1.9f, 0}, 1.3f, 12, 1);
+}
+
+// A small furnace in the yard, its mouth to +z; no higher than a tank, as the yard's clutter.
+void lowFurnace(MeshBuilder& m)
+{
+    m.addBox("VT/Bricks", {0, 1.0f, 0}, {8, 2.0f, 7}, 0.125f);
+    m.addBox("VT/Molten", {0, 0.75f, 3.55f}, {3.5f, 1.1f, 0.2f});
+    m.addBox("VT/Rust", {0, 1.55f, 3.7f}, {4.5f, 0.4f, 0.5f});
+    m.addCone("VT/Rust", {0, 2.0f, -0.5f}, 3.0f, 1.2f, 0.55f, 12);
 }
 
 // Every prop the builder makes, once: its mesh, how it is built, and what blocks at it.
@@ -236,6 +347,10 @@ const std::vector<Prop>& props()
         {"town_fountain.mesh", fountain, Blocker::box({14, 5, 14})},
         // The stack leans to +x of its node: the box goes where the crates are.
         {"town_crates.mesh", crates, Blocker::box({6.6f, 6, 4}, {1.6f, 3, 0.25f})},
+        {"town_bench.mesh", bench, Blocker::box({4.2f, 1.8f, 1.2f})},
+        {"town_planter.mesh", planter, Blocker::box({3, 2.4f, 3})},
+        {"town_low_wall.mesh", lowWall, Blocker::box({10.2f, 1.3f, 1})},
+        {"town_stall.mesh", marketStall, Blocker::box({6.6f, 2.6f, 3.6f})},
         {"town_lamp.mesh", lamp, kLampPost},
         {"town_lamp_lit.mesh", litLamp, kLampPost},  // its pool of light lies flat on the street
         // Lit panes just off the house's walls, which the house's own box covers.
@@ -248,14 +363,22 @@ const std::vector<Prop>& props()
         {"foundry_hall.mesh", hall, Blocker::box({36, 18, 20})},
         {"foundry_crucible.mesh", crucible, Blocker::box({9, 6, 9})},
         {"foundry_barrel.mesh", barrel, Blocker::box({2, 2.4f, 2})},
-        // The floors: the yard's rails and sleepers are low enough to drive over.
+        {"foundry_pallet.mesh", pallet, Blocker::box({2.4f, 1.5f, 2.4f})},
+        {"foundry_ingots.mesh", ingotStack, Blocker::box({2.4f, 1.3f, 2.4f})},
+        {"foundry_cart.mesh", cart, Blocker::box({3.2f, 2.0f, 2.9f})},
+        {"foundry_furnace_low.mesh", lowFurnace, Blocker::box({8, 2.6f, 7.6f}, {0, 1.3f, 0.3f})},
+        // The floors and what lies flat on them: the yard's rails and sleepers are low enough to
+        // drive over.
         {"foundry_floor.mesh", foundryFloor, Blocker::none()},
+        {"foundry_rails_yard.mesh", [](MeshBuilder& m) { rails(m, -48, 48, false); }, Blocker::none()},
+        {"foundry_rails_mid.mesh", [](MeshBuilder& m) { rails(m, 52, 98, true); }, Blocker::none()},
+        {"foundry_rails_out.mesh", [](MeshBuilder& m) { rails(m, 102, 150, true); }, Blocker::none()},
         {"town_ground.mesh", [](MeshBuilder& m) { m.addGrid("VT/Ground", 800, 800, 0, 16, 50); }, Blocker::none()},
-        {"town_road.mesh",
-         [](MeshBuilder& m) {
-             m.addQuad("VT/Asphalt", {-150, 0.05f, 8}, {150, 0.05f, 8}, {150, 0.05f, -8}, {-150, 0.05f, -8});
-             m.addQuad("VT/Asphalt", {-8, 0.06f, 150}, {8, 0.06f, 150}, {8, 0.06f, -150}, {-8, 0.06f, -150});
-         },
+        {"town_paving.mesh", paving, Blocker::none()},
+        {"town_road_square.mesh", [](MeshBuilder& m) { streets(m, {{-48, 48}}, {{-36.5f, 36.5f}}); }, Blocker::none()},
+        {"town_road_streets.mesh",
+         [](MeshBuilder& m) { streets(m, {{-98, -52}, {52, 98}}, {{-75, -41}, {41, 75}}); }, Blocker::none()},
+        {"town_road_out.mesh", [](MeshBuilder& m) { streets(m, {{-150, -102}, {102, 150}}, {{-150, -79}}); },
          Blocker::none()},
         // The battle border: a glowing fence drawn during a play, and a tall wall the rays hit.
         // The wall faces inward only: a vehicle found beyond it is let back in, never held out.

@@ -145,6 +145,214 @@ TEST_P(PropsNearThePlay, StandBehindTheMapsBlockerWhereATankCouldTouchThem)
     EXPECT_GT(sidePoints, 0u) << "no prop's side was found at a hull's height";
 }
 
+namespace {
+
+// Across the ground, a convex outline and how far a point lies beyond it (less than 0 inside).
+class Outline {
+public:
+    // The hull of the points' places across the ground.
+    explicit Outline(const std::vector<Vector3>& points)
+    {
+        std::vector<Ogre::Vector2> p;
+        for (const Vector3& v : points)
+            p.emplace_back(v.x, v.z);
+        std::sort(p.begin(), p.end(), [](const auto& a, const auto& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+        const auto turn = [](const Ogre::Vector2& o, const Ogre::Vector2& a, const Ogre::Vector2& b) {
+            return (a - o).crossProduct(b - o);
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            const size_t base = hull_.size();
+            for (const Ogre::Vector2& q : p) {
+                while (hull_.size() >= base + 2 && turn(hull_[hull_.size() - 2], hull_.back(), q) <= 0.0f)
+                    hull_.pop_back();
+                hull_.push_back(q);
+            }
+            hull_.pop_back();
+            std::reverse(p.begin(), p.end());
+        }
+    }
+    float beyond(float x, float z) const
+    {
+        const Ogre::Vector2 q(x, z);
+        bool inside = hull_.size() >= 3;
+        float nearest = 1e9f;
+        for (size_t i = 0; i < hull_.size(); ++i) {
+            const Ogre::Vector2 a = hull_[i], b = hull_[(i + 1) % hull_.size()];
+            const Ogre::Vector2 ab = b - a;
+            inside = inside && ab.crossProduct(q - a) > 0.0f;  // counter-clockwise: inside is to the left
+            const float t = std::clamp((q - a).dotProduct(ab) / ab.squaredLength(), 0.0f, 1.0f);
+            nearest = std::min(nearest, (a + ab * t).distance(q));
+        }
+        return inside ? -nearest : nearest;
+    }
+    // The least of beyond() over the triangle abc, whose corners all lie beyond the outline (0
+    // where it reaches the outline or over it) and the point where it is taken.
+    float nearestOf(const Ogre::Vector2 (&t)[3], Ogre::Vector2& at) const
+    {
+        const auto side = [](const Ogre::Vector2& a, const Ogre::Vector2& b, const Ogre::Vector2& p) {
+            return (b - a).crossProduct(p - a);
+        };
+        for (const Ogre::Vector2& h : hull_) {
+            const float s0 = side(t[0], t[1], h), s1 = side(t[1], t[2], h), s2 = side(t[2], t[0], h);
+            if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) {
+                at = h;
+                return 0.0f;  // the outline reaches into the triangle
+            }
+        }
+        const auto toSegment = [](const Ogre::Vector2& p, const Ogre::Vector2& a, const Ogre::Vector2& b) {
+            const Ogre::Vector2 ab = b - a;
+            const float t = std::clamp((p - a).dotProduct(ab) / std::max(ab.squaredLength(), 1e-12f), 0.0f, 1.0f);
+            return a + ab * t;
+        };
+        float nearest = 1e9f;
+        for (int e = 0; e < 3; ++e) {
+            const Ogre::Vector2 a = t[e], b = t[(e + 1) % 3];
+            for (size_t i = 0; i < hull_.size(); ++i) {
+                const Ogre::Vector2 c = hull_[i], d = hull_[(i + 1) % hull_.size()];
+                const float ac = side(a, b, c), ad = side(a, b, d), ca = side(c, d, a), cb = side(c, d, b);
+                if (((ac > 0) != (ad > 0)) && ((ca > 0) != (cb > 0))) {
+                    at = a + (b - a) * (ca / (ca - cb));
+                    return 0.0f;  // the side crosses the outline
+                }
+                const std::pair<Ogre::Vector2, Ogre::Vector2> pairs[4] = {
+                    {a, toSegment(a, c, d)}, {b, toSegment(b, c, d)}, {toSegment(c, a, b), c}, {toSegment(d, a, b), d}};
+                for (const auto& [p, q] : pairs)
+                    if (p.distance(q) < nearest) {
+                        nearest = p.distance(q);
+                        at = p;
+                    }
+            }
+        }
+        return nearest;
+    }
+    bool empty() const { return hull_.size() < 3; }
+    // The outline's bounds: x0, z0, x1, z1.
+    Ogre::Vector4 bounds() const
+    {
+        Ogre::Vector4 b(1e9f, 1e9f, -1e9f, -1e9f);
+        for (const Ogre::Vector2& h : hull_)
+            b = Ogre::Vector4(std::min(b.x, h.x), std::min(b.y, h.y), std::max(b.z, h.x), std::max(b.w, h.y));
+        return b;
+    }
+
+private:
+    std::vector<Ogre::Vector2> hull_;
+};
+
+// Whether the triangles, seen from above, cover the middle and the corners of the area (x0, z0,
+// x1, z1) and beyond: the ground the whole arena stands on, not a street that crosses it.
+bool coversTheArea(const std::vector<Vector3>& v, const std::vector<uint32_t>& t, const Ogre::Vector4& area)
+{
+    const Ogre::Vector2 middle((area.x + area.z) / 2, (area.y + area.w) / 2);
+    for (const Ogre::Vector2 corner : {middle, Ogre::Vector2(area.x, area.y), Ogre::Vector2(area.x, area.w),
+                                       Ogre::Vector2(area.z, area.y), Ogre::Vector2(area.z, area.w)}) {
+        const Ogre::Vector2 p = middle + (corner - middle) * 1.05f;
+        bool covered = false;
+        for (size_t i = 0; i + 2 < t.size() && !covered; i += 3) {
+            float s[3];
+            for (int k = 0; k < 3; ++k) {
+                const Vector3& a = v[t[i + k]];
+                const Vector3& b = v[t[i + (k + 1) % 3]];
+                s[k] = Ogre::Vector2(b.x - a.x, b.z - a.z).crossProduct(Ogre::Vector2(p.x - a.x, p.y - a.z));
+            }
+            covered = (s[0] >= 0 && s[1] >= 0 && s[2] >= 0) || (s[0] <= 0 && s[1] <= 0 && s[2] <= 0);
+        }
+        if (!covered)
+            return false;
+    }
+    return true;
+}
+
+// How near a prop may come to the fence on either side: a wall at a hand's width from the glowing
+// fence reads as cut by it.
+constexpr float kFenceClearance = 1.0f;
+
+}  // namespace
+
+// The fence is where the play ends: a prop it runs through or along reads as cut in two, and half
+// of it is play area the tank cannot reach. Every mesh a map shows, flat roads and rails too,
+// stands wholly inside the fence or wholly beyond it, clear of it. The ground the whole arena
+// stands on (flat, reaching past the fence on every side) is the one thing under it.
+TEST_P(PropsNearThePlay, StandWhollyInsideTheFenceOrBeyondIt)
+{
+    const MapPlay& play = GetParam();
+    const SceneContext& context = headless.context;
+    ASSERT_TRUE(context.borderEntity && context.borderNode) << play.map << " has no fence";
+    std::vector<Vector3> fenceVertices;
+    std::vector<uint32_t> fenceTriangles;
+    MeshRayCache::extract(*context.borderEntity->getMesh(), context.borderNode->_getDerivedPosition(),
+                          context.borderNode->_getDerivedOrientation(), context.borderNode->_getDerivedScale(),
+                          fenceVertices, fenceTriangles);
+    const Outline fence(fenceVertices);
+    ASSERT_FALSE(fence.empty());
+    const Ogre::Vector4 area = fence.bounds();
+    EXPECT_NEAR(area.z - area.x, 200.0f * play.borderScale, 1.0f) << "the fence is not scaled as the play scales it";
+
+    std::string faults;
+    int props = 0;
+    const auto check = [&](const std::string& prop, const Ogre::Mesh& mesh, const Vector3& position,
+                           const Ogre::Quaternion& orientation, const Vector3& scale) {
+        std::vector<Vector3> v;
+        std::vector<uint32_t> t;
+        MeshRayCache::extract(mesh, position, orientation, scale, v, t);
+        if (v.empty())
+            return;
+        ++props;
+        Ogre::AxisAlignedBox box;
+        for (const Vector3& p : v)
+            box.merge(p);
+        if (box.getSize().y < 0.01f && coversTheArea(v, t, area))
+            return;  // the ground
+        // The fence's distance is convex: a triangle's farthest point is a corner, and so is its
+        // nearest unless every corner lies beyond the fence.
+        float nearest = 1e9f, farthest = -1e9f;
+        Vector3 in, out;
+        for (size_t i = 0; i + 2 < t.size(); i += 3) {
+            Ogre::Vector2 corner[3];
+            bool beyond = true;
+            for (int k = 0; k < 3; ++k) {
+                const Vector3& p = v[t[i + k]];
+                corner[k] = Ogre::Vector2(p.x, p.z);
+                const float d = fence.beyond(p.x, p.z);
+                beyond = beyond && d > 0.0f;
+                if (d < nearest) {
+                    nearest = d;
+                    in = p;
+                }
+                if (d > farthest) {
+                    farthest = d;
+                    out = p;
+                }
+            }
+            Ogre::Vector2 at;
+            const float d = beyond ? fence.nearestOf(corner, at) : 1e9f;
+            if (d < nearest) {
+                nearest = d;
+                in = Vector3(at.x, v[t[i]].y, at.y);
+            }
+        }
+        if (farthest > -kFenceClearance && nearest < kFenceClearance) {
+            std::ostringstream s;
+            s << prop << " (" << mesh.getName() << ") at " << position << " reaches from " << in << " ("
+              << nearest << " from the fence) to " << out << " (" << farthest << ")\n";
+            faults += s.str();
+        }
+    };
+    for (const SceneNodeRecord& r : headless.creator->nodeRecords())
+        for (const SceneMeshSlot& slot : r.meshes)
+            if (r.used && slot.entity)
+                check("node " + r.name, *slot.entity->getMesh(), r.node->_getDerivedPosition(),
+                      r.node->_getDerivedOrientation(), r.node->_getDerivedScale());
+    for (const StaticGeometryRecord& s : headless.creator->staticRecords())
+        if (s.templateEntity)
+            for (size_t i = 0; i < s.instances.size(); ++i)
+                check("static geometry " + s.meshName + ", instance " + std::to_string(i + 1),
+                      *s.templateEntity->getMesh(), s.instances[i].position, s.instances[i].orientation,
+                      s.instances[i].scale);
+    EXPECT_GT(props, 1) << play.map << " shows no prop";
+    EXPECT_EQ(faults, "") << play.map << " at border scale " << play.borderScale;
+}
+
 INSTANTIATE_TEST_SUITE_P(AtEachScale, PropsNearThePlay,
                          ::testing::ValuesIn(testsupport::mapPlays(testsupport::gameTreeDir())),
                          [](const ::testing::TestParamInfo<MapPlay>& info) {
@@ -296,31 +504,27 @@ std::set<std::array<long, 9>> trianglesOf(const std::string& meshName)
 
 }  // namespace
 
-// TownNight is Town at night: a designer edits both map files, and a change to the day town's
-// layout must reach the night town too. Every node of Town (by name) stands in TownNight with the
-// same place, turn, scale and meshes, every static instance of Town stands there with its mesh (or
-// the mesh's night form), and TownNight's collision holds all of Town's. TownNight may add nodes,
-// meshes, reactors and static instances of its own.
-TEST(TownNight, StandsOnTownsLayout)
+namespace {
+
+void expectStandsOn(const std::string& dayName, const std::string& nightName)
 {
-    testsupport::ScopedWorkDir cwd{testsupport::gameTreeDir() + "/Bin/Game"};
     MapData day, night;
-    ASSERT_TRUE(readMap("Town", day));
-    ASSERT_TRUE(readMap("TownNight", night));
+    ASSERT_TRUE(readMap(dayName, day));
+    ASSERT_TRUE(readMap(nightName, night));
     ASSERT_FALSE(day.nodes.empty());
 
     std::map<std::string, const MapData::Node*> nightNodes;
     for (const MapData::Node& n : night.nodes)
-        EXPECT_TRUE(nightNodes.emplace(n.name, &n).second) << "TownNight has two nodes " << n.name;
+        EXPECT_TRUE(nightNodes.emplace(n.name, &n).second) << nightName << " has two nodes " << n.name;
     for (const MapData::Node& d : day.nodes) {
         const auto found = nightNodes.find(d.name);
         if (found == nightNodes.end()) {
-            ADD_FAILURE() << "Town's node " << d.name << " is missing from TownNight";
+            ADD_FAILURE() << dayName << "'s node " << d.name << " is missing from " << nightName;
             continue;
         }
         const MapData::Node& n = *found->second;
         const auto same = [&](const char* field, const auto& inDay, const auto& inNight) {
-            EXPECT_EQ(inNight, inDay) << "TownNight's node " << d.name << " differs from Town's in " << field;
+            EXPECT_EQ(inNight, inDay) << nightName << "'s node " << d.name << " differs from " << dayName << "'s in " << field;
         };
         same("sn_Pos", d.position, n.position);
         same("sn_Yaw", d.yaw, n.yaw);
@@ -334,7 +538,7 @@ TEST(TownNight, StandsOnTownsLayout)
             const auto nm = std::find_if(n.meshes.begin(), n.meshes.end(),
                                          [&](const MapData::Mesh& m) { return m.entityName == dm.entityName; });
             if (nm == n.meshes.end()) {
-                ADD_FAILURE() << "TownNight's node " << d.name << " lacks Town's mesh " << dm.entityName;
+                ADD_FAILURE() << nightName << "'s node " << d.name << " lacks the mesh " << dm.entityName;
                 continue;
             }
             const std::string mesh = std::string("mesh ") + dm.entityName + ": ";
@@ -348,7 +552,7 @@ TEST(TownNight, StandsOnTownsLayout)
         }
         for (const std::string& reactor : d.reactors)
             EXPECT_NE(std::find(n.reactors.begin(), n.reactors.end(), reactor), n.reactors.end())
-                << "TownNight's node " << d.name << " lacks Town's reactor " << reactor;
+                << nightName << "'s node " << d.name << " lacks the reactor " << reactor;
     }
 
     // Static instances have no names: each is found by its mesh and place.
@@ -362,31 +566,27 @@ TEST(TownNight, StandsOnTownsLayout)
                     for (const StaticInstance& ni : ns.instances)
                         if (ni.position == di.position)
                             match = &ni;
-            const std::string which = "Town's static geometry " + ds.name + ", instance " + std::to_string(i + 1) +
+            const std::string which = dayName + "'s static geometry " + ds.name + ", instance " + std::to_string(i + 1) +
                                       " (" + ds.meshName + ")";
             if (!match) {
                 ADD_FAILURE() << which << ": no instance of its mesh stands at stMesh_pos " << di.position
-                              << " in TownNight";
+                              << " in " << nightName;
                 continue;
             }
-            EXPECT_EQ(match->orientation, di.orientation) << which << ": TownNight's stMesh_yaw differs";
-            EXPECT_EQ(match->scale, di.scale) << which << ": TownNight's stMesh_scale differs";
+            EXPECT_EQ(match->orientation, di.orientation) << which << ": " << nightName << "'s stMesh_yaw differs";
+            EXPECT_EQ(match->scale, di.scale) << which << ": " << nightName << "'s stMesh_scale differs";
         }
     }
 
-    // The collision: what blocks and carries a tank in Town does so in TownNight too.
-    testsupport::HeadlessOgre engine;
-    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(testsupport::gameTreeDir() + "/Data/Meshes",
-                                                                  "FileSystem", "NightTown");
-    Ogre::ResourceGroupManager::getSingleton().initialiseResourceGroup("NightTown");
+    // The collision: what blocks and carries a tank under does so over too.
     static const char* const kKeys[7] = {"MovBlockMesh",  "ProjBlockMesh", "MovFloor1Mesh", "MovFloor2Mesh",
                                          "MovFloor3Mesh", "MovFloor4Mesh", "ProjFloorMesh"};
     for (int slot = 0; slot < 7; ++slot) {
         const std::string& d = day.collisionMeshes[slot];
         const std::string& n = night.collisionMeshes[slot];
         if (d.empty() || n.empty()) {
-            EXPECT_EQ(n.empty(), d.empty()) << "[Colisions] " << kKeys[slot] << ": Town's '" << d
-                                            << "', TownNight's '" << n << "'";
+            EXPECT_EQ(n.empty(), d.empty()) << "[Colisions] " << kKeys[slot] << ": " << dayName << "'s '" << d << "', "
+                                            << nightName << "'s '" << n << "'";
             continue;
         }
         const auto dayTriangles = trianglesOf(d);
@@ -395,10 +595,30 @@ TEST(TownNight, StandsOnTownsLayout)
         const auto inNight = [&](const auto& t) { return nightTriangles.count(t) > 0; };
         const auto kept = static_cast<size_t>(std::count_if(dayTriangles.begin(), dayTriangles.end(), inNight));
         EXPECT_EQ(kept, dayTriangles.size())
-            << "[Colisions] " << kKeys[slot] << ": TownNight's " << n << " lacks triangles of Town's " << d;
+            << "[Colisions] " << kKeys[slot] << ": " << nightName << "'s " << n << " lacks triangles of " << d;
     }
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(night.floorReactors[i], day.floorReactors[i]) << "[Colisions] FloorReac" << i + 1;
 }
 
+}  // namespace
+
+// TownNight is Town at night, and TownNightRally is TownNight with the rally's lights: a designer
+// edits the map files apart, and a change to the day town's layout must reach the others too.
+// Every node of the map under (by name) stands in the one over it with the same place, turn, scale
+// and meshes, every static instance stands there with its mesh (or the mesh's night form), and the
+// collision over holds all of the collision under. A map may add nodes, meshes, reactors and
+// static instances of its own.
+TEST(TownNight, StandsOnTownsLayoutAndTheRallysTownOnTownNights)
+{
+    testsupport::ScopedWorkDir cwd{testsupport::gameTreeDir() + "/Bin/Game"};
+    testsupport::HeadlessOgre engine;
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(testsupport::gameTreeDir() + "/Data/Meshes",
+                                                                  "FileSystem", "NightTown");
+    Ogre::ResourceGroupManager::getSingleton().initialiseResourceGroup("NightTown");
+    for (const auto& [under, over] : {std::pair<const char*, const char*>{"Town", "TownNight"}, {"TownNight", "TownNightRally"}}) {
+        SCOPED_TRACE(std::string(over) + " on " + under);
+        expectStandsOn(under, over);
+    }
+}
 }  // namespace prop_blockers

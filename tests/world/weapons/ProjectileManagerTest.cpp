@@ -200,8 +200,8 @@ TEST_F(ProjectileManagerTest, EveryShotsFirstLookCoversTheBarrelAndItsFirstTrave
     };
     const float barrel = 2.4f;
     const Ogre::Vector3 open(0, 60, 0);
-    // HouseNorth's blocker face is at z = -77; the root 1.2 short of it, the muzzle beyond.
-    const Ogre::Vector3 byWall(0, 5, -77.0f + 1.2f);
+    // HouseNorth's blocker face is at z = -80; the root 1.2 short of it, the muzzle beyond.
+    const Ogre::Vector3 byWall(0, 5, -80.0f + 1.2f);
     uint32_t id = 60;
     for (float dt : {1.0f / 60.0f, 1.0f / 15.0f}) {
         const float travel = 60.0f * dt;  // speed 1

@@ -132,7 +132,7 @@ TEST_F(BulletTest, HitTableDamagesAsTheWarheadAndTheBodySay)
     uint32_t id = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Ogre::Vector3 from = c.path == AtBlocker  ? Ogre::Vector3(-75.5f, 5, -70)
+        const Ogre::Vector3 from = c.path == AtBlocker  ? Ogre::Vector3(-75.5f, 5, -89)
                                    : c.path == AtBorder ? Ogre::Vector3(97.5f, 5, 0)
                                                       : Ogre::Vector3(20, 3, 20);
         const Ogre::Quaternion facing = towardPlusX();
@@ -178,7 +178,7 @@ TEST_F(BulletTest, ABodyInFrontOfAWallOrTheBorderTakesTheShot)
         bool border;
         float ahead;  // of the wall or the border, inside the reach its look covers
     };
-    // HouseNorthWest's blocker face is at x = -72, z -78 to -62 (looked for up to (dt x 60 + 1) x speed,
+    // HouseNorthWest's blocker face is at x = -72, z -97 to -81 (looked for up to (dt x 60 + 1) x speed,
     // beyond the tick's flight); the border's wall crosses the x axis at 100 (looked for up to the
     // tick's flight).
     const Case cases[] = {
@@ -194,7 +194,7 @@ TEST_F(BulletTest, ABodyInFrontOfAWallOrTheBorderTakesTheShot)
             const Ogre::Quaternion facing = towardPlusX();
             const Ogre::Vector3 ahead = facing * Ogre::Vector3::NEGATIVE_UNIT_Z;
             const Ogre::Vector3 from =
-                c.border ? Ogre::Vector3(100.0f - c.ahead, 3, 0) : Ogre::Vector3(-72.0f - c.ahead, 5, -70);
+                c.border ? Ogre::Vector3(100.0f - c.ahead, 3, 0) : Ogre::Vector3(-72.0f - c.ahead, 5, -89);
             // The body's near face 1.5 ahead.
             Body* body = withBody ? &addBody(from + ahead * 2.5f, 2, ++id) : nullptr;
             auto b = fire(from, facing, c.speed - 1.0f);

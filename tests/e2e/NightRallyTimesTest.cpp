@@ -17,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-namespace rooftop_rally_times {
+namespace night_rally_times {
 
 using testsupport::GameHarness;
 using testsupport::SightPlayer;
@@ -59,14 +59,14 @@ Drive drive(GameHarness& game, GS_PlayOnly* play, uint32_t seed, float limit)
 
 }  // namespace
 
-TEST(RooftopRallyTimes, ACarefulDirectRunTakesGoldThatABeginnersUsualRunMisses)
+TEST(NightRallyTimes, ACarefulDirectRunTakesGoldThatABeginnersUsualRunMisses)
 {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
     GameHarness game(testsupport::sightPlayWindow(kDt));
     ASSERT_TRUE(game.enterMainMenu());
     CampaignData* campaign = testsupport::openWholeCampaign(game);
     ASSERT_NE(campaign, nullptr);
-    ASSERT_EQ(campaign->getChallengeName(kTier, kRally), "Ch3_RooftopRally");
+    ASSERT_EQ(campaign->getChallengeName(kTier, kRally), "Ch3_NightRally");
     const ChallengeDef& rally = *campaign->getChallenge(kTier, kRally);
     std::ostringstream report;
 
@@ -98,4 +98,4 @@ TEST(RooftopRallyTimes, ACarefulDirectRunTakesGoldThatABeginnersUsualRunMisses)
     ::testing::Test::RecordProperty("rally", report.str());
 }
 
-}  // namespace rooftop_rally_times
+}  // namespace night_rally_times
