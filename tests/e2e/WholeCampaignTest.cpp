@@ -1,7 +1,9 @@
 // The whole challenge campaign as a player plays it from a new profile, by keys and the mouse only:
 // each challenge in the order the challenge list offers it, played by the sight player with a
 // beginner's hands (a few decisions a second, on what it saw a moment before, the pointer anywhere
-// on the target) and retried with Retry until it wins a medal, five tries at most.
+// on the target) and retried with Retry until it wins a medal, five tries at most. Every play
+// runs on one fixed game seed, and each try's hands on their own seed, so each run plays the same
+// campaign.
 // After a medal the player moves on: with Continue when it has nothing to buy and already drives
 // its best weapon, else through the challenge list, where it shops in the garage (the dearest
 // affordable weapon better than its own, then upgrades, lowest level first) and chooses its best
@@ -18,6 +20,7 @@
 #include "core/GameSession.h"
 #include "play/GS_PlayOnly.h"
 #include "play/Priget_EndPlayMenu.h"
+#include "support/BeginnerTry.h"
 #include "support/CampaignWalker.h"
 #include "support/GameHarness.h"
 #include "support/SightPlayer.h"
@@ -38,28 +41,20 @@ namespace whole_campaign {
 
 using testsupport::CampaignWalker;
 using testsupport::GameHarness;
-using testsupport::SightPlayer;
 
 namespace {
 
 constexpr int kMaxTries = 5;
-// The tier-one newcomer's approach distances: 10 units to a target, 25 to the middle.
-constexpr float kTargetNear = 10.0f, kHomeNear = 25.0f;
-// Longer than any challenge's clock.
-constexpr float kLongestPlay = 600.0f;
+// The game's seed for every play of the campaign (VANTOREL_SEED): each run plays the same games.
+// Not a beginner's luckiest: it was chosen for a result near the middle of Colour Furnace's over
+// ten seeds at both rates, and `beginner_tries_bench --game-seed 8 --challenge T-C` shows its
+// medals in each challenge over ten hands.
+constexpr uint32_t kGameSeed = 8;
 // The plays run in the sight player's small window, cheap to draw; for the challenge list and the
 // garage, which a window that small cuts off, the player makes it the game's own 800 x 600.
 constexpr unsigned kMenuWidth = 800, kMenuHeight = 600;
 
-struct Try {
-    bool ended = false;  // the end panel came
-    bool cleared = false;
-    std::string medal;   // "gold", "silver", "bronze" or ""
-    float result = 0.0f;  // the booked result: a score, or a time in seconds
-    bool resultIsTime = false;
-    float seconds = 0.0f;  // game time played
-    uint32_t kudos = 0;    // kudos the try added
-};
+using Try = testsupport::BeginnerTry;
 
 struct ChallengeLog {
     uint32_t tier = 0, challenge = 0;
@@ -76,50 +71,6 @@ struct ChallengeLog {
         return "none";
     }
 };
-
-// The way a race's briefing sends the player, as the player reads it on the window: Night
-// Rally's ring "in the east", the lights leading up and to the right. False for any other level.
-bool briefedWay(const std::string& level, Ogre::Vector2& way)
-{
-    if (level != "Ch3_NightRally")
-        return false;
-    way = Ogre::Vector2(1.0f, -1.0f);
-    return true;
-}
-
-// One try from the Playing phase to the end panel shown and faded in, played with a beginner's hands
-// seeded by `seed`.
-Try playOnce(GameHarness& game, GS_PlayOnly* play, float frameTime, uint32_t seed, const std::string& shotName)
-{
-    Try t;
-    CampaignData* campaign = game.session()->campaign;
-    const uint32_t tier = game.session()->selectedTier, index = game.session()->selectedChallenge;
-    const ChallengeDef before = *campaign->getChallenge(tier, index);
-    const uint32_t kudos = campaign->pointsEarned;
-    SightPlayer player(game, play, frameTime, kTargetNear, kHomeNear);
-    testsupport::BeginnerHands hands;
-    hands.seed = seed;
-    player.useBeginnerHands(hands);
-    Ogre::Vector2 way;
-    if (briefedWay(game.session()->getLevelName(), way))
-        player.raceToward(way);
-    while (play->playData->playPhase == PLAYPHASE_PLAYING && t.seconds < kLongestPlay) {
-        player.decide();
-        if (!game.frame())
-            break;
-        t.seconds += frameTime;
-    }
-    player.letGo();
-    t.cleared = play->playData->playPhase == PLAYPHASE_CLEARED;
-    t.ended = game.runUntil([&] { return play->endStage == 3; }, static_cast<int>(30.0f / frameTime)) &&
-              game.runUntil([&] { return play->endMenu->fadeTime == 0.0f; }, static_cast<int>(3.0f / frameTime));
-    testsupport::keepShot(game.screenshot(), shotName);
-    t.result = play->playData->resultValue;
-    t.resultIsTime = play->playData->valueIsTime;
-    t.medal = testsupport::medalWon(before, *campaign->getChallenge(tier, index));
-    t.kudos = campaign->pointsEarned - kudos;
-    return t;
-}
 
 std::string describe(const std::deque<ChallengeLog>& log)
 {
@@ -224,8 +175,9 @@ private:
                                      std::to_string(c.tries.size() + 1);
             // Each try its own hands, the same from run to run.
             const uint32_t seed = (tier + 1) * 1000 + (index + 1) * 10 + static_cast<uint32_t>(c.tries.size()) + 1;
-            c.tries.push_back(playOnce(game_, play, dt_, seed, shot));
+            c.tries.push_back(testsupport::playBeginnerTry(game_, play, dt_, seed));
             const Try& t = c.tries.back();
+            testsupport::keepShot(game_.screenshot(), shot);
             std::cout << name_ << " " << tier + 1 << "-" << index + 1 << " try " << c.tries.size() << ": "
                       << (t.medal.empty() ? (t.cleared ? "cleared" : "lost") : t.medal) << " " << t.result << " ("
                       << static_cast<int>(t.seconds) << " s of play)" << std::endl;
@@ -361,6 +313,7 @@ void playTheWholeCampaign(float frameTime, const std::string& name)
 {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
     const auto started = std::chrono::steady_clock::now();
+    const testsupport::GameSeed seed(kGameSeed);
     GameHarness game(testsupport::sightPlayWindow(frameTime));
     CampaignRun run = CampaignPlayer(game, frameTime, name).run();
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -373,7 +326,7 @@ void playTheWholeCampaign(float frameTime, const std::string& name)
             story << (i ? "," : "") << s.entries[i];
         story << (s.seen ? ")" : ", never shown)");
     }
-    std::cout << name << ": " << took << " s\n" << tries << "story:" << story.str() << "\n";
+    std::cout << name << ": " << took << " s, game seed " << kGameSeed << "\n" << tries << "story:" << story.str() << "\n";
     ::testing::Test::RecordProperty("tries", tries);
     ::testing::Test::RecordProperty("seconds", std::to_string(static_cast<int>(took)));
 
