@@ -65,6 +65,11 @@ bool Sound::isPlaying() const
     return state == AL_PLAYING || (stream_ && !streamEnded_);
 }
 
+double Sound::lengthSeconds() const
+{
+    return buffer_ && !stream_ ? buffer_->seconds / std::max(pitch_, 0.01f) : 0.0;
+}
+
 bool Sound::isPaused() const { return state_ == State::Paused; }
 
 bool Sound::isStopped() const { return !isPlaying() && !isPaused(); }

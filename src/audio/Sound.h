@@ -61,6 +61,9 @@ public:
     bool isSounding() const;
     // False when there is nothing to play (no device, or the file could not be read).
     bool hasData() const;
+    // Seconds one play of a loaded sound lasts at its pitch; 0 for a sound without data, a
+    // streamed or a fed one. Unlike isPlaying, it does not depend on how far the device got.
+    double lengthSeconds() const;
 
     // Ogre::MovableObject: a sound has nothing to draw and no extent.
     const Ogre::String& getMovableType() const override;

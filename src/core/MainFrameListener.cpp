@@ -5,12 +5,12 @@
 #include "core/ControllerSmoothCaption.h"
 #include "core/FrameInput.h"
 #include "core/GameCore.h"
+#include "core/GuiPlatform.h"
 #include "core/SharedBlock.h"
 #include "core/ZV_GameState.h"
 #include "platform/Platform.h"
 
 #include <MyGUI.h>
-#include <MyGUI_OgrePlatform.h>
 #include <OIS/OIS.h>
 #include <Ogre.h>
 #include <Overlay/OgreOverlay.h>
@@ -76,7 +76,7 @@ MainFrameListener::~MainFrameListener()
 
 void MainFrameListener::initialiseGui()
 {
-    mPlatform = new MyGUI::OgrePlatform();
+    mPlatform = new GuiPlatform();
     // MyGUI.log keeps the GUI's lines; the terminal stays for the game's own.
     MyGUI::LogManager::getInstance().setSTDOutputEnabled(false);
     mPlatform->initialise(mWindow, mSceneMgr, Ogre::RGN_DEFAULT, "MyGUI.log");
@@ -118,6 +118,9 @@ bool MainFrameListener::frameStarted(const Ogre::FrameEvent& evt)
         if (mGameCore->currentState()->quitRequested)
             break;
     }
+    // The GUI's animations run on the frame's time, as the game does, drawn or not.
+    if (mGui)
+        GuiPlatform::advance(dt);
     mQuit = mGameCore->currentState()->quitRequested ? 1 : 0;
     return true;
 }

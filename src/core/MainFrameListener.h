@@ -11,7 +11,6 @@ class Timer;
 }
 namespace MyGUI {
 class Gui;
-class OgrePlatform;
 }
 namespace audio {
 class SoundManager;
@@ -20,6 +19,7 @@ struct GameSettings;
 struct SharedBlock;
 class ConfigManager;
 class GameCore;
+class GuiPlatform;
 
 // The game's frame time for a timer reading: a zero reading counts as one microsecond, and a
 // frame is never longer than 0.25 s.
@@ -55,7 +55,7 @@ private:
     GameSettings* mSettings = nullptr;
     GameCore* mGameCore = nullptr;
     MyGUI::Gui* mGui = nullptr;
-    MyGUI::OgrePlatform* mPlatform = nullptr;
+    GuiPlatform* mPlatform = nullptr;
     Ogre::Timer* mFrameTimer = nullptr;
     ConfigManager* mConfigManager = nullptr;
     SharedBlock* mSharedBlock = nullptr;

@@ -4,8 +4,14 @@
 // Multiply-with-carry generator (four lags and a carry); reproducible for a given seed.
 class RandomGenerator {
 public:
+    RandomGenerator() = default;
+    RandomGenerator(const RandomGenerator&) = default;
+    RandomGenerator& operator=(const RandomGenerator&) = default;
+    virtual ~RandomGenerator() = default;
+
     void seed(uint32_t seed);
-    uint32_t nextU32();
+    // Every draw comes through here, so that a generator of preset draws can stand in.
+    virtual uint32_t nextU32();
     // In [0, 1).
     double nextUnit();
     // In [0, 999999999].

@@ -1,6 +1,7 @@
 #include "play/GS_PlayOnly.h"
 
 #include "audio/Sound.h"
+#include "core/EngineRandom.h"
 #include "core/FadeOverlay.h"
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
@@ -230,6 +231,7 @@ GS_PlayOnly::~GS_PlayOnly()
     difficulty = nullptr;
     random = nullptr;
     world.reset();
+    engineRandom.reset();
 }
 
 void GS_PlayOnly::destroyCamera(Ogre::Camera*& cam, Ogre::SceneNode*& node, Ogre::SceneNode*& base)
@@ -503,6 +505,9 @@ void GS_PlayOnly::startPlay()
     if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
         log->logMessage("Play seed " + std::to_string(seed));
     world = std::make_unique<PlayWorld>(borrowed, seed);
+    // A seed of their own, apart from the play's: the particles draw as many values as the
+    // frames ask, and none of them may shift what the play draws.
+    engineRandom = std::make_unique<EngineRandom>(seed ^ 0x9E3779B9u);
     difficulty = &world->difficulty();
     random = &world->random();
     fxLibrary = &world->fxLibrary();

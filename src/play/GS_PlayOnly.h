@@ -38,6 +38,7 @@ class AIManager;
 class ConfigManager;
 class DamageRegistry;
 class DificultyData;
+class EngineRandom;
 class FadeOverlay;
 class FxParamsLibrary;
 class FxPool;
@@ -157,6 +158,8 @@ public:
     // Owned. The world's libraries, registries and managers belong to `world`; their fields
     // below only point into it.
     std::unique_ptr<PlayWorld> world;
+    // The particles' random values while the play lives, seeded from the play's seed.
+    std::unique_ptr<EngineRandom> engineRandom;
     GameRulesManager* rules = nullptr;
     RecordListManager* recordList = nullptr;
     DamageRegistry* damageRegistry = nullptr;

@@ -37,7 +37,10 @@ TEST(ShotSound, BombImpactSoundReachesTheWaveWriter)
     runSounds(world->sounds, 0.8);
     EXPECT_TRUE(bomb->update(1.0f / 60.0f, hit, type));  // still sounding
     runSounds(world->sounds, 0.8);
-    EXPECT_FALSE(bomb->update(1.0f / 60.0f, hit, type));  // heard out
+    // Heard out on the play's clock: the sound's length in ticks from the blast.
+    const int left = shottest::World::ticksLeftToHear(*bomb, 1.0f / 60.0f);
+    EXPECT_GT(left, 1);
+    EXPECT_EQ(world->runUntilDone(*bomb, 1.0f / 60.0f, 1000), left);
 
     // Closing the device completes the file.
     bomb.reset();

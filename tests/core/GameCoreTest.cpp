@@ -18,7 +18,9 @@
 #include <Ogre.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <typeinfo>
 
 namespace game_core {
@@ -79,6 +81,42 @@ TEST(GameCoreUpdate, ProfilePlayTimeGrowsByTheCappedFrameTimeInTheMenus)
     EXPECT_EQ(game.runFrames(4), 4);
     ASSERT_NE(game.stateAs<GS_Menu>(), nullptr);
     EXPECT_FLOAT_EQ(session->profile->playTime - start, 1.0f);
+}
+
+// The GUI's moves and fades run on the frames' time, not on the time the frames took: a move of
+// one second is half done after half a second of frames, drawn ones slowed down or undrawn ones.
+TEST(GameCoreUpdate, TheGuisAnimationsRunOnTheFramesTimeDrawnOrNot)
+{
+    HarnessOptions options;
+    options.frameTime = 0.05f;
+    GameHarness game(options);
+    game.runFrames(2);
+    struct Case {
+        const char* what;
+        int drawEvery;
+        int wallMilliseconds;  // each frame lasts at least this long
+    };
+    for (const Case c : {Case{"drawn, slowly", 1, 120}, Case{"undrawn", 1000, 0}}) {
+        SCOPED_TRACE(c.what);
+        game.setDrawEvery(c.drawEvery);
+        MyGUI::Widget* box =
+            game.gui()->createWidget<MyGUI::Widget>("WhiteSkin", 0, 0, 10, 10, MyGUI::Align::Default, "Backgound2");
+        auto* move = MyGUI::ControllerManager::getInstance()
+                         .createItem(MyGUI::ControllerPosition::getClassTypeName())
+                         ->castType<MyGUI::ControllerPosition>();
+        move->setPosition(MyGUI::IntPoint(400, 0));
+        move->setTime(1.0f);
+        move->setAction(MyGUI::newDelegate(MyGUI::action::linearMoveFunction));
+        MyGUI::ControllerManager::getInstance().addItem(box, move);
+        for (int i = 0; i < 10; ++i) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.wallMilliseconds);
+            game.frame();
+            std::this_thread::sleep_until(until);
+        }
+        EXPECT_NEAR(box->getLeft(), 200, 1);
+        MyGUI::ControllerManager::getInstance().removeItem(box);
+        game.gui()->destroyWidget(box);
+    }
 }
 
 namespace {

@@ -4,9 +4,8 @@
 // turret comes round, and one click of the fire button fires one round. That round must strike
 // the wisp. At 60 and at 15 frames a second.
 //
-// The play draws the saucers' hops from its own generator (seeded from the clock) and the round's
-// spread from the engine's: the first is seeded here once the play runs, the second gives only the
-// extremes of the spread, so every shot leaves at a corner of its cone.
+// The play draws the saucers' hops and the round's spread from its own generator (seeded from the
+// clock): it is seeded here once the play runs, so every run fires the same rounds.
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
 #include "core/GameSettings.h"
@@ -34,21 +33,6 @@ using testsupport::GameHarness;
 using testsupport::HarnessOptions;
 
 namespace {
-
-// 0 and 1 in turn: the spread's yaw and pitch at their ends.
-class SpreadEnds : public Ogre::Math::RandomValueProvider {
-public:
-    Ogre::Real getRandomUnit() override { return (next_++ % 2) ? 1.0f : 0.0f; }
-
-private:
-    unsigned next_ = 0;
-};
-
-struct ScopedSpreadEnds {
-    SpreadEnds ends;
-    ScopedSpreadEnds() { Ogre::Math::SetRandomValueProvider(&ends); }
-    ~ScopedSpreadEnds() { Ogre::Math::SetRandomValueProvider(nullptr); }
-};
 
 bool alive(GS_PlayOnly* play, const GameObject* object, uint32_t id)
 {
@@ -87,7 +71,6 @@ TEST_P(CloseShot, AWispUnderThePointerIsHitByTheAimedRound)
     ASSERT_NE(tank, nullptr);
     ASSERT_NE(play->random, nullptr);
     play->random->seed(20261212);
-    ScopedSpreadEnds spread;
     Ovni* wisp = testsupport::awaitWisp(game, play);
     ASSERT_NE(wisp, nullptr);
     const uint32_t wispId = wisp->getObjectId();

@@ -35,18 +35,6 @@ using testsupport::HarnessOptions;
 
 namespace {
 
-// The spread's middle: near and far rounds fly where the gun points, only the distance differs.
-class SpreadMiddle : public Ogre::Math::RandomValueProvider {
-public:
-    Ogre::Real getRandomUnit() override { return 0.5f; }
-};
-
-struct ScopedSpreadMiddle {
-    SpreadMiddle middle;
-    ScopedSpreadMiddle() { Ogre::Math::SetRandomValueProvider(&middle); }
-    ~ScopedSpreadMiddle() { Ogre::Math::SetRandomValueProvider(nullptr); }
-};
-
 bool alive(GS_PlayOnly* play, const Ovni* wisp, uint32_t id)
 {
     const auto& slots = play->objects->slots();
@@ -85,7 +73,6 @@ TEST_P(PointBlankInGame, AWispOneOrTwoTankLengthsOffDiesAsSoonAsOneTenOff)
     ASSERT_NE(tank, nullptr);
     ASSERT_NE(play->random, nullptr);
     play->random->seed(20261213);
-    ScopedSpreadMiddle spread;
     Ogre::Camera* camera = game.window()->getViewport(0)->getCamera();
     const int w = static_cast<int>(game.window()->getWidth()), h = static_cast<int>(game.window()->getHeight());
     // A tank length: from the hull's front probes to its back ones.
@@ -122,6 +109,8 @@ TEST_P(PointBlankInGame, AWispOneOrTwoTankLengthsOffDiesAsSoonAsOneTenOff)
                 tank->giveWeapon(weapon);
             GroundWeapon* gun = main ? tank->getMainWeapon() : tank->getPickUpWeapon();
             ASSERT_NE(gun, nullptr);
+            // No spread: near and far rounds fly where the gun points, only the distance differs.
+            gun->setSpread(0.0f);
             const Ogre::Vector3 at = tank->getMainNode()->_getDerivedPosition();
             // Held screen-up of the tank at its distance, at whatever height it hovers and bobs.
             const auto hold = [&] {

@@ -158,8 +158,8 @@ public:
     // one ends, the window is drawn once with what the game shows then, without running a frame.
     // For walks through screens whose pictures nobody reads (the splash, a list sliding in, the
     // start of a play): the game goes through the same frames and input, and the caller finds a
-    // fully drawn screen. MyGUI's own animations (widget fades and slides) advance only while
-    // drawing: a walk must not wait for one.
+    // fully drawn screen. The GUI's animations (widget fades and slides) advance on every frame's
+    // time, drawn or not.
     class UndrawnWalk {
     public:
         explicit UndrawnWalk(GameHarness& game);

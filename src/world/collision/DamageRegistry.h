@@ -46,7 +46,8 @@ struct DamageEntry {
 
 class DamageRegistry {
 public:
-    // The random generator and the difficulty record are kept but not used by the registry.
+    // The difficulty record is kept but not used by the registry; the random generator is the
+    // play's, lent to the shots that hold the registry.
     DamageRegistry(GamePlayData* playData, Ogre::SceneManager* sceneManager, RandomGenerator* random,
                    DificultyData* difficulty, SceneContext* sceneContext, SceneCreator* sceneCreator);
     // Destroys the ray query through the scene manager (which must still exist).
@@ -86,6 +87,7 @@ public:
 
     // What the ray casts share.
     GamePlayData* playData() const { return mPlayData; }
+    RandomGenerator* random() const { return mRandom; }
     SceneCreator* sceneCreator() const { return mSceneCreator; }
     SceneContext* sceneContext() const { return mSceneContext; }
     Ogre::RaySceneQuery* rayQuery() const { return mRayQuery; }

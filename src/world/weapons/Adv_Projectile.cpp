@@ -64,7 +64,7 @@ bool Adv_Projectile::update(float dt, bool& hitReport, int& projectileType)
     case ProjectileState_Stage:
         return runStage(dt);
     case ProjectileState_Exploded:
-        return impactSoundRunning();
+        return impactSoundRunning(dt);
     default:
         return advance(dt, hitReport);
     }
@@ -175,8 +175,8 @@ void Adv_Projectile::startClusterStage()
     detonate();
     lastPosition_ = node_->getPosition();
     const auto* cluster = dynamic_cast<const SClusterWHParams*>(warhead_);
-    stageCount_ = cluster ? blastCount(Ogre::Math::RangeRandom(static_cast<float>(cluster->MinSpreadBlasts),
-                                                               static_cast<float>(cluster->MaxSpreadBlasts)))
+    stageCount_ = cluster ? blastCount(drawBetween(static_cast<float>(cluster->MinSpreadBlasts),
+                                                   static_cast<float>(cluster->MaxSpreadBlasts)))
                           : 0;
     stageTimer_ = warhead_->blastInterval;
 }
@@ -191,13 +191,13 @@ bool Adv_Projectile::updateClusterStage(const float& dt)
 
     const auto* cluster = dynamic_cast<const SClusterWHParams*>(warhead_);
     const float s = cluster ? cluster->SpreadDistance : 0.0f;
+    // Drawn one by one, x first: the order of a constructor's arguments is the compiler's.
+    const float x = drawBetween(-s, s);
+    const float y = drawBetween(-s, s);
     if (cluster && cluster->LimitPlanarSpread)
-        node_->translate(Ogre::Vector3(Ogre::Math::RangeRandom(-s, s), Ogre::Math::RangeRandom(-s, s), 0),
-                         Ogre::Node::TS_LOCAL);
+        node_->translate(Ogre::Vector3(x, y, 0), Ogre::Node::TS_LOCAL);
     else
-        node_->translate(Ogre::Vector3(Ogre::Math::RangeRandom(-s, s), Ogre::Math::RangeRandom(-s, s),
-                                       Ogre::Math::RangeRandom(-s, s)),
-                         Ogre::Node::TS_WORLD);
+        node_->translate(Ogre::Vector3(x, y, drawBetween(-s, s)), Ogre::Node::TS_WORLD);
     const Ogre::Vector3 p = node_->getPosition();
     node_->setPosition(lastPosition_);
 

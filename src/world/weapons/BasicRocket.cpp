@@ -57,7 +57,7 @@ bool BasicRocket::update(float dt, bool& hitReport, int& projectileType)
     case ProjectileState_Trail:
         return updateTrail(dt);
     case ProjectileState_Exploded:
-        return impactSoundRunning();
+        return impactSoundRunning(dt);
     default:
         return advance(dt, hitReport);
     }
@@ -65,11 +65,13 @@ bool BasicRocket::update(float dt, bool& hitReport, int& projectileType)
 
 bool BasicRocket::updateTrail(const float& dt)
 {
+    // The blast is heard while the trail burns out.
+    const bool heard = impactSoundRunning(dt);
     if (trailTime_ > 0.0f) {
         trailTime_ -= dt;
         return true;
     }
-    return impactSoundRunning();
+    return heard;
 }
 
 void BasicRocket::endInHit(bool& hitReport)

@@ -3,6 +3,7 @@
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "core/GamePlayData.h"
+#include "core/RandomGenerator.h"
 #include "definitions/WarHeadParams.h"
 #include "definitions/projParams.h"
 #include "world/collision/CollisionRays.h"
@@ -84,8 +85,17 @@ void Projectile::setUpNode(const std::string& entityName, const std::string& mes
 
 void Projectile::applySpread(float spread)
 {
-    node_->yaw(Ogre::Degree(Ogre::Math::RangeRandom(-spread, spread)));
-    node_->pitch(Ogre::Degree(Ogre::Math::RangeRandom(-spread, spread)));
+    const float yaw = drawBetween(-spread, spread);
+    const float pitch = drawBetween(-spread, spread);
+    node_->yaw(Ogre::Degree(yaw));
+    node_->pitch(Ogre::Degree(pitch));
+}
+
+float Projectile::drawBetween(float low, float high) const
+{
+    RandomGenerator* random = damage_ ? damage_->random() : nullptr;
+    const float unit = random ? static_cast<float>(random->nextUnit()) : 0.5f;
+    return low + (high - low) * unit;
 }
 
 void Projectile::makeRecord(uint32_t serial, uint32_t ownerId, int32_t team, int32_t targetSlot, uint32_t damage,
@@ -203,9 +213,10 @@ bool Projectile::targetInUse(int32_t slot) const
     return targets_ && slot >= 0 && targets_->inUse(static_cast<uint32_t>(slot));
 }
 
-bool Projectile::impactSoundRunning() const
+bool Projectile::impactSoundRunning(float dt)
 {
-    return impactSound_ && (impactSound_->isPlaying() || impactSound_->isPaused());
+    impactLeft_ -= dt;
+    return impactSound_ && impactLeft_ > 0.0f;
 }
 
 void Projectile::areaDamage(const Ogre::Vector3& centre, bool friendlyFire)
@@ -233,7 +244,7 @@ bool Projectile::update(float dt, bool& hitReport, int& projectileType)
     projectileType = static_cast<int>(definition_->ProjectileType);
     floatOverFloor(dt);
     if (record_->state == ProjectileState_Exploded)
-        return impactSoundRunning();
+        return impactSoundRunning(dt);
     return advance(dt, hitReport);
 }
 
@@ -278,6 +289,7 @@ void Projectile::detonate()
             impactSound_->stop();
         }
         impactSound_->play();
+        impactLeft_ = static_cast<float>(impactSound_->lengthSeconds());
     }
     if (fx_ && !warhead_->effects.empty() && warhead_->effects[0])
         fx_->spawnEffect(warhead_->effects[0], node_->getPosition(), node_->getOrientation().zAxis());

@@ -36,7 +36,7 @@ enum ProjectileState : int32_t {
     ProjectileState_Flying = 0,
     ProjectileState_Stage = 1,     // napalm or cluster stage running
     ProjectileState_Trail = 2,     // spent rocket or missile, hidden, living out its trail
-    ProjectileState_Exploded = 3,  // hit made, waiting for the impact sound to end
+    ProjectileState_Exploded = 3,  // hit made, waiting out the impact sound
 };
 
 // The flight and warhead record of one projectile.
@@ -98,6 +98,8 @@ public:
     float getDistance() const { return distance_; }
     const Ogre::Vector3& getLastPosition() const { return lastPosition_; }
     audio::Sound* getImpactSound() const { return impactSound_; }
+    // Seconds of the impact sound still to be heard; the shot ends on the tick that uses them up.
+    float getImpactTimeLeft() const { return impactLeft_; }
     audio::Sound* getLiveSound() const { return liveSound_; }
     audio::Sound* getSpawnSound() const { return spawnSound_; }
 
@@ -113,6 +115,9 @@ protected:
     // Where the shot's root node comes from and goes back to; null: made and destroyed.
     fx::ParticleStock* nodeStock() const;
     void applySpread(float spread);
+    // A value from low to high drawn from the play's generator (the damage registry lends it), so that a
+    // play replays from its seed; the middle without one.
+    float drawBetween(float low, float high) const;
     void makeRecord(uint32_t serial, uint32_t ownerId, int32_t team, int32_t targetSlot, uint32_t damage,
                     uint8_t tracking);
     void makeFlightSounds(uint32_t serial);
@@ -141,8 +146,11 @@ protected:
     bool nearestForeignBody(uint32_t& slot, float& distance, float within);
     // The TargetRegistry slot is in use (not free, active).
     bool targetInUse(int32_t slot) const;
-    // The impact sound exists and plays (a paused one counts: the play is only held).
-    bool impactSoundRunning() const;
+    // Counts `dt` off the impact sound's length; whether some of it is left. The length is counted
+    // on the play's clock from the last detonation, not asked of the device, whose progress
+    // follows the wall clock: a shot's slot must come free on the same tick in every replay. A
+    // held play runs no ticks, so the sound's pause holds the count too.
+    bool impactSoundRunning(float dt);
     Ogre::Vector3 facing() const;
     void burstAt(const Ogre::Vector3& point);
     // Added to every reach of the hit tests while a test covers more than a tick's travel.
@@ -171,6 +179,7 @@ protected:
     Ogre::Vector3 stagePoint_ = Ogre::Vector3::ZERO;
     Ogre::Vector3 floatPoint_ = Ogre::Vector3::ZERO;
     audio::Sound* impactSound_ = nullptr;
+    float impactLeft_ = 0.0f;  // seconds of the impact sound still to be heard
     audio::Sound* liveSound_ = nullptr;
     audio::Sound* spawnSound_ = nullptr;
     Ogre::Vector3 lastPosition_ = Ogre::Vector3::ZERO;

@@ -51,6 +51,8 @@ public:
     float getLockSpeed() const { return lockSpeed_; }
     float getLockArea() const { return lockArea_; }
     float getSpread() const { return spread_; }
+    // Degrees either way a shot may leave off the muzzle's line.
+    void setSpread(float degrees) { spread_ = degrees; }
     uint32_t getDamage() const { return damage_; }
     bool getAIContFire() const { return aiContFire_; }
     bool getUnlimitedAmmo() const { return unlimitedAmmo_; }

@@ -61,14 +61,15 @@ TEST_F(BombTest, PlainGroundHitNeverHurtsItsOwnTeamAndWaitsForItsImpactSound)
             EXPECT_EQ(ticks, 2);
             continue;
         }
-        // Heard out: hidden in state 3 until the sound ends.
+        // Heard out: hidden in state 3 for the sound's length on the play's clock.
         EXPECT_EQ(ticks, 6);
         EXPECT_EQ(b->getRecord()->state, ProjectileState_Exploded);
         EXPECT_FALSE(b->getEntity()->isVisible());
         ASSERT_NE(b->getImpactSound(), nullptr);
         EXPECT_TRUE(b->getImpactSound()->isPlaying());
-        b->getImpactSound()->stop();
-        EXPECT_EQ(runUntilDone(*b, kDt, 5), 1);
+        const int left = ticksLeftToHear(*b, kDt);
+        EXPECT_GT(left, 1);
+        EXPECT_EQ(runUntilDone(*b, kDt, 1000), left);
     }
 }
 
@@ -161,8 +162,7 @@ TEST_F(BombTest, DispenserWithoutAMeshBlastsOnTheGround)
     EXPECT_EQ(enemy.damageTaken(*damage), 10.0f);
     EXPECT_EQ(effects(), 1u);
     EXPECT_EQ(d->getRecord()->state, ProjectileState_Exploded);
-    d->getImpactSound()->stop();
-    EXPECT_EQ(runUntilDone(*d, kDt, 5), 1);
+    EXPECT_EQ(runUntilDone(*d, kDt, 1000), ticksLeftToHear(*d, kDt));
 }
 
 }  // namespace

@@ -79,10 +79,11 @@ TEST_F(GuidedShotTest, RocketHitKeepsTheReactorBurningUntilTheImpactSoundEnds)
     EXPECT_FALSE(reactor->isReleased());
     EXPECT_EQ(effects(), 1u);
     ASSERT_NE(r->getImpactSound(), nullptr);
-    holdImpactSound(*r);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(tick(*r, kDt));
-    r->getImpactSound()->stop();
+    // The sound is heard out on the play's clock, the trail burning meanwhile.
+    const int left = ticksLeftToHear(*r, kDt);
+    ASSERT_GT(left, 5);
+    for (int i = 1; i < left; ++i)
+        EXPECT_TRUE(tick(*r, kDt)) << i;
     EXPECT_FALSE(tick(*r, kDt));
     r.reset();
     // Left in the world, switched off, for the pool to finish.

@@ -6,16 +6,18 @@
 // the pointer stays on it: each tick the tank's aim point is what a ray from the play camera
 // through the wisp's body finds, as the play finds it under the mouse; the trigger is held.
 //
-// Every round leaves along the middle of its spread, so near and far rounds fly where the gun
-// points and only the distance differs.
+// Every round leaves without spread, so near and far rounds fly where the gun points and only
+// the distance differs.
 #include "definitions/GroundVehiParams.h"
 #include "headless/HeadlessWorld.h"
+#include "support/TestSupport.h"
 #include "world/PlayWorld.h"
 #include "world/collision/CollisionRays.h"
 #include "world/objects/GameObjectManager.h"
 #include "world/objects/GroundVehicle.h"
 #include "world/objects/Ovni.h"
-#include "world/weapons/ShotTestWorld.h"
+#include "world/weapons/PickUpWeapon.h"
+#include "world/weapons/Weapon.h"
 
 #include <OgreEntity.h>
 #include <gtest/gtest.h>
@@ -34,12 +36,8 @@ constexpr float kLimit = 15.0f;  // seconds of fire a case gets
 
 class TownPointBlank {
 public:
-    TownPointBlank() : headless(options()), world(*headless.world) { Ogre::Math::SetRandomValueProvider(&middle); }
-    ~TownPointBlank()
-    {
-        Ogre::Math::SetRandomValueProvider(nullptr);
-        headless.world.reset();
-    }
+    TownPointBlank() : headless(options()), world(*headless.world) {}
+    ~TownPointBlank() { headless.world.reset(); }
 
     HeadlessWorld::Options options()
     {
@@ -66,6 +64,11 @@ public:
             tank->giveWeapon(weapon);
             EXPECT_NE(tank->getPickUpWeapon(), nullptr) << weapon;
         }
+        GroundWeapon* gun = weapon.empty() ? tank->getMainWeapon() : tank->getPickUpWeapon();
+        EXPECT_NE(gun, nullptr);
+        if (!gun)
+            return -1.0f;
+        gun->setSpread(0.0f);
         auto* wisp = dynamic_cast<Ovni*>(objects.spawnByName("wisp", Vector3(0, 6, -30), 2, GameObjectKind::Ovni));
         EXPECT_NE(wisp, nullptr);
         if (!wisp)
@@ -107,7 +110,6 @@ public:
     }
 
     const bool nullOutput = testsupport::useNullSoundOutput();
-    shottest::FixedRandom middle;  // 0.5: no spread
     testsupport::TempGameTree tree{"Data/System", "Data/Scenes", "Bin/Game/plugins.cfg"};
     testsupport::ScopedWorkDir cwd{tree.workDir()};
     HeadlessWorld headless;

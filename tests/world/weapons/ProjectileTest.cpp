@@ -226,7 +226,7 @@ TEST_F(BulletTest, TheShootersOwnBodiesNeverStopItsShot)
     EXPECT_EQ(other.damageTaken(*damage), 10.0f);
 }
 
-TEST_F(BulletTest, ImpactSoundKeepsTheHitShotUntilItEndsAcrossPauseAndResume)
+TEST_F(BulletTest, ImpactSoundKeepsTheHitShotForItsLengthOnThePlaysClockAcrossPauseAndResume)
 {
     addBody({24.5f, 3, 20}, 2, 40);
     // Without an impact sound the hit ends it on that tick, with the first effect spawned.
@@ -246,15 +246,24 @@ TEST_F(BulletTest, ImpactSoundKeepsTheHitShotUntilItEndsAcrossPauseAndResume)
     EXPECT_EQ(b->getRecord()->state, ProjectileState_Exploded);
     EXPECT_EQ(effects(), 2u);
 
+    // Counted from the hit: the sound's whole length, less the one tick run since.
+    const float length = static_cast<float>(b->getImpactSound()->lengthSeconds());
+    EXPECT_GT(length, 0.2f);
+    EXPECT_EQ(b->getImpactTimeLeft(), length - kDt);
+
+    // A held play runs no ticks: its count waits, whatever the device does meanwhile.
     b->pauseSounds();
     EXPECT_TRUE(b->getImpactSound()->isPaused());
-    EXPECT_EQ(runUntilDone(*b, kDt, 3), 4);  // a held play does not end it
     b->resumeSounds();
     EXPECT_TRUE(b->getImpactSound()->isPlaying());
+    EXPECT_EQ(b->getImpactTimeLeft(), length - kDt);
     EXPECT_EQ(b->getRecord()->state, ProjectileState_Exploded);
 
+    // Ended on the tick that uses the length up, though the sound is cut short.
+    const int left = ticksLeftToHear(*b, kDt);
     b->getImpactSound()->stop();
-    EXPECT_EQ(runUntilDone(*b, kDt, 3), 1);
+    EXPECT_EQ(runUntilDone(*b, kDt, left - 1), left);
+    EXPECT_EQ(runUntilDone(*b, kDt, 1), 1);
 }
 
 TEST_F(BulletTest, SoundsAreNamedByTheSerialAndPlayWhileTheShotFlies)

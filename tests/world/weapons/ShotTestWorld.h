@@ -9,6 +9,7 @@
 #include "audio/SoundManager.h"
 #include "core/GamePlayData.h"
 #include "core/GameSettings.h"
+#include "core/RandomGenerator.h"
 #include "core/SceneContext.h"
 #include "definitions/WarHeadParams.h"
 #include "definitions/goParams.h"
@@ -22,22 +23,24 @@
 
 #include <Ogre.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace shottest {
 
-// Ogre's random values from a fixed list (repeating the last), so spreads are known.
-struct FixedRandom : Ogre::Math::RandomValueProvider {
+// The shots' draws from a fixed list of values in [0, 1] (repeating the last), so spreads are known.
+struct FixedRandom : RandomGenerator {
     std::vector<float> values{0.5f};
     size_t next = 0;
-    Ogre::Real getRandomUnit() override
+    uint32_t nextU32() override
     {
-        const float v = values[std::min(next, values.size() - 1)];
+        const double v = values[std::min(next, values.size() - 1)];
         ++next;
-        return v;
+        return static_cast<uint32_t>(std::min(v * 4294967296.0, 4294967295.0));
     }
 };
 
@@ -62,12 +65,12 @@ public:
         pool = std::make_unique<FxPool>(scene, &library, &sounds, &random, "GPO");
         creator = std::make_unique<SceneCreator>(nullptr, scene, nullptr, nullptr, &settings, "Town", &context,
                                                  nullptr);
-        damage = std::make_unique<DamageRegistry>(&playData, scene, &random, nullptr, &context, creator.get());
+        // The shots draw from the generator the registry lends them.
+        damage = std::make_unique<DamageRegistry>(&playData, scene, &fixedRandom, nullptr, &context, creator.get());
         // No levelling or float unless a test asks for it.
         playData.playSettings[GamePlayData::ProjFloatPitchRate] = 0.0f;
         playData.playSettings[GamePlayData::VerticalFloatSpeed] = 0.0f;
         playData.playSettings[GamePlayData::ProjFloatHeight] = 0.0f;
-        Ogre::Math::SetRandomValueProvider(&fixedRandom);
 
         Ogre::ManualObject box("shotTestBox");
         box.begin("BaseWhite");
@@ -84,7 +87,6 @@ public:
     }
     ~World()
     {
-        Ogre::Math::SetRandomValueProvider(nullptr);
         // Shots and bodies first, then the registries, the map, the pool.
         damage.reset();
         creator.reset();
@@ -140,8 +142,6 @@ public:
     }
 
     // Ticks until the shot says it is done; the number of ticks run (max + 1 when it lived on).
-    // An impact sound, once made, loops until the test stops it: a shot that waits for its sound
-    // then waits however slowly the ticks run on a busy machine.
     template <class Shot>
     int runUntilDone(Shot& shot, float dt, int max, bool* hitReport = nullptr)
     {
@@ -149,7 +149,6 @@ public:
             bool hit = false;
             int type = 0;
             const bool alive = shot.update(dt, hit, type);
-            holdImpactSound(shot);
             if (hit && hitReport)
                 *hitReport = true;
             if (!alive)
@@ -158,11 +157,17 @@ public:
         return max + 1;
     }
 
-    template <class Shot>
-    static void holdImpactSound(Shot& shot)
+    // Ticks of `dt` the shot still lives to be heard: its impact sound is counted out on the
+    // play's clock, the last tick ending it.
+    static int ticksLeftToHear(const Projectile& shot, float dt)
     {
-        if (audio::Sound* s = shot.getImpactSound())
-            s->setLoop(true);
+        float left = shot.getImpactTimeLeft();
+        int ticks = 0;
+        do {
+            left -= dt;
+            ++ticks;
+        } while (left > 0.0f);
+        return ticks;
     }
 
     // Effects spawned so far (the pool is not advanced, so none has finished).

@@ -1,0 +1,346 @@
+// The same seed and the same keys and mouse on the same frames give the same play. One challenge on
+// each map the campaign plays is played twice with one seed, the second time beside processes that
+// keep every processor busy, by a fixed script of keys and mouse moves (drive, steer, dash, aim
+// round the window, fire both weapons). A digest of the world (every object's and shot's place,
+// hit points and state, every pickup, the mechanics variables, the play's phase and the play
+// generator's next draw) is taken every second of play, and the two plays must agree in every
+// digest, bit for bit. A play with another seed must differ, at a named second and field: the
+// digest is sensitive enough to catch a play that goes its own way.
+#include "core/CampaignData.h"
+#include "core/GamePlayData.h"
+#include "core/RandomGenerator.h"
+#include "definitions/PickupParams.h"
+#include "definitions/goParams.h"
+#include "headless/MapPlays.h"
+#include "play/GS_PlayOnly.h"
+#include "support/GameHarness.h"
+#include "support/PlayTestSupport.h"
+#include "world/objects/GameObject.h"
+#include "world/objects/GameObjectManager.h"
+#include "world/pickups/Pickup.h"
+#include "world/pickups/PickupManager.h"
+#include "world/weapons/Projectile.h"
+#include "world/weapons/ProjectileManager.h"
+
+#include <OgreSceneNode.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace same_play {
+
+using testsupport::GameHarness;
+using testsupport::HarnessOptions;
+
+namespace {
+
+constexpr float kFrameTime = 1.0f / 20.0f;
+constexpr int kFramesASecond = 20;
+constexpr int kSecondsOfPlay = 8;
+
+// What the world holds at one second of play: a value for each named field.
+struct Digest {
+    int second = 0;
+    std::map<std::string, std::string> fields;
+};
+using PlayRecord = std::vector<Digest>;
+
+// A float bit for bit, and readable.
+std::string exact(float v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g [%a]", static_cast<double>(v), static_cast<double>(v));
+    return text;
+}
+
+std::string exact(const Ogre::Vector3& v) { return "(" + exact(v.x) + ", " + exact(v.y) + ", " + exact(v.z) + ")"; }
+
+std::string exact(const Ogre::Quaternion& q)
+{
+    return "(" + exact(q.w) + ", " + exact(q.x) + ", " + exact(q.y) + ", " + exact(q.z) + ")";
+}
+
+Digest digestOf(const GS_PlayOnly& play, int second)
+{
+    Digest d;
+    d.second = second;
+    auto& f = d.fields;
+    f["play phase"] = std::to_string(play.playData->playPhase);
+    // A copy draws what the play's generator would draw next: any draw more or fewer shows.
+    RandomGenerator next = *play.random;
+    f["play generator's next draw"] = std::to_string(next.nextU32());
+    for (uint32_t i = 0; i < play.playData->numMechaVars(); ++i)
+        f["mechanics variable " + std::to_string(i)] = exact(play.playData->getMechaValue(i));
+    const auto& objects = play.objects->slots();
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const GameObject* o = objects[i].free ? nullptr : objects[i].object;
+        if (!o)
+            continue;
+        const std::string name = "object " + std::to_string(i) + " (" +
+                                 (o->getParams() ? o->getParams()->getName() : std::string("plain")) + ") ";
+        f[name + "place"] = exact(o->getMainNode()->getPosition());
+        f[name + "facing"] = exact(o->getMainNode()->getOrientation());
+        f[name + "hit points"] = exact(o->getHP());
+    }
+    for (uint32_t i = 0; i < play.projectiles->slotCount(); ++i) {
+        const Projectile* p = play.projectiles->projectileInSlot(i);
+        if (!p)
+            continue;
+        const std::string name = "shot " + std::to_string(i) + " ";
+        const ProjectileRecord* r = p->getRecord();
+        f[name + "owner and state"] = std::to_string(r->ownerId) + ", state " + std::to_string(r->state);
+        f[name + "place"] = p->getNode() ? exact(p->getNode()->getPosition()) : "no node";
+        f[name + "life"] = exact(p->getLife());
+    }
+    for (uint32_t i = 0; i < play.pickups->slotCount(); ++i) {
+        const Pickup* p = play.pickups->pickupInSlot(i);
+        if (!p)
+            continue;
+        const std::string name = "pickup " + std::to_string(i) + " ";
+        f[name + "place"] = exact(p->getRootNode()->getPosition());
+        f[name + "age"] = exact(p->getAge());
+    }
+    return d;
+}
+
+// The first second at which the plays differ and the first field that differs there, with both
+// values; "" when they agree throughout.
+std::string firstDifference(const PlayRecord& a, const PlayRecord& b)
+{
+    for (size_t s = 0; s < std::max(a.size(), b.size()); ++s) {
+        if (s >= a.size() || s >= b.size())
+            return "the first play took " + std::to_string(a.size()) + " digests, the second " +
+                   std::to_string(b.size());
+        std::set<std::string> names;
+        for (const auto* d : {&a[s], &b[s]})
+            for (const auto& field : d->fields)
+                names.insert(field.first);
+        for (const std::string& name : names) {
+            const auto one = a[s].fields.find(name), two = b[s].fields.find(name);
+            const std::string x = one == a[s].fields.end() ? "(none)" : one->second;
+            const std::string y = two == b[s].fields.end() ? "(none)" : two->second;
+            if (x != y)
+                return "second " + std::to_string(a[s].second) + " of play (frame " +
+                       std::to_string(a[s].second * kFramesASecond) + "), " + name + ": " + x + " against " + y;
+        }
+    }
+    return "";
+}
+
+// The script's keys and buttons for a frame of play: drive and steer in turns, dash now and then,
+// fire in bursts, the secondary weapon every four seconds, the pointer round the window.
+struct Hands {
+    bool forward = false, back = false, left = false, right = false, dash = false;
+    bool fire = false, secondary = false;
+    int x = 0, y = 0;
+};
+
+Hands handsAt(int frame, int w, int h)
+{
+    Hands hands;
+    const int t = frame % 240;
+    hands.forward = t < 90 || (t >= 150 && t < 210);
+    hands.back = t >= 100 && t < 130;
+    hands.left = t >= 60 && t < 80;
+    hands.right = t >= 170 && t < 200;
+    hands.dash = t == 40 || t == 41;
+    hands.fire = frame % 40 < 25;
+    hands.secondary = frame % 120 >= 60 && frame % 120 < 63;
+    // Round the window's middle, one of twelve places every half second.
+    static const int kPlaces[12][2] = {{50, 20}, {70, 30}, {80, 50}, {70, 70}, {50, 80}, {30, 70},
+                                       {20, 50}, {30, 30}, {50, 35}, {62, 50}, {50, 65}, {38, 50}};
+    const int* place = kPlaces[(frame / 10) % 12];
+    hands.x = w * place[0] / 100;
+    hands.y = h * place[1] / 100;
+    return hands;
+}
+
+void apply(GameHarness& game, const Hands& now, const Hands& before)
+{
+    const struct {
+        bool Hands::*held;
+        OIS::KeyCode key;
+    } keys[] = {{&Hands::forward, OIS::KC_W}, {&Hands::back, OIS::KC_S},   {&Hands::left, OIS::KC_A},
+                {&Hands::right, OIS::KC_D},   {&Hands::dash, OIS::KC_LCONTROL}};
+    for (const auto& k : keys)
+        if (now.*k.held != before.*k.held) {
+            if (now.*k.held)
+                game.press(k.key);
+            else
+                game.release(k.key);
+        }
+    const struct {
+        bool Hands::*held;
+        OIS::MouseButtonID button;
+    } buttons[] = {{&Hands::fire, OIS::MB_Left}, {&Hands::secondary, OIS::MB_Right}};
+    for (const auto& b : buttons)
+        if (now.*b.held != before.*b.held) {
+            if (now.*b.held)
+                game.mouseDown(b.button);
+            else
+                game.mouseUp(b.button);
+        }
+    game.moveMouseTo(now.x, now.y);
+}
+
+// Every processor kept busy by a child process while it lives.
+class BusyProcessors {
+public:
+    BusyProcessors()
+    {
+        const long count = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+        for (long i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                // Gone with the test, whatever ends it.
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                volatile unsigned long spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
+            if (pid > 0)
+                children_.push_back(pid);
+        }
+    }
+    ~BusyProcessors()
+    {
+        for (pid_t pid : children_)
+            kill(pid, SIGKILL);
+        for (pid_t pid : children_)
+            waitpid(pid, nullptr, 0);
+    }
+    BusyProcessors(const BusyProcessors&) = delete;
+    BusyProcessors& operator=(const BusyProcessors&) = delete;
+    size_t count() const { return children_.size(); }
+
+private:
+    std::vector<pid_t> children_;
+};
+
+// The seed every part of the game starts from while it lives.
+class ScopedSeed {
+public:
+    explicit ScopedSeed(uint32_t seed)
+    {
+        if (const char* old = std::getenv(kSeedVariable))
+            old_ = old;
+        setenv(kSeedVariable, std::to_string(seed).c_str(), 1);
+    }
+    ~ScopedSeed()
+    {
+        if (old_.empty())
+            unsetenv(kSeedVariable);
+        else
+            setenv(kSeedVariable, old_.c_str(), 1);
+    }
+
+private:
+    std::string old_;
+};
+
+struct Challenge {
+    uint32_t tier = 0, index = 0;
+    std::string name;  // "" when none was found
+};
+
+// The campaign's first challenge whose rules file plays `map`.
+Challenge firstChallengeOn(const CampaignData& campaign, const std::string& map)
+{
+    const std::string rules = testsupport::gameTreeDir() + "/Data/GamePlay/";
+    for (uint32_t tier = 0; tier < campaign.getTierCount(); ++tier)
+        for (uint32_t index = 0; index < campaign.getChallengeCount(tier); ++index) {
+            const std::string name = campaign.getChallengeName(tier, index);
+            if (testsupport::modeMap(rules + name + ".ini").map == map)
+                return Challenge{tier, index, name};
+        }
+    return Challenge{};
+}
+
+// `seconds` of play of the campaign's first challenge on `map` with `seed` by the script, digested
+// every second.
+PlayRecord playByScript(const std::string& map, uint32_t seed, int seconds, const std::string& shotName)
+{
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+    ScopedSeed fixed(seed);
+    HarnessOptions options;
+    options.frameTime = kFrameTime;
+    options.width = 400;
+    options.height = 300;
+    // Nobody reads the pictures but the one kept at the end.
+    options.drawEvery = 8;
+    GameHarness game(options);
+    PlayRecord record;
+    EXPECT_TRUE(game.enterMainMenu());
+    const CampaignData* campaign = testsupport::openWholeCampaign(game);
+    EXPECT_NE(campaign, nullptr);
+    const Challenge challenge = campaign ? firstChallengeOn(*campaign, map) : Challenge{};
+    EXPECT_NE(challenge.name, "") << "no challenge plays " << map;
+    if (challenge.name.empty())
+        return record;
+    GS_PlayOnly* play = testsupport::playChallenge(game, challenge.tier, challenge.index);
+    EXPECT_NE(play, nullptr) << challenge.name;
+    if (!play)
+        return record;
+    const int w = static_cast<int>(options.width), h = static_cast<int>(options.height);
+    Hands before;
+    for (int frame = 0; frame <= seconds * kFramesASecond; ++frame) {
+        if (game.stateAs<GS_PlayOnly>() != play)
+            break;
+        if (frame % kFramesASecond == 0)
+            record.push_back(digestOf(*play, frame / kFramesASecond));
+        const Hands now = handsAt(frame, w, h);
+        apply(game, now, before);
+        before = now;
+        game.frame();
+    }
+    game.runFramesDrawingLast(1);
+    testsupport::keepShot(game.screenshot(), shotName);
+    return record;
+}
+
+}  // namespace
+
+TEST(SameSeedSamePlay, OnEveryMapTheSameSeedAndInputGiveTheSameWorldEverySecondAtAnyLoad)
+{
+    for (const std::string map : {"Town", "TownNight", "Foundry"}) {
+        SCOPED_TRACE(map);
+        const PlayRecord quiet = playByScript(map, 20261214, kSecondsOfPlay, "same_play_" + map + "_quiet");
+        PlayRecord busy;
+        {
+            BusyProcessors load;
+            ASSERT_GT(load.count(), 0u);
+            busy = playByScript(map, 20261214, kSecondsOfPlay, "same_play_" + map + "_busy");
+        }
+        ASSERT_EQ(quiet.size(), static_cast<size_t>(kSecondsOfPlay + 1));
+        // The script made the play move: shots flew, and the world of the last second is not the first's.
+        EXPECT_TRUE(std::any_of(quiet.begin(), quiet.end(), [](const Digest& d) {
+            return std::any_of(d.fields.begin(), d.fields.end(),
+                               [](const auto& f) { return f.first.rfind("shot ", 0) == 0; });
+        }));
+        EXPECT_NE(firstDifference({quiet.front()}, {quiet.back()}), "");
+        EXPECT_EQ(firstDifference(quiet, busy), "");
+    }
+}
+
+TEST(SameSeedSamePlay, AnotherSeedGivesAnotherPlayAndTheComparisonNamesWhereItParts)
+{
+    const PlayRecord one = playByScript("Town", 20261214, 3, "same_play_seed_one");
+    const PlayRecord other = playByScript("Town", 7, 3, "same_play_seed_other");
+    const std::string difference = firstDifference(one, other);
+    EXPECT_NE(difference.find("second "), std::string::npos) << difference;
+    EXPECT_NE(difference.find(" against "), std::string::npos) << difference;
+    // The same record against itself agrees.
+    EXPECT_EQ(firstDifference(one, one), "");
+}
+
+}  // namespace same_play
