@@ -13,6 +13,7 @@
 #include "play/Priget_PlayPause.h"
 #include "screens/GS_ListChall.h"
 #include "screens/Priget_LCH_SelTier.h"
+#include "support/BeginnerTry.h"
 #include "support/CampaignWalker.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
@@ -138,7 +139,7 @@ TEST(OutroAfterRetry, AFirstMedalShowsTheEndingThoughThePlayerRetriesWithTheSeen
 TEST(OutroAfterRetry, RetryAfterTheLastChallengesFirstMedalComesAfterTheEndingAndTheCredits)
 {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
-    ::setenv("VANTOREL_SEED", "20261214", 0);
+    testsupport::GameSeed seed(20261214);
     testsupport::HarnessOptions options;
     options.frameTime = kFrameTime;
     options.drawEvery = 4;

@@ -13,6 +13,7 @@
 #include "definitions/goParams.h"
 #include "headless/MapPlays.h"
 #include "play/GS_PlayOnly.h"
+#include "support/BeginnerTry.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
 #include "world/objects/GameObject.h"
@@ -204,6 +205,10 @@ public:
             if (pid == 0) {
                 // Gone with the test, whatever ends it.
                 prctl(PR_SET_PDEATHSIG, SIGKILL);
+                // A little below the test: the processors stay busy and every wait of the game's
+                // threads meets a rival, while the play itself still gets most of a processor.
+                const int niceness = nice(5);
+                (void)niceness;
                 volatile unsigned long spin = 0;
                 for (;;)
                     spin = spin + 1;
@@ -225,27 +230,6 @@ public:
 
 private:
     std::vector<pid_t> children_;
-};
-
-// The seed every part of the game starts from while it lives.
-class ScopedSeed {
-public:
-    explicit ScopedSeed(uint32_t seed)
-    {
-        if (const char* old = std::getenv(kSeedVariable))
-            old_ = old;
-        setenv(kSeedVariable, std::to_string(seed).c_str(), 1);
-    }
-    ~ScopedSeed()
-    {
-        if (old_.empty())
-            unsetenv(kSeedVariable);
-        else
-            setenv(kSeedVariable, old_.c_str(), 1);
-    }
-
-private:
-    std::string old_;
 };
 
 struct Challenge {
@@ -271,7 +255,7 @@ Challenge firstChallengeOn(const CampaignData& campaign, const std::string& map)
 PlayRecord playByScript(const std::string& map, uint32_t seed, int seconds, const std::string& shotName)
 {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
-    ScopedSeed fixed(seed);
+    testsupport::GameSeed fixed(seed);
     HarnessOptions options;
     options.frameTime = kFrameTime;
     options.width = 400;
