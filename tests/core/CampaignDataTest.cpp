@@ -272,8 +272,8 @@ TEST(CampaignCatalogue, BriefingsPromiseWhatThePlayIs)
     };
     const std::vector<Place> places = {
         {{"furnace", "foundry", "reactor", "conveyor", "horno", "fundici", "reactor", "cinta"}, {"Foundry"}},
-        {{"square", "town", "street", "plaza", "pueblo", "calle"}, {"Town", "TownNight"}},
-        {{"night", "dark", "noche", "oscur"}, {"TownNight"}},
+        {{"square", "town", "street", "plaza", "pueblo", "calle"}, {"Town", "TownNight", "TownNightRally"}},
+        {{"night", "dark", "noche", "oscur"}, {"TownNight", "TownNightRally"}},
         {{"scrapyard", "outskirts", "rooftop", "city", "desguace", "afueras", "tejado", "azotea", "ciudad"}, {}},
     };
     const char* const doubleNegatives[] = {"not undefended", "indefens"};

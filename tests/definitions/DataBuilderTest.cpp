@@ -174,11 +174,11 @@ TEST(DataBuilder, BlockersTurnAndHangWithTheirProps)
     testsupport::TempGameTree tree{"Bin/Game/plugins.cfg", "Data/Scenes"};
     const std::string ini = tree.path("Data/Scenes/Town/map.ini");
     std::string text = testsupport::readTextFile(ini);
-    ASSERT_NE(text.find("nSNodes = 25"), std::string::npos);
-    text.replace(text.find("nSNodes = 25"), 12, "nSNodes = 26");
+    ASSERT_NE(text.find("nSNodes = 24"), std::string::npos);
+    text.replace(text.find("nSNodes = 24"), 12, "nSNodes = 25");
     // HouseNorthEast stands at (65, 0, -92), turned 90 degrees.
     text.replace(text.find("[static_0]"), 0,
-                 "[sn_26]\nsn_name = Hanging\nsn_IsSubNode = true\nsn_ParentSn_name = HouseNorthEast\n"
+                 "[sn_25]\nsn_name = Hanging\nsn_IsSubNode = true\nsn_ParentSn_name = HouseNorthEast\n"
                  "sn_Pos = 10 0 0\nsn_Yaw = 30\nsn_Scale = 1.5 1 1.5\nsn_nMeshes = 1\nsn_nReacts = 0\n"
                  "snMesh_Vis_1 = true\nsnMesh_Me_1 = town_tree.mesh\nsnMesh_Na_1 = HangingTree\n\n");
     testsupport::writeTextFile(ini, text);

@@ -1,5 +1,5 @@
 // The tank in the first challenge, driven by keys alone: it starts facing the square, and wherever
-// it is driven against (a house's wall, the arena border head-on or at a glancing angle) it can
+// it is driven against (the arena border head-on, square or at a glancing angle) it can
 // turn and drive away again, at 60 and at 15 frames a second.
 #include "core/GamePlayData.h"
 #include "core/GameSettings.h"
@@ -150,13 +150,13 @@ TEST_P(DriveAway, FromWhateverTheTankIsDrivenAgainst)
         bool border;         // the tank stops at the border's wall (else at the house's)
         Ogre::Vector3 first; // driven to first, to stand square to it (the origin: straight on)
     };
-    // The house north-east of the square has its south wall at z = -58 (x 57 to 73); the border's wall
-    // stands 20 and 22 beyond the play area (x -80 to 80, z -55 to 55), its corners rounded. At a
-    // glancing angle the tank slides along the wall until it stands.
+    // The border's wall stands 20 and 22 beyond the play area (x -80 to 80, z -55 to 55), its corners
+    // rounded; the houses stand beyond it. At a glancing angle the tank slides along the wall until it
+    // stands.
     const Obstacle obstacles[] = {
-        {"the north-east house's wall", {65, 0, -200}, {65, 0, -20}, false, {65, 0, -30}},
+        {"the border square on, before the north-east house", {65, 0, -200}, {65, 0, -20}, true, {65, 0, -30}},
         {"the border head-on", {0, 0, 400}, {0, 0, 0}, true, Ogre::Vector3::ZERO},
-        {"the border at a glancing angle", {400, 0, 240}, {40, 0, 40}, true, {60, 0, 30}},
+        {"the border at a glancing angle", {400, 0, 240}, {40, 0, 40}, true, {60, 0, 10}},
     };
     for (const Obstacle& o : obstacles) {
         SCOPED_TRACE(o.what);

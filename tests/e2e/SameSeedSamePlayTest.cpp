@@ -296,7 +296,10 @@ PlayRecord playByScript(const std::string& map, uint32_t seed, int seconds, cons
 
 TEST(SameSeedSamePlay, OnEveryMapTheSameSeedAndInputGiveTheSameWorldEverySecondAtAnyLoad)
 {
-    for (const std::string map : {"Town", "TownNight", "Foundry"}) {
+    // Every map the game ships, so a new one is played too.
+    const std::vector<std::string> maps = testsupport::shippedMaps(testsupport::gameTreeDir());
+    ASSERT_FALSE(maps.empty());
+    for (const std::string& map : maps) {
         SCOPED_TRACE(map);
         const PlayRecord quiet = playByScript(map, 20261214, kSecondsOfPlay, "same_play_" + map + "_quiet");
         PlayRecord busy;

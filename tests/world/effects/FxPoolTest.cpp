@@ -295,9 +295,10 @@ TEST_F(FxPoolTest, ASpareSystemStartsAsANewCopyOfItsTemplateAfterAnyUse)
         const fx::ParticleStock::SystemStart start = fx::ParticleStock::startOf(used);
         const auto parameters = parametersOf(used);
 
-        // Everything the effects and reactors change, and a few frames of running.
+        // Everything the effects and reactors change, and a few frames of running: more for a
+        // slow emitter (a chimney's puffs), until it has let out a particle.
         node->attachObject(used);
-        for (int frame = 0; frame < 7; ++frame)
+        for (int frame = 0; frame < 7 || (used->getNumParticles() == 0 && frame < 300); ++frame)
             used->_update(0.037f);
         ASSERT_GT(used->getNumParticles(), 0u);
         fx::setEmitterPositions(used, Ogre::Vector3(1, 2, 3));
