@@ -36,7 +36,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,18 +114,8 @@ int main(int argc, char** argv)
             return usage();
         }
     }
-    if (!tree.empty()) {
-        if (!std::filesystem::is_directory(tree + "/Data/GamePlay")) {
-            std::fprintf(stderr, "beginner_tries_bench: no game tree at %s\n", tree.c_str());
-            return 2;
-        }
-        tree = std::filesystem::absolute(tree).string();
-    }
-    if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "beginner_tries_bench: no display (run it under xvfb-run)\n");
+    if (!testsupport::readyToPlayThroughAWindow("beginner_tries_bench", tree))
         return 2;
-    }
-    ::setenv("ALSOFT_DRIVERS", "null", 0);
 
     int status = 0;
     std::printf("%-22s %4s %5s %10s %8s %-8s %s\n", "challenge", "fps", "seed", "game seed", "result", "medal", "end");
@@ -141,13 +130,7 @@ int main(int argc, char** argv)
         for (const int rate : rates) {
             const float frameTime = 1.0f / static_cast<float>(rate);
             testsupport::HarnessOptions options = testsupport::sightPlayWindow(frameTime);
-            if (!tree.empty())
-                // The copy plays the given tree's data: its rules, tables and maps.
-                options.prepareTree = [tree](const std::string& workDir) {
-                    std::filesystem::copy(tree + "/Data", workDir + "/../../Data",
-                                          std::filesystem::copy_options::recursive |
-                                              std::filesystem::copy_options::overwrite_existing);
-                };
+            testsupport::playTreeData(options, tree);
             testsupport::GameHarness game(options);
             int medals = 0;
             std::string title = c.label;

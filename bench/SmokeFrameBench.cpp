@@ -29,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,27 +78,12 @@ int main(int argc, char** argv)
             return usage();
         }
     }
-    if (!tree.empty()) {
-        if (!std::filesystem::is_directory(tree + "/Data/GamePlay")) {
-            std::fprintf(stderr, "smoke_frame_bench: no game tree at %s\n", tree.c_str());
-            return 2;
-        }
-        tree = std::filesystem::absolute(tree).string();
-    }
-    if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "smoke_frame_bench: no display (run it under xvfb-run)\n");
+    if (!testsupport::readyToPlayThroughAWindow("smoke_frame_bench", tree))
         return 2;
-    }
-    ::setenv("ALSOFT_DRIVERS", "null", 0);
 
     testsupport::HarnessOptions options;  // 800 x 600
     options.frameTime = kFrameTime;
-    if (!tree.empty())
-        options.prepareTree = [tree](const std::string& workDir) {
-            std::filesystem::copy(tree + "/Data", workDir + "/../../Data",
-                                  std::filesystem::copy_options::recursive |
-                                      std::filesystem::copy_options::overwrite_existing);
-        };
+    testsupport::playTreeData(options, tree);
     testsupport::GameHarness game(options);
     GS_PlayOnly* play = nullptr;
     if (game.enterMainMenu("Pilot") && testsupport::openWholeCampaign(game))

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <exception>
@@ -467,6 +468,34 @@ std::unique_ptr<PlayWorld> GameHarness::makePlayWorld(uint32_t seed) const
     borrowed.sceneCreator = current->sceneCreator;
     borrowed.globalSounds = current->globalSounds;
     return std::make_unique<PlayWorld>(borrowed, seed);
+}
+
+bool readyToPlayThroughAWindow(const char* program, std::string& tree)
+{
+    if (!tree.empty()) {
+        if (!std::filesystem::is_directory(tree + "/Data/GamePlay")) {
+            std::fprintf(stderr, "%s: no game tree at %s\n", program, tree.c_str());
+            return false;
+        }
+        tree = std::filesystem::absolute(tree).string();
+    }
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "%s: no display (run it under xvfb-run)\n", program);
+        return false;
+    }
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+    return true;
+}
+
+void playTreeData(HarnessOptions& options, const std::string& tree)
+{
+    if (tree.empty())
+        return;
+    options.prepareTree = [tree](const std::string& workDir) {
+        std::filesystem::copy(tree + "/Data", workDir + "/../../Data",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    };
 }
 
 }  // namespace testsupport

@@ -126,6 +126,15 @@ struct HarnessOptions {
     int drawEvery = 1;
 };
 
+// For a program that plays through a window (the benchmarks): false, after a line naming `program`
+// on standard error, when `tree` (empty: the built one) holds no game tree or no display is there;
+// else `tree` made absolute and the null sound output chosen.
+bool readyToPlayThroughAWindow(const char* program, std::string& tree);
+
+// Makes the harness's copy play `tree`'s data (its rules, tables and maps); an empty tree leaves
+// the built one.
+void playTreeData(HarnessOptions& options, const std::string& tree);
+
 class GameHarness {
 public:
     explicit GameHarness(HarnessOptions options = {});
