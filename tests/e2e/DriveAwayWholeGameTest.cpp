@@ -57,17 +57,17 @@ public:
         return release(done());
     }
 
-    // Holds forward at the goal (steering toward it only when `steer`) until the tank has made
-    // less than a unit of way in a second.
-    bool pressInto(const Ogre::Vector3& goal, float seconds, bool steer = true)
+    // Holds forward at the goal, steering toward it, until the tank has made less than a unit of way
+    // in a second.
+    bool pressInto(const Ogre::Vector3& goal, float seconds)
     {
         Ogre::Vector3 mark = at();
         float since = 0.0f;
         for (float t = 0.0f; t < seconds; t += dt_) {
             const float angle = angleTo(goal);
             key(OIS::KC_W, true);
-            key(OIS::KC_A, steer && angle > 4.0f);
-            key(OIS::KC_D, steer && angle < -4.0f);
+            key(OIS::KC_A, angle > 4.0f);
+            key(OIS::KC_D, angle < -4.0f);
             if (!game_.frame())
                 break;
             since += dt_;
@@ -147,16 +147,15 @@ TEST_P(DriveAway, FromWhateverTheTankIsDrivenAgainst)
         const char* what;
         Ogre::Vector3 into;  // driven at until the tank stands against it
         Ogre::Vector3 away;  // then driven at
-        bool border;         // the tank stops at the border's wall (else at the house's)
         Ogre::Vector3 first; // driven to first, to stand square to it (the origin: straight on)
     };
     // The border's wall stands 20 and 22 beyond the play area (x -80 to 80, z -55 to 55), its corners
     // rounded; the houses stand beyond it. At a glancing angle the tank slides along the wall until it
     // stands.
     const Obstacle obstacles[] = {
-        {"the border square on, before the north-east house", {65, 0, -200}, {65, 0, -20}, true, {65, 0, -30}},
-        {"the border head-on", {0, 0, 400}, {0, 0, 0}, true, Ogre::Vector3::ZERO},
-        {"the border at a glancing angle", {400, 0, 240}, {40, 0, 40}, true, {60, 0, 10}},
+        {"the border square on, before the north-east house", {65, 0, -200}, {65, 0, -20}, {65, 0, -30}},
+        {"the border head-on", {0, 0, 400}, {0, 0, 0}, Ogre::Vector3::ZERO},
+        {"the border at a glancing angle", {400, 0, 240}, {40, 0, 40}, {60, 0, 10}},
     };
     for (const Obstacle& o : obstacles) {
         SCOPED_TRACE(o.what);
@@ -167,16 +166,14 @@ TEST_P(DriveAway, FromWhateverTheTankIsDrivenAgainst)
             driver.stop();
             ASSERT_TRUE(driver.face(o.into, 10.0f));
         }
-        ASSERT_TRUE(driver.pressInto(o.into, 30.0f, o.border)) << "never stopped against it; at " << driver.at();
+        ASSERT_TRUE(driver.pressInto(o.into, 30.0f)) << "never stopped against it; at " << driver.at();
         const Ogre::Vector3 stopped = driver.at();
-        if (o.border)  // out by the wall (or a house standing in it), well beyond the play area
-            EXPECT_GT(Ogre::Vector2(std::max(0.0f, std::fabs(stopped.x) - 80.0f),
-                                    std::max(0.0f, std::fabs(stopped.z) - 55.0f))
-                          .length(),
-                      10.0f)
-                << stopped;
-        else  // at the house's south wall
-            EXPECT_TRUE(std::fabs(stopped.z + 58.0f) < 6.0f && stopped.x > 56.0f && stopped.x < 74.0f) << stopped;
+        // Out by the wall, well beyond the play area.
+        EXPECT_GT(Ogre::Vector2(std::max(0.0f, std::fabs(stopped.x) - 80.0f),
+                                std::max(0.0f, std::fabs(stopped.z) - 55.0f))
+                      .length(),
+                  10.0f)
+            << stopped;
         testsupport::keepShot(game.screenshot(), std::string("drive_away_against_") + std::to_string(&o - obstacles) +
                                                      "_" + std::to_string(std::lround(1.0f / dt)));
         // Steer toward the way out with forward held: 15 units clear within eight seconds.
