@@ -6,6 +6,7 @@
 #include "core/GamePlayData.h"
 #include "core/GlobalSounds.h"
 #include "play/GameRulesManager.h"
+#include "play/RulesTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <Ogre.h>
@@ -33,10 +34,11 @@ TEST(ComboSound, AScoredComboAcceptsAndAGreyedChainGoesBack)
     ASSERT_NE(clicks->acceptClick(), nullptr);
     ASSERT_NE(clicks->backClick(), nullptr);
     GamePlayData data;
-    auto rules = std::make_unique<GameRulesManager>(
-        &data, nullptr, nullptr, sounds.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-        clicks.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    rulestest::Handles h;
+    h.data = &data;
+    h.sounds = sounds.get();
+    h.globalSounds = clicks.get();
+    auto rules = rulestest::makeRules(h);
     rules->UseColourSystem = rules->UseComboSys = 1;
     rules->colourBalls.assign(5, 0);
     rules->colourStates = {{"red", Ogre::ColourValue::Red}, {"green", Ogre::ColourValue::Green}};

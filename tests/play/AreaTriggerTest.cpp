@@ -6,6 +6,7 @@
 #include "play/AreaTrigger.h"
 #include "play/GameRulesManager.h"
 #include "play/PlayCamera.h"
+#include "play/RulesTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <OgreEntity.h>
@@ -129,33 +130,32 @@ TEST_F(PlayScene, RulesPlaceTheirAreasAndTheCamera)
     GamePlayData data;
     PlayCamera camera(nullptr, scene, nullptr, nullptr);
     EXPECT_EQ(camera.followArmNode->getPosition(), Ogre::Vector3(2, 150, 100));
+    rulestest::Handles h;
+    h.data = &data;
+    h.scene = scene;
+    h.camera = &camera;
     {
-        GameRulesManager rules(&data, nullptr, scene, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, &camera);
-        ASSERT_TRUE(rules.loadIniFile("Arena")) << rules.problem();
+        const auto rules = rulestest::makeRules(h);
+        ASSERT_TRUE(rules->loadIniFile("Arena")) << rules->problem();
         EXPECT_EQ(camera.style, 2u);
         EXPECT_FLOAT_EQ(camera.zoom, 2.0f);
         EXPECT_EQ(camera.followArmNode->getPosition(), Ogre::Vector3(2, 300, 200));
-        ASSERT_EQ(rules.areas.size(), 2u);
-        EXPECT_EQ(rules.areas[0]->getNode()->getPosition(), Ogre::Vector3(30, 5, -40));
+        ASSERT_EQ(rules->areas.size(), 2u);
+        EXPECT_EQ(rules->areas[0]->getNode()->getPosition(), Ogre::Vector3(30, 5, -40));
         EXPECT_TRUE(scene->hasEntity("ZV_TriAre1"));
-        ASSERT_TRUE(rules.writeCacheFile("Arena"));
+        ASSERT_TRUE(rules->writeCacheFile("Arena"));
 
         // The cache reader puts the zoom on the camera too, 0 counting as 1.
         camera.setZoom(0.0f);
         EXPECT_EQ(camera.followArmNode->getPosition(), Ogre::Vector3(2, 150, 100));
     }
     EXPECT_FALSE(scene->hasEntity("ZV_TriAre0"));
-    GameRulesManager again(&data, nullptr, scene, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &camera);
-    ASSERT_TRUE(again.readCacheFile("Arena"));
+    const auto again = rulestest::makeRules(h);
+    ASSERT_TRUE(again->readCacheFile("Arena"));
     EXPECT_EQ(camera.followArmNode->getPosition(), Ogre::Vector3(2, 300, 200));
-    ASSERT_EQ(again.areas.size(), 2u);
-    EXPECT_EQ(again.areas[0]->getNode()->getScale(), Ogre::Vector3(2, 2, 2));
-    EXPECT_EQ(again.areas[1]->getType(), 3u);
+    ASSERT_EQ(again->areas.size(), 2u);
+    EXPECT_EQ(again->areas[0]->getNode()->getScale(), Ogre::Vector3(2, 2, 2));
+    EXPECT_EQ(again->areas[1]->getType(), 3u);
 }
 
 TEST_F(PlayScene, CameraMakesAndReleasesItsCamerasAndNodes)

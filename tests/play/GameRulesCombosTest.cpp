@@ -2,6 +2,7 @@
 // per-frame words as the object manager and the vehicle set them.
 #include "core/GamePlayData.h"
 #include "play/GameRulesManager.h"
+#include "play/RulesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,7 @@ constexpr uint32_t G = GameRulesManager::kGreyBall;
 
 std::unique_ptr<GameRulesManager> makeRules(GamePlayData& data)
 {
-    return std::make_unique<GameRulesManager>(&data, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return rulestest::makeRules({&data});
 }
 
 // One rules frame of the streak step: the words the world set, then the frame's reset.

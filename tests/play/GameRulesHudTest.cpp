@@ -5,6 +5,7 @@
 #include "core/GameSession.h"
 #include "core/GlobalSounds.h"
 #include "play/GameRulesManager.h"
+#include "play/RulesTestSupport.h"
 #include "play/Priget_GameHUD.h"
 #include "support/PanelTestBed.h"
 
@@ -28,11 +29,10 @@ protected:
         GameSession* s = bed.session();
         s->setProfileName("Tester");
         s->recreateProfile();
-        rules = std::make_unique<GameRulesManager>(&data, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                   nullptr, nullptr, nullptr, nullptr, bed.sounds(), nullptr,
-                                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                   nullptr, nullptr, nullptr);
+        rulestest::Handles h;
+        h.data = &data;
+        h.globalSounds = bed.sounds();
+        rules = rulestest::makeRules(h);
         // Built without a GUI, the rules made no HUD: they are given one.
         rules->hud = std::make_unique<Priget_GameHUD>(bed.gui(), s, bed.sounds());
         hud = rules->hud.get();

@@ -33,11 +33,13 @@ public:
     {
         ASSERT_TRUE(abrams.cacheLoaded());
         GamePlayData& d = arena.playData;
-        rules = std::make_unique<GameRulesManager>(&d, nullptr, arena.scene, nullptr, nullptr, nullptr, nullptr,
-                                                   nullptr, nullptr, nullptr, &session, nullptr, nullptr, nullptr,
-                                                   &arena.context, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                   nullptr, nullptr, &camera);
+        rulestest::Handles h;
+        h.data = &d;
+        h.scene = arena.scene;
+        h.session = &session;
+        h.context = &arena.context;
+        h.camera = &camera;
+        rules = rulestest::makeRules(h);
         d.playSettings[GamePlayData::DoubleTapWindow] = 0.3f;
         d.MaxHP = 200.0f;
         d.StartDamage = 0.25f;

@@ -9,6 +9,7 @@
 #include "definitions/PickupParamsLibrary.h"
 #include "play/AreaTrigger.h"
 #include "play/GameRulesManager.h"
+#include "play/RulesTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/StderrCapture.h"
 #include "support/TestSupport.h"
@@ -277,10 +278,11 @@ struct Engine {
     }
     std::unique_ptr<GameRulesManager> make(GameSession* session)
     {
-        auto r = std::make_unique<GameRulesManager>(
-            &data, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, session,
-            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &goLibrary, nullptr, nullptr, nullptr,
-            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        rulestest::Handles h;
+        h.data = &data;
+        h.session = session;
+        h.goLibrary = &goLibrary;
+        auto r = rulestest::makeRules(h);
         r->pickupLibrary = &pickupLibrary;
         return r;
     }

@@ -35,6 +35,7 @@ struct Handles {
     AIManager* ai = nullptr;
     GameObjectManager* objects = nullptr;
     PickupManager* pickups = nullptr;
+    PlayCamera* camera = nullptr;
 };
 
 inline std::unique_ptr<GameRulesManager> makeRules(const Handles& h)
@@ -42,7 +43,7 @@ inline std::unique_ptr<GameRulesManager> makeRules(const Handles& h)
     return std::make_unique<GameRulesManager>(
         h.data, nullptr, h.scene, h.sounds, nullptr, nullptr, nullptr, nullptr, nullptr, h.gui, h.session,
         h.globalSounds, nullptr, h.creator, h.context, nullptr, h.random, nullptr, h.goLibrary, nullptr, nullptr,
-        h.damage, h.fx, h.targets, h.projectiles, nullptr, h.ai, h.objects, h.pickups, nullptr);
+        h.damage, h.fx, h.targets, h.projectiles, nullptr, h.ai, h.objects, h.pickups, h.camera);
 }
 
 // Writes a mode's .ini under the working directory's game tree and builds its cache with an
