@@ -353,6 +353,60 @@ TEST_P(PropsNearThePlay, StandWhollyInsideTheFenceOrBeyondIt)
     EXPECT_EQ(faults, "") << play.map << " at border scale " << play.borderScale;
 }
 
+// A gap narrower than a tank, between two blockers or between a blocker and the fence, takes the
+// nose of a tank that steers into it and can hold it there. Every upright side of the movement
+// blocker inside the fence either touches the next blocker or faces a tank's width of open ground.
+TEST_P(PropsNearThePlay, LeaveNoGapThatTakesATanksNose)
+{
+    constexpr float kTankWidth = 3.4f;  // the hull's probes stand 1.7 each side of its middle
+    constexpr float kTouching = 0.05f;  // blockers this near are one
+    const MapPlay& play = GetParam();
+    const SceneContext& context = headless.context;
+    ASSERT_TRUE(context.movementBlocker && context.movementBlocker->getParentSceneNode())
+        << play.map << " has no movement blocker";
+    const Ogre::SceneNode& node = *context.movementBlocker->getParentSceneNode();
+    std::vector<Vector3> v;
+    std::vector<uint32_t> t;
+    MeshRayCache::extract(*context.movementBlocker->getMesh(), node._getDerivedPosition(),
+                          node._getDerivedOrientation(), node._getDerivedScale(), v, t);
+    ASSERT_TRUE(context.borderEntity && context.borderNode) << play.map << " has no fence";
+    std::vector<Vector3> fenceVertices;
+    std::vector<uint32_t> fenceTriangles;
+    MeshRayCache::extract(*context.borderEntity->getMesh(), context.borderNode->_getDerivedPosition(),
+                          context.borderNode->_getDerivedOrientation(), context.borderNode->_getDerivedScale(),
+                          fenceVertices, fenceTriangles);
+    const Outline fence(fenceVertices);
+    std::set<std::string> faults;
+    size_t checked = 0;
+    for (const SidePoint& p : sidesAtHullHeight(v, t)) {
+        if (fence.beyond(p.at.x, p.at.z) > 0.0f)
+            continue;
+        ++checked;
+        const Vector3 from = p.at + p.out * 0.01f;
+        float gap = 1e9f, closest = -10.0f;
+        const char* what = "the fence";
+        Vector3 hit;
+        if (raycastBorder(&headless.world->damage(), from, p.out, closest, hit, kTankWidth))
+            gap = closest;
+        closest = -10.0f;
+        if (raycastMoveBlock(&headless.world->damage(), from, p.out, closest, hit, kTankWidth) && closest < gap) {
+            gap = closest;
+            what = "another blocker";
+        }
+        if (gap > kTouching && gap < kTankWidth) {
+            std::ostringstream s;
+            s << "the side at (" << std::round(p.at.x) << ", " << std::round(p.at.z) << ") faces " << what << " "
+              << gap << " away\n";
+            faults.insert(s.str());
+        }
+    }
+    EXPECT_GT(checked, 0u) << play.map << " has no blocker inside the fence";
+    std::string listed;
+    for (const std::string& f : faults)
+        listed += f;
+    EXPECT_EQ(listed, "") << play.map << " at border scale " << play.borderScale;
+}
+
 INSTANTIATE_TEST_SUITE_P(AtEachScale, PropsNearThePlay,
                          ::testing::ValuesIn(testsupport::mapPlays(testsupport::gameTreeDir())),
                          [](const ::testing::TestParamInfo<MapPlay>& info) {
