@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sched.h>
 #include <set>
 #include <string>
 #include <sys/prctl.h>
@@ -199,7 +200,13 @@ class BusyProcessors {
 public:
     BusyProcessors()
     {
-        const long count = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+        // The processors this test may run on: under a pinned run (taskset, a container's share)
+        // the machine's count would put several rivals on each and starve the tests beside it.
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        const long count = sched_getaffinity(0, sizeof(allowed), &allowed) == 0
+                               ? std::max(1, CPU_COUNT(&allowed))
+                               : std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
         for (long i = 0; i < count; ++i) {
             const pid_t pid = fork();
             if (pid == 0) {
