@@ -239,6 +239,17 @@ private:
     std::vector<Ogre::Vector2> hull_;
 };
 
+// The outline of the fence as the play placed and scaled it.
+Outline fenceOf(const SceneContext& context)
+{
+    std::vector<Vector3> vertices;
+    std::vector<uint32_t> triangles;
+    MeshRayCache::extract(*context.borderEntity->getMesh(), context.borderNode->_getDerivedPosition(),
+                          context.borderNode->_getDerivedOrientation(), context.borderNode->_getDerivedScale(),
+                          vertices, triangles);
+    return Outline(vertices);
+}
+
 // Whether the triangles, seen from above, cover the middle and the corners of the area (x0, z0,
 // x1, z1) and beyond: the ground the whole arena stands on, not a street that crosses it.
 bool coversTheArea(const std::vector<Vector3>& v, const std::vector<uint32_t>& t, const Ogre::Vector4& area)
@@ -278,12 +289,7 @@ TEST_P(PropsNearThePlay, StandWhollyInsideTheFenceOrBeyondIt)
     const MapPlay& play = GetParam();
     const SceneContext& context = headless.context;
     ASSERT_TRUE(context.borderEntity && context.borderNode) << play.map << " has no fence";
-    std::vector<Vector3> fenceVertices;
-    std::vector<uint32_t> fenceTriangles;
-    MeshRayCache::extract(*context.borderEntity->getMesh(), context.borderNode->_getDerivedPosition(),
-                          context.borderNode->_getDerivedOrientation(), context.borderNode->_getDerivedScale(),
-                          fenceVertices, fenceTriangles);
-    const Outline fence(fenceVertices);
+    const Outline fence = fenceOf(context);
     ASSERT_FALSE(fence.empty());
     const Ogre::Vector4 area = fence.bounds();
     EXPECT_NEAR(area.z - area.x, 200.0f * play.borderScale, 1.0f) << "the fence is not scaled as the play scales it";
@@ -370,12 +376,7 @@ TEST_P(PropsNearThePlay, LeaveNoGapThatTakesATanksNose)
     MeshRayCache::extract(*context.movementBlocker->getMesh(), node._getDerivedPosition(),
                           node._getDerivedOrientation(), node._getDerivedScale(), v, t);
     ASSERT_TRUE(context.borderEntity && context.borderNode) << play.map << " has no fence";
-    std::vector<Vector3> fenceVertices;
-    std::vector<uint32_t> fenceTriangles;
-    MeshRayCache::extract(*context.borderEntity->getMesh(), context.borderNode->_getDerivedPosition(),
-                          context.borderNode->_getDerivedOrientation(), context.borderNode->_getDerivedScale(),
-                          fenceVertices, fenceTriangles);
-    const Outline fence(fenceVertices);
+    const Outline fence = fenceOf(context);
     std::set<std::string> faults;
     size_t checked = 0;
     for (const SidePoint& p : sidesAtHullHeight(v, t)) {
