@@ -1,6 +1,5 @@
 #include "world/effects/BaseFx.h"
 
-#include "audio/Sound.h"
 #include "definitions/EffectsParams.h"
 #include "world/effects/FxParticles.h"
 #include "world/effects/ParticleStock.h"
@@ -29,10 +28,16 @@ BaseFx::BaseFx(Ogre::SceneManager* scene, const EffectsParams* params, audio::So
 
 BaseFx::~BaseFx() { fx::returnParticleSystem(stock_, scene_, system_); }
 
-float BaseFx::quietTime() const { return stopping_ ? linger_ : life_; }
+float BaseFx::quietTime() const
+{
+    if (!stopping_)
+        return life_;
+    return linger_ > 0.0f ? linger_ : soundLeft_;
+}
 
 bool BaseFx::update(float dt)
 {
+    soundLeft_ -= dt;
     if (!stopping_) {
         life_ -= dt;
         if (life_ < 0.0f) {
@@ -46,5 +51,5 @@ bool BaseFx::update(float dt)
         linger_ -= dt;
         return true;
     }
-    return sound_ && sound_->isPlaying();
+    return soundLeft_ > 0.0f;
 }

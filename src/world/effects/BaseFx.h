@@ -1,6 +1,6 @@
 #pragma once
 // An effect with one particle system: emits for its time to live, then lets its particles die out
-// and waits for its sound to end.
+// and waits for its sound's one play to end, in play time.
 #include "world/effects/VirtualFX.h"
 
 class BaseFx : public VirtualFX {

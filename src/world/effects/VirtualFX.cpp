@@ -61,6 +61,7 @@ void VirtualFX::createSound()
     const float r = random_ ? static_cast<float>(random_->nextUnit()) : 0.5f;
     sound_->setPitch(fx::clampPitch(fx::spreadPitch(params_->EffectSound_PitchVar, r)));
     sound_->play();
+    soundLeft_ = static_cast<float>(sound_->lengthSeconds());
 }
 
 std::string VirtualFX::objectName(const char* infix) const { return poolName_ + infix + std::to_string(slot_); }

@@ -99,7 +99,7 @@ TEST_F(FxItems, EveryDefinitionFindsItsParticleTemplatesAndSounds)
         EXPECT_TRUE(groups.resourceExistsInAnyGroup(s)) << s;
 }
 
-TEST_F(FxItems, ABaseEffectStopsItsFirstEmitterThenLingersThenWaitsForItsSound)
+TEST_F(FxItems, ABaseEffectStopsItsFirstEmitterThenLingers)
 {
     BaseEffectsParams params("exp_medium");  // two emitters, longest life 0.8
     params.TimeToLive = 0.5f;
@@ -108,8 +108,6 @@ TEST_F(FxItems, ABaseEffectStopsItsFirstEmitterThenLingersThenWaitsForItsSound)
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(fx->getLinger(), 0.8f);
     EXPECT_EQ(fx->getSound()->getName(), "GPOsSpawnEff0");
-    // Held on a loop: the effect then waits for it however slowly the updates run.
-    fx->getSound()->setLoop(true);
 
     EXPECT_TRUE(fx->update(0.25f));
     EXPECT_TRUE(fx->update(0.25f));  // exactly 0 left: still emitting
@@ -122,12 +120,31 @@ TEST_F(FxItems, ABaseEffectStopsItsFirstEmitterThenLingersThenWaitsForItsSound)
 
     EXPECT_TRUE(fx->update(0.5f));
     EXPECT_TRUE(fx->update(0.5f));  // linger now below 0
-    if (sounds.hasDevice()) {
-        ASSERT_TRUE(fx->getSound()->isPlaying());
-        EXPECT_TRUE(fx->update(0.5f));  // its sound still plays
-        fx->getSound()->stop();
+    EXPECT_FALSE(fx->update(0.5f));  // its sound (1.1 s) ended in play time long ago
+}
+
+// The sound's one play is counted in play time, not asked of the device: stopped there early, or
+// held up by a busy machine, the effect lasts as long.
+TEST_F(FxItems, ABaseEffectWaitsForItsSoundsOnePlayInPlayTime)
+{
+    BaseEffectsParams params("exp_medium");  // longest particle life 0.8, sound 1.1 s at pitch 1
+    params.TimeToLive = 0.05f;
+    auto fx = makeEffect<BaseFx>(params);
+    ASSERT_NE(fx->getSound(), nullptr);
+    const float length = static_cast<float>(fx->getSound()->lengthSeconds());
+    EXPECT_TRUE(fx->update(0.1f));  // stopping
+    EXPECT_TRUE(fx->update(0.8f));  // lingered to the end
+    if (!sounds.hasDevice()) {
+        EXPECT_EQ(length, 0.0f);  // nothing to wait for
+        EXPECT_FALSE(fx->update(0.1f));
+        return;
     }
-    EXPECT_FALSE(fx->update(0.5f));
+    ASSERT_GT(length, 1.0f);  // a spread pitch of at most 0.05 either side
+    fx->getSound()->stop();
+    EXPECT_TRUE(fx->update(0.05f));
+    EXPECT_NEAR(fx->quietTime(), length - 0.95f, 1e-4f);  // sleeps until then
+    EXPECT_TRUE(fx->update(length - 0.96f));
+    EXPECT_FALSE(fx->update(0.02f));
 }
 
 TEST_F(FxItems, AMultiEffectStopsEachSystemAtItsOwnTimeAndDoesNotWaitForItsSound)

@@ -411,6 +411,10 @@ TEST_F(FxPoolTest, FinishedItemsLeaveTheirRootNodesForTheNextAndThePoolLeavesNon
     EXPECT_EQ(node->getOrientation(), Ogre::Quaternion::IDENTITY);
     EXPECT_EQ(node->getScale(), Ogre::Vector3::UNIT_SCALE);
     EXPECT_EQ(stock.spareRootNodeCount(), 0u);
+    // It plays out, its sound's one play counted in play time, and leaves the node again.
+    while (pool->liveEffectCount() > 0)
+        pool->update(0.25f);
+    EXPECT_EQ(stock.spareRootNodeCount(), 1u);
 
     // Released to the world, a reactor's node is kept; on its owner, it goes with the reactor.
     Ogre::SceneNode* owner = root->createChildSceneNode(Ogre::Vector3(10, 0, 0));
@@ -422,15 +426,15 @@ TEST_F(FxPoolTest, FinishedItemsLeaveTheirRootNodesForTheNextAndThePoolLeavesNon
     for (int i = 0; i < 40 && pool->reactorInSlot(0); ++i)
         pool->update(0.25f);
     ASSERT_EQ(pool->reactorInSlot(0), nullptr);
-    EXPECT_EQ(stock.spareRootNodeCount(), 1u);
+    EXPECT_EQ(stock.spareRootNodeCount(), 2u);
     EXPECT_EQ(stock.takeRootNode(), releasedNode);
     EXPECT_EQ(owner->numChildren(), 1u);
 
     // Anything left on a node given back goes with it.
     releasedNode->createChildSceneNode();
     stock.giveBackRootNode(releasedNode);
-    EXPECT_EQ(stock.spareRootNodeCount(), 0u);
-    EXPECT_EQ(root->numChildren(), before + 2);  // the owner and the live effect's node
+    EXPECT_EQ(stock.spareRootNodeCount(), 1u);
+    EXPECT_EQ(root->numChildren(), before + 2);  // the owner and the spare node
 
     while (pool->liveEffectCount() > 0)
         pool->update(0.25f);
