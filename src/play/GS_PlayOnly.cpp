@@ -258,6 +258,8 @@ bool GS_PlayOnly::update(float dt, OIS::Keyboard* keyboard, OIS::JoyStick* joyst
     }
     if (!playData)
         return !done;
+    // The engine's last update of particles left its draws on the last system it advanced.
+    EngineRandom::drawFromPlay();
     followView();
     switch (playData->playPhase) {
     case PLAYPHASE_MISSION_INFO:
@@ -486,8 +488,19 @@ void GS_PlayOnly::startPlay()
     name = "";
     if (fadeOverlay)
         fadeOverlay->setAlpha(1.0f);
+    // The log keeps each play's seed: VANTOREL_SEED set to it plays the play again.
+    const uint32_t seed = chooseSeed();
+    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+        log->logMessage("Play seed " + std::to_string(seed));
+    // A seed of their own, apart from the play's: the particles draw as many values as the
+    // frames ask, and none of them may shift what the play draws. Set before the map's fires and
+    // lamps are made, and theirs drawn again for a map that stays from the play before.
+    engineRandom.reset();
+    engineRandom = std::make_unique<EngineRandom>(seed ^ 0x9E3779B9u);
     if (session)
         loadScene(session->getLevelName());
+    if (sceneCreator)
+        sceneCreator->giveParticlesNewStreams();
     createEndCameras();
     // The difficulty, random generator, libraries, registries and managers, each made with the
     // ones before it.
@@ -500,14 +513,7 @@ void GS_PlayOnly::startPlay()
     borrowed.sceneContext = sceneContext;
     borrowed.sceneCreator = sceneCreator;
     borrowed.globalSounds = globalSounds;
-    // The log keeps each play's seed: VANTOREL_SEED set to it plays the play again.
-    const uint32_t seed = chooseSeed();
-    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
-        log->logMessage("Play seed " + std::to_string(seed));
     world = std::make_unique<PlayWorld>(borrowed, seed);
-    // A seed of their own, apart from the play's: the particles draw as many values as the
-    // frames ask, and none of them may shift what the play draws.
-    engineRandom = std::make_unique<EngineRandom>(seed ^ 0x9E3779B9u);
     difficulty = &world->difficulty();
     random = &world->random();
     fxLibrary = &world->fxLibrary();

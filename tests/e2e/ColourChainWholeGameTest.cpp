@@ -12,6 +12,7 @@
 #include "play/GS_PlayOnly.h"
 #include "play/GameRulesManager.h"
 #include "play/Priget_GameHUD.h"
+#include "support/BeginnerTry.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
 #include "support/ScreenColour.h"
@@ -342,12 +343,15 @@ ChainPlay playColourFurnace(float frameTime, const std::string& name)
 // A player has a few goes: a hit on the tank ends a chain, and chains cut short grey their balls
 // for good, so a play can spend its bar before the chain is filled.
 constexpr int kGoes = 3;
+// The game's seed of each go: every run plays the same goes.
+constexpr uint32_t kGoSeeds[kGoes] = {1, 2, 3};
 
 void expectTheChainFilledInOneColour(float frameTime)
 {
     const std::string fps = std::to_string(static_cast<int>(std::lround(1.0f / frameTime)));
     for (int go = 1; go <= kGoes; ++go) {
         SCOPED_TRACE("go " + std::to_string(go));
+        const testsupport::GameSeed seed(kGoSeeds[go - 1]);
         const ChainPlay play = playColourFurnace(frameTime, "colour_chain_" + fps + "_" + std::to_string(go));
         ::testing::Test::RecordProperty("play " + std::to_string(go) + " at " + fps + " fps", play.describe());
         std::cout << "Colour Furnace by colour at " << fps << " fps, go " << go << ": " << play.describe() << "\n";

@@ -5,7 +5,8 @@
 // hit points and state, every pickup, the mechanics variables, the play's phase and the play
 // generator's next draw) is taken every second of play, and the two plays must agree in every
 // digest, bit for bit. A play with another seed must differ, at a named second and field: the
-// digest is sensitive enough to catch a play that goes its own way.
+// digest is sensitive enough to catch a play that goes its own way. The picture drawn at the end of
+// each second must agree too, but for a few lone pixels: a player reads the play from it.
 #include "core/CampaignData.h"
 #include "core/GamePlayData.h"
 #include "core/RandomGenerator.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -49,11 +51,18 @@ namespace {
 constexpr float kFrameTime = 1.0f / 20.0f;
 constexpr int kFramesASecond = 20;
 constexpr int kSecondsOfPlay = 8;
+// Pixels in which two pictures of one moment may differ. Where two surfaces meet at one depth,
+// the engine draws them in an order its own addresses set, and a lone pixel on their edge can
+// come out of either; a particle or light of its own would differ in hundreds.
+constexpr size_t kLonePixels = 10;
 
 // What the world holds at one second of play: a value for each named field.
 struct Digest {
     int second = 0;
     std::map<std::string, std::string> fields;
+    // The window's pixels drawn on the second's last frame; empty before the first second.
+    int width = 0;
+    std::vector<uint8_t> picture;
 };
 using PlayRecord = std::vector<Digest>;
 
@@ -134,6 +143,20 @@ std::string firstDifference(const PlayRecord& a, const PlayRecord& b)
             if (x != y)
                 return "second " + std::to_string(a[s].second) + " of play (frame " +
                        std::to_string(a[s].second * kFramesASecond) + "), " + name + ": " + x + " against " + y;
+        }
+        const std::vector<uint8_t>&one = a[s].picture, &two = b[s].picture;
+        if (one.size() != two.size())
+            return "second " + std::to_string(a[s].second) + ": pictures of " + std::to_string(one.size()) +
+                   " and " + std::to_string(two.size()) + " bytes";
+        size_t differ = 0, first = 0;
+        for (size_t i = 0; i < one.size(); i += 3)
+            if (one[i] != two[i] || one[i + 1] != two[i + 1] || one[i + 2] != two[i + 2])
+                first = differ++ == 0 ? i / 3 : first;
+        if (differ > kLonePixels) {
+            const int w = std::max(1, a[s].width);
+            return "second " + std::to_string(a[s].second) + " of play, the picture: " + std::to_string(differ) +
+                   " pixels differ, the first at (" + std::to_string(first % w) + ", " + std::to_string(first / w) +
+                   ")";
         }
     }
     return "";
@@ -267,8 +290,8 @@ PlayRecord playByScript(const std::string& map, uint32_t seed, int seconds, cons
     options.frameTime = kFrameTime;
     options.width = 400;
     options.height = 300;
-    // Nobody reads the pictures but the one kept at the end.
-    options.drawEvery = 8;
+    // Drawn only on each second's last frame, the picture digested.
+    options.drawEvery = 1 << 20;
     GameHarness game(options);
     PlayRecord record;
     EXPECT_TRUE(game.enterMainMenu());
@@ -287,12 +310,23 @@ PlayRecord playByScript(const std::string& map, uint32_t seed, int seconds, cons
     for (int frame = 0; frame <= seconds * kFramesASecond; ++frame) {
         if (game.stateAs<GS_PlayOnly>() != play)
             break;
-        if (frame % kFramesASecond == 0)
+        if (frame % kFramesASecond == 0) {
             record.push_back(digestOf(*play, frame / kFramesASecond));
+            if (frame > 0) {
+                const testsupport::Screenshot shot = game.screenshot();
+                testsupport::keepShot(shot, shotName + "_" + std::to_string(frame / kFramesASecond));
+                record.back().width = shot.width();
+                record.back().picture.assign(shot.rgbBytes(),
+                                             shot.rgbBytes() + static_cast<size_t>(shot.width()) * shot.height() * 3);
+            }
+        }
         const Hands now = handsAt(frame, w, h);
         apply(game, now, before);
         before = now;
-        game.frame();
+        if ((frame + 1) % kFramesASecond == 0)
+            game.runFramesDrawingLast(1);
+        else
+            game.frame();
     }
     game.runFramesDrawingLast(1);
     testsupport::keepShot(game.screenshot(), shotName);
@@ -322,6 +356,8 @@ TEST(SameSeedSamePlay, OnEveryMapTheSameSeedAndInputGiveTheSameWorldEverySecondA
                                [](const auto& f) { return f.first.rfind("shot ", 0) == 0; });
         }));
         EXPECT_NE(firstDifference({quiet.front()}, {quiet.back()}), "");
+        // The pictures show the play moving, not one still frame.
+        EXPECT_NE(quiet[1].picture, quiet.back().picture);
         EXPECT_EQ(firstDifference(quiet, busy), "");
     }
 }

@@ -1,5 +1,7 @@
 #include "world/effects/ParticleStock.h"
 
+#include "core/EngineRandom.h"
+
 #include "world/effects/FxParticles.h"
 
 #include <OgreController.h>
@@ -366,7 +368,12 @@ size_t ParticleStock::spareCount(const std::string& templateName) const
 Ogre::ParticleSystem* takeParticleSystem(ParticleStock* stock, Ogre::SceneManager* scene, const std::string& name,
                                          const std::string& templateName)
 {
-    return stock ? stock->take(name, templateName) : createParticleSystem(scene, name, templateName);
+    // A new copy draws from the engine's random values as it is made: the play's stream then.
+    EngineRandom::drawFromPlay();
+    Ogre::ParticleSystem* system =
+        stock ? stock->take(name, templateName) : createParticleSystem(scene, name, templateName);
+    EngineRandom::giveOwnStream(system);
+    return system;
 }
 
 void returnParticleSystem(ParticleStock* stock, Ogre::SceneManager* scene, Ogre::ParticleSystem* system)

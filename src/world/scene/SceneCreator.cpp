@@ -1,6 +1,7 @@
 #include "world/scene/SceneCreator.h"
 
 #include "core/BinaryIO.h"
+#include "core/EngineRandom.h"
 #include "core/GameCore.h"
 #include "core/GamePlayData.h"
 #include "core/GameSettings.h"
@@ -303,6 +304,15 @@ void SceneCreator::destroyNodeContents(Ogre::SceneNode* node, bool destroyObject
         if (destroyObjects)
             mSceneMgr->destroyMovableObject(object);
     }
+}
+
+void SceneCreator::giveParticlesNewStreams()
+{
+    for (const SceneNodeRecord& r : mNodes)
+        for (const SceneReactorSlot& slot : r.reactors)
+            if (slot.reactor)
+                for (Ogre::ParticleSystem* system : slot.reactor->particleSystems())
+                    EngineRandom::giveOwnStream(system);
 }
 
 void SceneCreator::loadScene(const std::string& mapName)

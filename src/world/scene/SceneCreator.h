@@ -147,6 +147,9 @@ public:
     void loadScene(const std::string& mapName);
     void updateAnimations(float dt);
     void clear();
+    // The particles of the map's reactors draw from new streams of the engine's random values,
+    // seeded in the map's order (a map that stays from the play before would go on with the old).
+    void giveParticlesNewStreams();
     Ogre::SceneNode* findNode(const std::string& name) const;
 
     uint32_t createNode(const std::string& name, bool subNode, const std::string& parentName,
