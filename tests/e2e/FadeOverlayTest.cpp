@@ -1,4 +1,5 @@
 #include "core/FadeOverlay.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <Ogre.h>
@@ -12,32 +13,13 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <memory>
-#include <mutex>
+#include <optional>
 
 namespace fade_overlay {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Hears the log for the engine's whole life. The engine's work-queue threads log as they start
-// and stop, and its log guards neither its listeners nor their calls: the listener is added before
-// they start and removed after they end, and keeps its lines behind a lock of its own.
-struct LogCapture : Ogre::LogListener {
-    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&,
-                       bool&) override
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        lines.push_back(message);
-    }
-    std::vector<std::string> copy()
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        return lines;
-    }
-    std::mutex mutex;
-    std::vector<std::string> lines;
-};
 
 // A GL window on the virtual display with the overlay system and, when asked, the game's fade
 // material and overlay (only those files). The viewport is cleared to white, so the fade shows.
@@ -53,7 +35,9 @@ protected:
         for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
             dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
         logManager_ = new Ogre::LogManager();
-        logManager_->createLog("fade_test.log", true, false, true)->addListener(&log_);
+        logManager_->createLog("fade_test.log", true, false, true);
+        // Heard for the engine's whole life: its threads log as they start and stop.
+        log_.emplace();
         root_ = new Ogre::Root(testsupport::gameTreeDir() + "/Bin/Game/plugins.cfg", "", "");
         overlaySystem_ = new Ogre::OverlaySystem();
         root_->setRenderSystem(root_->getRenderSystemByName("OpenGL Rendering Subsystem"));
@@ -72,7 +56,7 @@ protected:
         overlaySystem_ = nullptr;
         delete root_;
         root_ = nullptr;
-        logManager_->getDefaultLog()->removeListener(&log_);
+        log_.reset();
         delete logManager_;
         logManager_ = nullptr;
     }
@@ -112,7 +96,7 @@ protected:
 
     static constexpr unsigned kWidth = 160;
     static constexpr unsigned kHeight = 120;
-    LogCapture log_;
+    std::optional<testsupport::LogCapture> log_;
     Ogre::LogManager* logManager_ = nullptr;
     Ogre::Root* root_ = nullptr;
     Ogre::OverlaySystem* overlaySystem_ = nullptr;
@@ -250,14 +234,11 @@ TEST_F(FadeOverlayTest, MissingMaterialOrOverlayLeavesTheGameWithoutFades)
                      (c.overlay ? "overlay" : "no overlay"));
         // One engine per process: the cases add to what the earlier ones loaded.
         load(c.material, c.overlay);
-        const size_t before = log_.copy().size();
+        log_->clear();
         FadeOverlay fade;
-        const std::vector<std::string> lines = log_.copy();
         EXPECT_FALSE(fade.isWorking());
         // The engine's own threads may log meanwhile: count only the fader's lines.
-        const auto faderLines = std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(),
-                                              [](const std::string& l) { return l.rfind("Fader Exception", 0) == 0; });
-        EXPECT_EQ(faderLines, 1);
+        EXPECT_EQ(log_->count("Fader Exception"), 1u);
         fade.startFadeIn(1.0);
         fade.update(0.5);
         fade.startFadeOut(0.0);
