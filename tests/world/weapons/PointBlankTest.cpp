@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 #include "world/PlayWorld.h"
 #include "world/collision/CollisionRays.h"
+#include "world/objects/GameObjectData.h"
 #include "world/objects/GameObjectManager.h"
 #include "world/objects/GroundVehicle.h"
 #include "world/objects/Ovni.h"
@@ -20,6 +21,8 @@
 #include "world/weapons/Weapon.h"
 
 #include <OgreEntity.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
