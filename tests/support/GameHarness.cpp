@@ -447,12 +447,18 @@ MyGUI::Gui* GameHarness::gui() const { return listener_->gui(); }
 
 Screenshot GameHarness::screenshot() const
 {
+    std::vector<uint8_t> rgb;
+    readPixels(rgb);
+    return Screenshot(static_cast<int>(window_->getWidth()), static_cast<int>(window_->getHeight()), std::move(rgb));
+}
+
+void GameHarness::readPixels(std::vector<uint8_t>& rgb) const
+{
     const int w = static_cast<int>(window_->getWidth());
     const int h = static_cast<int>(window_->getHeight());
-    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    rgb.resize(static_cast<size_t>(w) * h * 3);
     Ogre::PixelBox box(w, h, 1, Ogre::PF_BYTE_RGB, rgb.data());
     window_->copyContentsToMemory(Ogre::Box(0, 0, w, h), box, Ogre::RenderTarget::FB_AUTO);
-    return Screenshot(w, h, std::move(rgb));
 }
 
 std::unique_ptr<PlayWorld> GameHarness::makePlayWorld(uint32_t seed) const

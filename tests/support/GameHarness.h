@@ -224,6 +224,9 @@ public:
 
     // What the window shows after the last frame.
     Screenshot screenshot() const;
+    // The same pixels (row by row, red, green and blue) into `rgb`, which keeps its memory: a
+    // reader of every frame then allocates nothing large per frame.
+    void readPixels(std::vector<uint8_t>& rgb) const;
 
     // The world a play makes, on the running game's scene, sounds, data and loaded map.
     std::unique_ptr<PlayWorld> makePlayWorld(uint32_t seed = 1) const;

@@ -354,14 +354,16 @@ void SightPlayer::readWindow(View& view)
         view.still = lastRead_.still;
         return;
     }
-    const Screenshot shot = game_.screenshot();
-    // Every pixel is visited below, fifteen pictures a second of play: read straight from the bytes.
-    const uint8_t* const bytes = shot.rgbBytes();
+    // Every pixel is visited below, fifteen pictures a second of play: read straight from the
+    // bytes, into buffers kept from picture to picture.
+    game_.readPixels(pixels_);
+    const uint8_t* const bytes = pixels_.data();
     const auto pixel = [bytes, w](int x, int y) {
         const uint8_t* p = bytes + (static_cast<size_t>(y) * w + x) * 3;
         return Rgb{p[0], p[1], p[2]};
     };
-    std::vector<uint8_t> hud(static_cast<size_t>(w) * h, 0);
+    std::vector<uint8_t>& hud = hud_;
+    hud.assign(static_cast<size_t>(w) * h, 0);
     if (play_->rules && play_->rules->hud && play_->rules->hud->hudRoot)
         markWidget(play_->rules->hud->hudRoot, w, h, hud);
     if (play_->rules) {

@@ -168,6 +168,7 @@ private:
     float clock_ = 0.0f, lastDecision_ = 0.0f;
     bool decided_ = false;
     std::deque<Glimpse> glimpses_;  // the last moment's pictures, oldest first
+    std::vector<uint8_t> pixels_, hud_;  // the last picture read and the HUD's cells on it
     View lastRead_;  // what the last drawn picture showed
     float lastSlide_ = -1.0f;
     float rolling_ = 0.0f;
