@@ -17,6 +17,7 @@
 #include "play/Priget_EndPlayMenu.h"
 #include "play/Priget_GameHUD.h"
 #include "play/RecordListManager.h"
+#include "support/BeginnerTry.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
 #include "world/objects/GameObjectManager.h"
@@ -260,6 +261,9 @@ struct PlayLog {
     float seconds = 0.0f;
 };
 
+// The game's seed of both plays: each run plays the same game.
+constexpr uint32_t kGameSeed = 5;
+
 // A frame drawn each second of the play: the player reads the world through the camera, and only
 // the frames whose pictures are read or kept are drawn besides.
 constexpr int kDrawEvery = 10;
@@ -322,6 +326,13 @@ PlayLog playByFire(GameHarness& game, GS_PlayOnly* play, Player& player, float l
                         shots.push_back(game.screenshot());
                     }
                     log.seconds += kFrame * static_cast<float>(game.runFramesDrawingLast(8));
+                    // Gone under the HUD as it now stands (a kill can bring up its own figures)
+                    // or at the window's edge, its fire shows little: a player watches the next.
+                    if (testsupport::clearOfHud(play, static_cast<int>(game.window()->getWidth()),
+                                                static_cast<int>(game.window()->getHeight()), at, 20) < 0.8) {
+                        game.setDrawEvery(kDrawEvery);
+                        break;
+                    }
                     const Screenshot faded = game.screenshot();
                     int flash = 0;
                     for (size_t i = 0; i < shots.size(); ++i) {
@@ -348,6 +359,7 @@ int hudKills(GS_PlayOnly* play) { return std::atoi(caption(play->rules->hud->kil
 TEST(FirePlayToTheEnd, ArcadeEndsWithTheLastLifeAndRecordsTheScore)
 {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
+    const testsupport::GameSeed seed(kGameSeed);
     GameHarness game(tenFramesASecond());
     GS_PlayOnly* play = testsupport::startFreePlay(game);
     ASSERT_NE(play, nullptr);
@@ -398,6 +410,7 @@ TEST(FirePlayToTheEnd, ArcadeEndsWithTheLastLifeAndRecordsTheScore)
 TEST(FirePlayToTheEnd, FirstChallengeClearedWithItsBronzeScoreEarnsTheMedal)
 {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
+    const testsupport::GameSeed seed(kGameSeed);
     GameHarness game(tenFramesASecond());
     GS_PlayOnly* play = testsupport::startFirstChallenge(game);
     ASSERT_NE(play, nullptr);

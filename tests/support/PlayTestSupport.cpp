@@ -78,6 +78,26 @@ int ovniFlashPixels(GS_PlayOnly* play, const Screenshot& shot, const Screenshot&
     return count;
 }
 
+double clearOfHud(GS_PlayOnly* play, int width, int height, const Ogre::Vector2& where, int half)
+{
+    std::vector<MyGUI::IntCoord> hud;
+    if (play && play->rules && play->rules->hud)
+        widgetRects(play->rules->hud->hudRoot, width, height, hud);
+    const int cx = static_cast<int>(where.x), cy = static_cast<int>(where.y);
+    int clear = 0;
+    for (int y = cy - half; y <= cy + half; ++y)
+        for (int x = cx - half; x <= cx + half; ++x)
+            clear += x >= 0 && y >= 0 && x < width && y < height &&
+                             std::none_of(hud.begin(), hud.end(),
+                                          [&](const MyGUI::IntCoord& r) {
+                                              return x >= r.left && x < r.left + r.width && y >= r.top &&
+                                                     y < r.top + r.height;
+                                          })
+                         ? 1
+                         : 0;
+    return static_cast<double>(clear) / ((2.0 * half + 1.0) * (2.0 * half + 1.0));
+}
+
 GS_PlayOnly* playUntilPlaying(GameHarness& game)
 {
     auto* play = game.stateAs<GS_PlayOnly>();

@@ -30,6 +30,9 @@ bool ovniFlash(const Rgb& c);
 // white figures (a clock's digits change every frame) are no flash.
 int ovniFlashPixels(GS_PlayOnly* play, const Screenshot& shot, const Screenshot& faded,
                     const Ogre::Vector2& where, int half);
+// The share of the square of half-size `half` around `where` that the window shows clear of the
+// HUD's widgets: a flash under them, or beyond the window's edge, shows little or nothing.
+double clearOfHud(GS_PlayOnly* play, int width, int height, const Ogre::Vector2& where, int half);
 
 // The play the harness runs, taken into its Playing phase (a mission info is confirmed with
 // Return); the mouse is first moved to the corner, off every panel button. Null when there is no
