@@ -79,9 +79,11 @@ EngineRandom::EngineRandom(uint32_t seed)
 
 EngineRandom::~EngineRandom()
 {
+    // A newer provider made before this one went keeps its place.
+    if (provider != this)
+        return;
     Ogre::Math::SetRandomValueProvider(nullptr);
-    if (provider == this)
-        provider = nullptr;
+    provider = nullptr;
 }
 
 Ogre::Real EngineRandom::getRandomUnit()

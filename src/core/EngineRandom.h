@@ -20,7 +20,7 @@ class EngineRandom : public Ogre::Math::RandomValueProvider {
 public:
     // Becomes the engine's provider.
     explicit EngineRandom(uint32_t seed);
-    // Gives rand() back to the engine.
+    // Gives rand() back to the engine, unless a newer provider took its place.
     ~EngineRandom() override;
     EngineRandom(const EngineRandom&) = delete;
     EngineRandom& operator=(const EngineRandom&) = delete;

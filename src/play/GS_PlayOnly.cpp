@@ -495,7 +495,6 @@ void GS_PlayOnly::startPlay()
     // A seed of their own, apart from the play's: the particles draw as many values as the
     // frames ask, and none of them may shift what the play draws. Set before the map's fires and
     // lamps are made, and theirs drawn again for a map that stays from the play before.
-    engineRandom.reset();
     engineRandom = std::make_unique<EngineRandom>(seed ^ 0x9E3779B9u);
     if (session)
         loadScene(session->getLevelName());

@@ -8,7 +8,6 @@
 #include <Overlay/OgreOverlaySystem.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>

@@ -55,14 +55,28 @@ void widgetRects(const MyGUI::Widget* widget, int w, int h, std::vector<MyGUI::I
         out.push_back(c);
 }
 
+// The HUD's widgets, as widgetRects gives them, for the play's window of that size.
+std::vector<MyGUI::IntCoord> hudRects(GS_PlayOnly* play, int width, int height)
+{
+    std::vector<MyGUI::IntCoord> hud;
+    if (play && play->rules && play->rules->hud)
+        widgetRects(play->rules->hud->hudRoot, width, height, hud);
+    return hud;
+}
+
+bool underAny(const std::vector<MyGUI::IntCoord>& rects, int x, int y)
+{
+    return std::any_of(rects.begin(), rects.end(), [&](const MyGUI::IntCoord& r) {
+        return x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height;
+    });
+}
+
 }  // namespace
 
 int ovniFlashPixels(GS_PlayOnly* play, const Screenshot& shot, const Screenshot& faded,
                     const Ogre::Vector2& where, int half)
 {
-    std::vector<MyGUI::IntCoord> hud;
-    if (play && play->rules && play->rules->hud)
-        widgetRects(play->rules->hud->hudRoot, shot.width(), shot.height(), hud);
+    const std::vector<MyGUI::IntCoord> hud = hudRects(play, shot.width(), shot.height());
     const int cx = static_cast<int>(where.x), cy = static_cast<int>(where.y);
     int count = 0;
     for (int y = std::max(cy - half, 0); y <= std::min({cy + half, shot.height() - 1, faded.height() - 1}); ++y)
@@ -70,31 +84,19 @@ int ovniFlashPixels(GS_PlayOnly* play, const Screenshot& shot, const Screenshot&
             const Rgb c = shot.at(x, y);
             if (!ovniFlash(c) || c.near(faded.at(x, y), 24))
                 continue;
-            const bool underHud = std::any_of(hud.begin(), hud.end(), [&](const MyGUI::IntCoord& r) {
-                return x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height;
-            });
-            count += underHud ? 0 : 1;
+            count += underAny(hud, x, y) ? 0 : 1;
         }
     return count;
 }
 
 double clearOfHud(GS_PlayOnly* play, int width, int height, const Ogre::Vector2& where, int half)
 {
-    std::vector<MyGUI::IntCoord> hud;
-    if (play && play->rules && play->rules->hud)
-        widgetRects(play->rules->hud->hudRoot, width, height, hud);
+    const std::vector<MyGUI::IntCoord> hud = hudRects(play, width, height);
     const int cx = static_cast<int>(where.x), cy = static_cast<int>(where.y);
     int clear = 0;
     for (int y = cy - half; y <= cy + half; ++y)
         for (int x = cx - half; x <= cx + half; ++x)
-            clear += x >= 0 && y >= 0 && x < width && y < height &&
-                             std::none_of(hud.begin(), hud.end(),
-                                          [&](const MyGUI::IntCoord& r) {
-                                              return x >= r.left && x < r.left + r.width && y >= r.top &&
-                                                     y < r.top + r.height;
-                                          })
-                         ? 1
-                         : 0;
+            clear += x >= 0 && y >= 0 && x < width && y < height && !underAny(hud, x, y) ? 1 : 0;
     return static_cast<double>(clear) / ((2.0 * half + 1.0) * (2.0 * half + 1.0));
 }
 

@@ -1,7 +1,6 @@
 #include "world/effects/ParticleStock.h"
 
 #include "core/EngineRandom.h"
-
 #include "world/effects/FxParticles.h"
 
 #include <OgreController.h>
