@@ -83,6 +83,7 @@ int main(int argc, char** argv)
 
     testsupport::HarnessOptions options;  // 800 x 600
     options.frameTime = kFrameTime;
+    options.drawEvery = 1;  // a frame's drawing is what is timed
     testsupport::playTreeData(options, tree);
     testsupport::GameHarness game(options);
     GS_PlayOnly* play = nullptr;

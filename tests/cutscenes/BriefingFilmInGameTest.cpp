@@ -98,6 +98,9 @@ TEST(BriefingFilmInGame, PlaysAcrossTheViewBetweenBlackBars)
         options.height = c.height;
         options.frameTime = c.frameTime;
         options.adjustSettings = [&](GameSettings& settings) { settings.Language = c.language; };
+        // Drawn every frame: the film's picture follows its sound, which the device plays in real
+        // time, and frames run undrawn would outpace it many times over.
+        options.drawEvery = 1;
         GameHarness game(options);
         ASSERT_TRUE(game.enterMainMenu());
         game.runFrames(static_cast<int>(1.2f / c.frameTime));  // the menu's intro
@@ -187,7 +190,7 @@ TEST(BriefingFilmInGame, PlaysWithItsSoundAtTheMenuMusicsLevel)
     testsupport::WaveCapture capture;
     auto harness = std::make_unique<GameHarness>();
     GameHarness& game = *harness;
-    ASSERT_TRUE(game.runUntil([&] { return capture.framesWritten() > 0; }, 600))
+    ASSERT_TRUE(game.runUntilWithin([&] { return capture.framesWritten() > 0; }, 30.0))
         << "no wave output: OpenAL was set up earlier in this process (CTest runs each test alone)";
     ASSERT_TRUE(game.enterMainMenu());
     GlobalSounds* sounds = game.state()->globalSounds;
@@ -288,7 +291,7 @@ TEST(BriefingFilmInGame, ItsSoundPlaysOnAtFourFramesASecond)
     options.frameTime = kSlowFrame;
     auto harness = std::make_unique<GameHarness>(options);
     GameHarness& game = *harness;
-    ASSERT_TRUE(game.runUntil([&] { return capture.framesWritten() > 0; }, 600))
+    ASSERT_TRUE(game.runUntilWithin([&] { return capture.framesWritten() > 0; }, 30.0))
         << "no wave output: OpenAL was set up earlier in this process (CTest runs each test alone)";
     ASSERT_TRUE(game.enterMainMenu());
     for (int i = 0; i < 9 && game.session()->selectedIndex != 6; ++i)

@@ -57,9 +57,12 @@ void filmIntoDialogByKeys(float frameTime)
     testsupport::WaveCapture capture;
     HarnessOptions options;
     options.frameTime = frameTime;
+    // Drawn every frame: the film's picture follows its sound, which the device plays in real time,
+    // and frames run undrawn would outpace it many times over.
+    options.drawEvery = 1;
     auto harness = std::make_unique<GameHarness>(options);
     GameHarness& game = *harness;
-    ASSERT_TRUE(game.runUntil([&] { return capture.framesWritten() > 0; }, 600))
+    ASSERT_TRUE(game.runUntilWithin([&] { return capture.framesWritten() > 0; }, 30.0))
         << "no wave output: OpenAL was set up earlier in this process (CTest runs each test alone)";
     auto seconds = [&](double s) { return static_cast<int>(s / frameTime) + 1; };
 

@@ -146,7 +146,7 @@ TEST(EndOfPlayWholeGame, RecordsAndWorldTable)
 
     // The server answers: the top three and the rows around the player, whose row is orange.
     server.release(HttpReply::answer("ok;1-1-Ana-5000-2-Bo-4000-3-Cy-3000-0-40-Dee-1300-1-41-Pilot-1250-0-42-Flo-80-"));
-    ASSERT_TRUE(game.runUntil([&] { return list->worldReceived != 0; }, 300));
+    ASSERT_TRUE(game.runUntilWithin([&] { return list->worldReceived != 0; }, 30.0));
     game.runFrames(3);
     EXPECT_FALSE(list->connectingBox->getVisible());
     EXPECT_EQ(list->topRows[0].name->getCaption().asUTF8(), "Ana");

@@ -182,8 +182,12 @@ TEST(Walkthrough, NewPilotThroughOptionsGarageFirstChallengeAndLastStoryToTheCre
     EXPECT_EQ(game.session()->selectedChallenge, 0u);
     EXPECT_FALSE(musicPlaying(game));
 
-    // The briefing film runs behind the fade from black; Return skips it.
+    // The briefing film runs behind the fade from black; Return skips it. Its frames are drawn:
+    // the film's picture follows its sound, which the device plays in real time, and frames run
+    // undrawn would outpace it.
+    game.setDrawEvery(1);
     game.runFrames(40);
+    game.setDrawEvery(0);
     ASSERT_NE(dynamic_cast<VideoCutScene*>(game.stateAs<GS_Cutscene>()->getPlayer()), nullptr);
     const Screenshot film = game.screenshot();
     keep(film, "walkthrough_briefing");

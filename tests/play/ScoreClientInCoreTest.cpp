@@ -44,7 +44,7 @@ TEST(ScoreClientInCore, AsksTheConfiguredServerAndAStalledOneHoldsNoFrameNorTheE
 
     // The end of play's query, sent by the core's own pump and worker.
     session->queuedRequest = OnlineRequestQuery;
-    ASSERT_TRUE(game->runUntil([&] { return session->scoreReplyReady != 0; }, 6000));
+    ASSERT_TRUE(game->runUntilWithin([&] { return session->scoreReplyReady != 0; }, 30.0));
     EXPECT_EQ(session->scoreReply, "0-1-1-Pilot-42-");
     EXPECT_EQ(server.requests().at(0).path, "/VNT/SelectTopDados.php");
 
@@ -52,7 +52,7 @@ TEST(ScoreClientInCore, AsksTheConfiguredServerAndAStalledOneHoldsNoFrameNorTheE
     server.setReply(HttpReply::stall());
     session->scoreReplyReady = 0;
     session->queuedRequest = OnlineRequestQuery;
-    ASSERT_TRUE(game->runUntil([&] { return server.requests().size() == 2; }, 6000));
+    ASSERT_TRUE(game->runUntilWithin([&] { return server.requests().size() == 2; }, 30.0));
     // Pumps come back while the query hangs: a pump that waited for it would only return once
     // the client gave up, which the session would show.
     ScoreTableClient* client = game->core()->scoreClient();

@@ -21,6 +21,7 @@
 #include <Overlay/OgreOverlaySystem.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -281,7 +282,7 @@ bool GameHarness::frame()
     if (loopEnded_)
         return false;
     OgreBites::WindowEventUtilities::messagePump();
-    if (undrawnWalks_ > 0 || (options_.drawEvery > 1 && undrawn_ + 1 < options_.drawEvery)) {
+    if (undrawnWalks_ > 0 || options_.drawEvery == 0 || (options_.drawEvery > 1 && undrawn_ + 1 < options_.drawEvery)) {
         ++undrawn_;
         if (!frameWithoutDrawing())
             loopEnded_ = true;
@@ -309,14 +310,28 @@ bool GameHarness::frameWithoutDrawing()
     return root_->_fireFrameEnded(event);
 }
 
-// The drawing half of renderOneFrame. The game runs in the frame's start, so the picture is the one
-// its last frame would have drawn; the engine's controllers, updated once a frame number, move on
-// here instead of at the next frame.
-void GameHarness::drawNow()
+namespace {
+
+// The frame number the engine's controllers last ran for (the manager keeps it to itself).
+struct ControllerClock : Ogre::ControllerManager {
+    static unsigned long& lastRun(Ogre::ControllerManager& m) { return m.*(&ControllerClock::mLastFrameNumber); }
+};
+
+}  // namespace
+
+// The drawing half of renderOneFrame. The game runs in the frame's start and the engine's
+// controllers (particles, texture animations) already ran for the last frame, so the picture is
+// the one that frame would have drawn. The controllers are kept from running again while it draws:
+// they would draw the next frame's particles, and that frame would then not move them.
+void GameHarness::drawNow() const
 {
     Ogre::RenderSystem* renderSystem = root_->getRenderSystem();
+    unsigned long& controllersRan = ControllerClock::lastRun(Ogre::ControllerManager::getSingleton());
+    const unsigned long ran = controllersRan;
+    controllersRan = root_->getNextFrameNumber();
     renderSystem->_updateAllRenderTargets(false);
     renderSystem->_swapAllRenderTargetBuffers();
+    controllersRan = ran;
     undrawn_ = 0;
 }
 
@@ -327,7 +342,8 @@ GameHarness::UndrawnWalk::UndrawnWalk(GameHarness& game) : game_(game)
 
 GameHarness::UndrawnWalk::~UndrawnWalk()
 {
-    if (--game_.undrawnWalks_ == 0 && game_.undrawn_ > 0 && !game_.loopEnded_ && std::uncaught_exceptions() == 0)
+    if (--game_.undrawnWalks_ == 0 && game_.options_.drawEvery != 0 && game_.undrawn_ > 0 && !game_.loopEnded_ &&
+        std::uncaught_exceptions() == 0)
         game_.drawNow();
 }
 
@@ -339,8 +355,20 @@ int GameHarness::runFrames(int count)
     return run;
 }
 
+void GameHarness::setDrawEvery(int every)
+{
+    // Frames left undrawn for a read to draw: the window is brought up to the last one first, so
+    // that it shows what lastFrameDrawn() says from here on.
+    if (options_.drawEvery == 0 && every != 0 && undrawn_ > 0 && !loopEnded_)
+        drawNow();
+    options_.drawEvery = every;
+    undrawn_ = 0;
+}
+
 int GameHarness::runFramesDrawingLast(int count)
 {
+    if (options_.drawEvery == 0)
+        return runFrames(count);  // the next read draws the last
     const int every = options_.drawEvery;
     setDrawEvery(count);
     const int run = runFrames(count);
@@ -351,6 +379,18 @@ int GameHarness::runFramesDrawingLast(int count)
 bool GameHarness::runUntil(const std::function<bool()>& done, int maxFrames)
 {
     for (int i = 0; i < maxFrames; ++i) {
+        if (!frame())
+            return done();
+        if (done())
+            return true;
+    }
+    return false;
+}
+
+bool GameHarness::runUntilWithin(const std::function<bool()>& done, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
         if (!frame())
             return done();
         if (done())
@@ -456,6 +496,8 @@ void GameHarness::readPixels(std::vector<uint8_t>& rgb) const
 {
     const int w = static_cast<int>(window_->getWidth());
     const int h = static_cast<int>(window_->getHeight());
+    if (options_.drawEvery == 0 && undrawn_ > 0 && !loopEnded_)
+        drawNow();
     rgb.resize(static_cast<size_t>(w) * h * 3);
     Ogre::PixelBox box(w, h, 1, Ogre::PF_BYTE_RGB, rgb.data());
     window_->copyContentsToMemory(Ogre::Box(0, 0, w, h), box, Ogre::RenderTarget::FB_AUTO);

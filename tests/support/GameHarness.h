@@ -123,7 +123,11 @@ struct HarnessOptions {
     // the scene's nodes and the engine's controllers) without drawing it. For long plays whose
     // player reads the world through the camera rather than the pixels (a screenshot shows the
     // last frame drawn).
-    int drawEvery = 1;
+    // 0: frames run undrawn, and a read of the window (screenshot, readPixels) first draws what the
+    // last frame shows. Drawing is most of a frame's time on the software renderer, and most
+    // tests read a few pictures of many frames. A test whose game time has to keep pace with the
+    // wall clock (a film follows its sound, which the device plays in real time) draws each frame.
+    int drawEvery = 0;
 };
 
 // For a program that plays through a window (the benchmarks): false, after a line naming `program`
@@ -151,24 +155,25 @@ public:
     int runFramesDrawingLast(int count);
     // Frames until `done` holds (checked after each frame); false when `maxFrames` ran out first.
     bool runUntil(const std::function<bool()>& done, int maxFrames = 300);
+    // Frames until `done` holds, for what comes from outside the game (a server's answer): its
+    // limit is `seconds` of the wall clock, not a count of frames, which run undrawn take next to
+    // no time. False when they ran out first.
+    bool runUntilWithin(const std::function<bool()>& done, double seconds);
     bool loopEnded() const { return loopEnded_; }
     // Whether the window shows the last frame run (with `drawEvery` above one, or in an
-    // UndrawnWalk, the frames not drawn keep the last picture).
-    bool lastFrameDrawn() const { return undrawn_ == 0; }
+    // UndrawnWalk, the frames not drawn keep the last picture); always so when the window is drawn
+    // as it is read.
+    bool lastFrameDrawn() const { return undrawn_ == 0 || options_.drawEvery == 0; }
     // From the next frame on, one frame in `every` is drawn (as HarnessOptions::drawEvery): for the
-    // stretches of a test that read no pixels; 1 draws each frame again.
-    void setDrawEvery(int every)
-    {
-        options_.drawEvery = every;
-        undrawn_ = 0;
-    }
+    // stretches of a test that read no pixels; 1 draws each frame, 0 draws as the window is read.
+    void setDrawEvery(int every);
 
     // While one lives, frames run without being drawn, whatever `drawEvery` says; when the last
     // one ends, the window is drawn once with what the game shows then, without running a frame.
     // For walks through screens whose pictures nobody reads (the splash, a list sliding in, the
     // start of a play): the game goes through the same frames and input, and the caller finds a
-    // fully drawn screen. The GUI's animations (widget fades and slides) advance on every frame's
-    // time, drawn or not.
+    // fully drawn screen (a window drawn as it is read is left for the read to draw). The GUI's
+    // animations (widget fades and slides) advance on every frame's time, drawn or not.
     class UndrawnWalk {
     public:
         explicit UndrawnWalk(GameHarness& game);
@@ -239,7 +244,7 @@ private:
     void release();
     bool frameWithoutDrawing();
     // Draws the window with what the game shows now, as the last frame run would have.
-    void drawNow();
+    void drawNow() const;
 
     HarnessOptions options_;
     TempGameTree tree_;
@@ -257,7 +262,7 @@ private:
     Ogre::Camera* camera_ = nullptr;
     Listener* listener_ = nullptr;
     bool loopEnded_ = false;
-    int undrawn_ = 0;  // frames run without drawing since the window was last drawn
+    mutable int undrawn_ = 0;  // frames run without drawing since the window was last drawn
     int undrawnWalks_ = 0;  // the UndrawnWalks alive
 };
 
