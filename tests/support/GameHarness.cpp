@@ -355,12 +355,18 @@ int GameHarness::runFrames(int count)
     return run;
 }
 
+void GameHarness::drawIfLeftForTheRead() const
+{
+    if (options_.drawEvery == 0 && undrawn_ > 0 && !loopEnded_)
+        drawNow();
+}
+
 void GameHarness::setDrawEvery(int every)
 {
     // Frames left undrawn for a read to draw: the window is brought up to the last one first, so
     // that it shows what lastFrameDrawn() says from here on.
-    if (options_.drawEvery == 0 && every != 0 && undrawn_ > 0 && !loopEnded_)
-        drawNow();
+    if (every != 0)
+        drawIfLeftForTheRead();
     options_.drawEvery = every;
     undrawn_ = 0;
 }
@@ -496,8 +502,7 @@ void GameHarness::readPixels(std::vector<uint8_t>& rgb) const
 {
     const int w = static_cast<int>(window_->getWidth());
     const int h = static_cast<int>(window_->getHeight());
-    if (options_.drawEvery == 0 && undrawn_ > 0 && !loopEnded_)
-        drawNow();
+    drawIfLeftForTheRead();
     rgb.resize(static_cast<size_t>(w) * h * 3);
     Ogre::PixelBox box(w, h, 1, Ogre::PF_BYTE_RGB, rgb.data());
     window_->copyContentsToMemory(Ogre::Box(0, 0, w, h), box, Ogre::RenderTarget::FB_AUTO);

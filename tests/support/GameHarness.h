@@ -245,6 +245,8 @@ private:
     bool frameWithoutDrawing();
     // Draws the window with what the game shows now, as the last frame run would have.
     void drawNow() const;
+    // drawNow when the window is drawn as it is read and frames have run since it last was.
+    void drawIfLeftForTheRead() const;
 
     HarnessOptions options_;
     TempGameTree tree_;
