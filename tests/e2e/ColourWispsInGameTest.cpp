@@ -12,6 +12,7 @@
 #include "play/GS_PlayOnly.h"
 #include "play/GameRulesManager.h"
 #include "headless/MapPlays.h"
+#include "support/BeginnerTry.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
 #include "support/ScreenColour.h"
@@ -52,6 +53,9 @@ constexpr int kSampleGap = 5;  // frames at least between two of one kind
 constexpr uint32_t kColourComboMode = 4;
 // The radius of the disc round the body's middle whose pixels are read, in parts of its box's side.
 constexpr float kDiscShare = 0.25f;
+// The game's seed of every play, and of a play begun again for the kinds still short of samples
+// (the seed plus the go): every run watches the same plays.
+constexpr uint32_t kPlaySeed = 1;
 
 struct Measured {
     std::vector<double> hues;  // one per frame a wisp of the kind was measured in
@@ -306,10 +310,11 @@ void lightsDown(Ogre::SceneManager* scene)
 // then. `dark`: with every light of each play down.
 std::map<std::string, Measured> watchKinds(GameHarness& game, const std::function<GS_PlayOnly*()>& start,
                                            GS_PlayOnly* running, const std::vector<std::string>& kinds, bool dark,
-                                           const std::string& shotName)
+                                           const std::string& shotName, testsupport::GameSeed& seed)
 {
     std::map<std::string, Measured> measured;
     for (int go = 0; go < 3; ++go) {
+        seed.set(kPlaySeed + static_cast<uint32_t>(go));
         GS_PlayOnly* p = running && go == 0 ? running : start();
         if (!p)
             break;
@@ -334,6 +339,7 @@ std::map<std::string, Measured> watchKinds(GameHarness& game, const std::functio
 TEST(ColourWispsInGame, EachShowsItsBallsHueFarFromTheOthersAndTheMagentaWisp)
 {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
+    testsupport::GameSeed seed(kPlaySeed);
     GameHarness game;  // 800 x 600
     ASSERT_TRUE(game.enterMainMenu());
     CampaignData* campaign = testsupport::openWholeCampaign(game);
@@ -387,7 +393,7 @@ TEST(ColourWispsInGame, EachShowsItsBallsHueFarFromTheOthersAndTheMagentaWisp)
         ASSERT_EQ(game.session()->getLevelName(), onMap.plainRules);
         seen.map = play->rules->Scene;
         const std::string plainShots = std::string(onMap.plainRules) + "_day";
-        seen.magenta = watchKinds(game, onMap.plain, play, {"wisp"}, false, plainShots)["wisp"];
+        seen.magenta = watchKinds(game, onMap.plain, play, {"wisp"}, false, plainShots, seed)["wisp"];
 
         play = onMap.colour();
         ASSERT_NE(play, nullptr);
@@ -400,8 +406,8 @@ TEST(ColourWispsInGame, EachShowsItsBallsHueFarFromTheOthersAndTheMagentaWisp)
         }
         for (const std::string& c : colours)
             ASSERT_TRUE(seen.ballHue.count(c)) << c << " does not spawn";
-        seen.day = watchKinds(game, onMap.colour, play, colours, false, seen.rules + "_day");
-        seen.dark = watchKinds(game, onMap.colour, nullptr, colours, true, seen.rules + "_dark");
+        seen.day = watchKinds(game, onMap.colour, play, colours, false, seen.rules + "_day", seed);
+        seen.dark = watchKinds(game, onMap.colour, nullptr, colours, true, seen.rules + "_dark", seed);
         seenOn.push_back(seen);
     }
 

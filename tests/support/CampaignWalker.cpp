@@ -334,17 +334,22 @@ void CampaignWalker::watchFrame()
 
 bool CampaignWalker::passStory(const std::function<bool()>& arrived, float maxSeconds)
 {
-    for (float t = 0.0f; t < maxSeconds; t += dt_) {
-        if (arrived()) {
-            releaseStoryKeys();
-            return true;
+    bool there = false;
+    for (float t = 0.0f; t < maxSeconds && !there; t += dt_) {
+        there = arrived();
+        if (!there) {
+            watchFrame();
+            if (!game_.frame())
+                break;
         }
-        watchFrame();
-        if (!game_.frame())
-            break;
     }
     releaseStoryKeys();
-    return arrived();
+    // The watched state is gone once the story is passed, and the next scene's state may be made
+    // at its address and run its first update before the walker looks again: known only by its
+    // address, it would pass for the old scene and go unrecorded.
+    sceneState_ = nullptr;
+    sceneRan_ = false;
+    return there || arrived();
 }
 
 GS_PlayOnly* CampaignWalker::passStoryToPlay()
