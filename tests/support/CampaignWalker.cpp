@@ -334,22 +334,17 @@ void CampaignWalker::watchFrame()
 
 bool CampaignWalker::passStory(const std::function<bool()>& arrived, float maxSeconds)
 {
-    bool there = false;
-    for (float t = 0.0f; t < maxSeconds && !there; t += dt_) {
-        there = arrived();
-        if (!there) {
-            watchFrame();
-            if (!game_.frame())
-                break;
-        }
+    for (float t = 0.0f; t < maxSeconds && !arrived(); t += dt_) {
+        watchFrame();
+        if (!game_.frame())
+            break;
     }
     releaseStoryKeys();
     // The watched state is gone once the story is passed, and the next scene's state may be made
     // at its address and run its first update before the walker looks again: known only by its
     // address, it would pass for the old scene and go unrecorded.
     sceneState_ = nullptr;
-    sceneRan_ = false;
-    return there || arrived();
+    return arrived();
 }
 
 GS_PlayOnly* CampaignWalker::passStoryToPlay()
