@@ -107,6 +107,9 @@ TEST(RandomGenerator, GivenSeedReadsOnlyAWholeNumberOf32Bits)
         {"4294967296", false, 0},  {"-1", false, 0},        {"+5", false, 0},
         {"12abc", false, 0},       {"abc", false, 0},       {"99999999999999999999999", false, 0},
     };
+    // The test run's own seed comes back after, for the tests that share this process.
+    const char* given = std::getenv(kSeedVariable);
+    const std::string before = given ? given : "";
     for (const Case& c : cases) {
         if (c.text)
             setenv(kSeedVariable, c.text, 1);
@@ -121,5 +124,8 @@ TEST(RandomGenerator, GivenSeedReadsOnlyAWholeNumberOf32Bits)
             EXPECT_EQ(seed, 77u) << "a refused value leaves the seed alone: " << (c.text ? c.text : "(unset)");
         }
     }
-    unsetenv(kSeedVariable);
+    if (given)
+        setenv(kSeedVariable, before.c_str(), 1);
+    else
+        unsetenv(kSeedVariable);
 }
