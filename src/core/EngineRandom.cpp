@@ -9,7 +9,7 @@
 
 namespace {
 
-// The provider in place, and the stream its draws come from (null: the play's own).
+// The provider in place, and the stream its draws come from (null: its own for the whole play).
 EngineRandom* provider = nullptr;
 RandomGenerator* stream = nullptr;
 

@@ -32,7 +32,8 @@ public:
     // first, before any affector or emitter of the template draws. Called by the play's code,
     // which takes systems in the same order every run; null is ignored.
     static void giveOwnStream(Ogre::ParticleSystem* system);
-    // Draws go to the play's stream again, as the play's code runs between the engine's updates.
+    // Draws go to the engine's stream for the whole play again, as the play's code runs between the
+    // engine's updates.
     static void drawFromPlay();
 
 private:

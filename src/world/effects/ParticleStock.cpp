@@ -367,7 +367,8 @@ size_t ParticleStock::spareCount(const std::string& templateName) const
 Ogre::ParticleSystem* takeParticleSystem(ParticleStock* stock, Ogre::SceneManager* scene, const std::string& name,
                                          const std::string& templateName)
 {
-    // A new copy draws from the engine's random values as it is made: the play's stream then.
+    // A new copy draws the engine's random values as it is made: from the engine's stream for the
+    // whole play, not from the stream of whichever system the engine updated last.
     EngineRandom::drawFromPlay();
     Ogre::ParticleSystem* system =
         stock ? stock->take(name, templateName) : createParticleSystem(scene, name, templateName);
