@@ -18,6 +18,8 @@
 namespace {
 // How long a caption takes to fade in, and again to fade out.
 constexpr float kCaptionFade = 0.5f;
+// How far the caption's outline reaches beyond its letters, in pixels.
+constexpr int kOutlineWidth = 2;
 
 // Truncates towards zero without overflowing an int on absurd values.
 int truncatedInt(float value)
@@ -79,6 +81,8 @@ VideoCutScene::~VideoCutScene()
         gui->destroyWidget(background);
     if (image)
         gui->destroyWidget(image);
+    for (MyGUI::TextBox* copy : captionOutline)
+        gui->destroyWidget(copy);
     if (captionBox)
         gui->destroyWidget(captionBox);
 }
@@ -120,12 +124,25 @@ void VideoCutScene::setup(Ogre::ConfigFile& config)
     canSkip = Ogre::StringConverter::parseBool(value("Can_Skip"));
     canPause = Ogre::StringConverter::parseBool(value("Can_Pause"));
 
-    captionBox = gui->createWidget<MyGUI::TextBox>("TextBox", 0, 0, view.width, 40, MyGUI::Align::Default, "Info",
-                                                   "VideoCUTS_Caption");
-    captionBox->setTextAlign(MyGUI::Align::Center);
-    captionBox->setTextShadow(true);
-    captionBox->setTextShadowColour(MyGUI::Colour(0.0f, 0.0f, 0.0f, 0.7f));
-    captionBox->setVisible(false);
+    // The outline's copies first: a layer draws its widgets in the order they were made. None
+    // takes the mouse, so a click never brings one above the words.
+    auto captionWidget = [&](const std::string& name) {
+        MyGUI::TextBox* box = gui->createWidget<MyGUI::TextBox>("TextBox", 0, 0, view.width, 40, MyGUI::Align::Default,
+                                                                "Info", name);
+        box->setTextAlign(MyGUI::Align::Center);
+        box->setNeedMouseFocus(false);
+        box->setVisible(false);
+        return box;
+    };
+    for (int dy = -kOutlineWidth; dy <= kOutlineWidth; ++dy)
+        for (int dx = -kOutlineWidth; dx <= kOutlineWidth; ++dx)
+            if ((dx != 0 || dy != 0) && dx * dx + dy * dy <= kOutlineWidth * kOutlineWidth + 1) {
+                MyGUI::TextBox* copy = captionWidget("VideoCUTS_CaptionOutline" + std::to_string(captionOutline.size()));
+                copy->setTextColour(MyGUI::Colour::Black);
+                captionOutline.push_back(copy);
+                outlineOffsets.emplace_back(dx, dy);
+            }
+    captionBox = captionWidget("VideoCUTS_Caption");
     if (!failed)
         readCaptions(config);
 }
@@ -179,26 +196,48 @@ void VideoCutScene::showCaption(double seconds)
             break;
         }
     if (current < 0) {
-        captionBox->setVisible(false);
-        shownCaption = -1;
+        hideCaption();
         return;
     }
     const VideoCaption& caption = captions[current];
     if (current != shownCaption) {
         shownCaption = current;
+        const MyGUI::UString words = toUTFString(caption.text);
+        for (MyGUI::TextBox* box : captionOutline) {
+            if (!caption.font.empty())
+                box->setFontName(caption.font);
+            box->setCaption(words);
+        }
         if (!caption.font.empty())
             captionBox->setFontName(caption.font);
         captionBox->setTextColour(caption.colour);
-        captionBox->setCaption(toUTFString(caption.text));
+        captionBox->setCaption(words);
         // Over the picture, wherever the view placed it.
         const MyGUI::IntCoord picture = image->getCoord();
         const int boxHeight = captionBox->getFontHeight() * 2;
-        captionBox->setCoord(picture.left, picture.top + static_cast<int>(caption.height * picture.height) - boxHeight / 2,
-                             picture.width, boxHeight);
+        const MyGUI::IntCoord place(picture.left,
+                                    picture.top + static_cast<int>(caption.height * picture.height) - boxHeight / 2,
+                                    picture.width, boxHeight);
+        captionBox->setCoord(place);
+        for (size_t i = 0; i < captionOutline.size(); ++i)
+            captionOutline[i]->setCoord(place + outlineOffsets[i]);
     }
-    const float fade = std::min({1.0f, (t - caption.start) / kCaptionFade, (caption.end - t) / kCaptionFade});
-    captionBox->setAlpha(std::max(0.0f, fade));
+    const float fade = std::max(0.0f, std::min({1.0f, (t - caption.start) / kCaptionFade, (caption.end - t) / kCaptionFade}));
+    for (MyGUI::TextBox* box : captionOutline) {
+        box->setAlpha(fade);
+        box->setVisible(true);
+    }
+    captionBox->setAlpha(fade);
     captionBox->setVisible(true);
+}
+
+void VideoCutScene::hideCaption()
+{
+    for (MyGUI::TextBox* box : captionOutline)
+        box->setVisible(false);
+    if (captionBox)
+        captionBox->setVisible(false);
+    shownCaption = -1;
 }
 
 void VideoCutScene::play()
@@ -231,8 +270,7 @@ void VideoCutScene::stop()
 {
     if (movie)
         movie->stopMovie();
-    if (captionBox)
-        captionBox->setVisible(false);
+    hideCaption();
     state = CUTSCENE_FINISHED;
 }
 

@@ -2,6 +2,7 @@
 #include "cutscenes/BasicCutScene.h"
 
 #include <MyGUI_Colour.h>
+#include <MyGUI_Types.h>
 
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ public:
     std::vector<VideoCaption> captions;
     // Shows the caption of the film's moment; hidden between captions.
     MyGUI::TextBox* captionBox = nullptr;
+    // Black copies of the caption's words under it, each a pixel or two aside: an outline round
+    // its letters, so that they read over any picture (white clouds behind white words).
+    std::vector<MyGUI::TextBox*> captionOutline;
 
     // More captions than this in a section are refused: the film then plays without words.
     static constexpr uint32_t kMaxCaptions = 64;
@@ -61,5 +65,8 @@ private:
     void readCaptions(Ogre::ConfigFile& config);
     // Shows the caption for film time `seconds`, or none.
     void showCaption(double seconds);
+    void hideCaption();
     int shownCaption = -1;
+    // Where each copy of captionOutline stands from the words.
+    std::vector<MyGUI::IntPoint> outlineOffsets;
 };

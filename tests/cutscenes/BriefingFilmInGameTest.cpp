@@ -4,19 +4,25 @@
 #include "core/GameSession.h"
 #include "core/GameSettings.h"
 #include "core/GlobalSounds.h"
+#include "core/Utilities.h"
 #include "cutscenes/DialogCutScene.h"
 #include "cutscenes/GS_Cutscene.h"
 #include "cutscenes/VideoCutScene.h"
 #include "platform/DirectShowMovieTexture.h"
+#include "platform/TextConversion.h"
 #include "play/GS_PlayOnly.h"
 #include "screens/GS_ListChall.h"
 #include "screens/GS_Menu.h"
 #include "screens/Priget_LCH_SelTier.h"
 #include "screens/Priget_Menu_MainMenu.h"
+#include "support/DrawnAlone.h"
 #include "support/GameHarness.h"
 #include "support/WaveFile.h"
 
 #include <MyGUI.h>
+#include <OgreConfigFile.h>
+#include <OgreRenderWindow.h>
+#include <OgreStringConverter.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +34,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
+
+namespace briefing_film_in_game {
 
 using testsupport::GameHarness;
 using testsupport::HarnessOptions;
@@ -74,6 +83,20 @@ int litPixels(const Screenshot& shot, int x, int y, int w, int h)
     return shot.countWhere(x, y, w, h, [](const Rgb& c) { return !c.near(Rgb{0, 0, 0}, 2); });
 }
 
+// From the main menu, "Challenge Mode" and the start of challenge 1 - 1 clicked as a player does,
+// to its briefing film.
+bool clickToTheBriefingFilm(GameHarness& game, float frameTime)
+{
+    game.runFrames(static_cast<int>(1.2f / frameTime));  // the menu's intro
+    game.clickWidget(game.stateAs<GS_Menu>()->mainMenu->item(6));  // "Challenge Mode"
+    if (!game.runUntil([&] { return game.stateAs<GS_ListChall>() != nullptr; }, 5))
+        return false;
+    game.moveMouseTo(5, 5);
+    game.runFrames(static_cast<int>(1.2f / frameTime));  // the fade from black
+    game.clickWidget(game.stateAs<GS_ListChall>()->tierPanel->startButton);  // challenge 1 - 1
+    return game.runUntil([&] { return filmPlayer(game) != nullptr; }, 10);
+}
+
 }  // namespace
 
 TEST(BriefingFilmInGame, PlaysAcrossTheViewBetweenBlackBars)
@@ -103,13 +126,7 @@ TEST(BriefingFilmInGame, PlaysAcrossTheViewBetweenBlackBars)
         options.drawEvery = 1;
         GameHarness game(options);
         ASSERT_TRUE(game.enterMainMenu());
-        game.runFrames(static_cast<int>(1.2f / c.frameTime));  // the menu's intro
-        game.clickWidget(game.stateAs<GS_Menu>()->mainMenu->item(6));  // "Challenge Mode"
-        ASSERT_TRUE(game.runUntil([&] { return game.stateAs<GS_ListChall>() != nullptr; }, 5));
-        game.moveMouseTo(5, 5);
-        game.runFrames(static_cast<int>(1.2f / c.frameTime));  // the fade from black
-        game.clickWidget(game.stateAs<GS_ListChall>()->tierPanel->startButton);  // challenge 1 - 1
-        ASSERT_TRUE(game.runUntil([&] { return filmPlayer(game) != nullptr; }, 10));
+        ASSERT_TRUE(clickToTheBriefingFilm(game, c.frameTime));
 
         // Past the fade into the film, then a while later.
         auto playedTo = [&](double seconds) {
@@ -165,6 +182,193 @@ TEST(BriefingFilmInGame, PlaysAcrossTheViewBetweenBlackBars)
         // A confirm skips it, as before.
         game.tapKey(OIS::KC_RETURN);
         EXPECT_TRUE(game.runUntil([&] { return filmPlayer(game) == nullptr; }, 5));
+    }
+}
+
+namespace {
+
+// A caption of the film as its sequence file gives it.
+struct FilmCaption {
+    double start = 0.0, end = 0.0;
+    std::string words;  // as the GUI shows them, UTF-8
+    Rgb colour;
+};
+
+// The briefing film's captions in `language`, read from the game tree (run in its Bin/Game).
+std::vector<FilmCaption> briefingCaptions(uint32_t language)
+{
+    Ogre::ConfigFile sequence;
+    sequence.loadDirect("../../Data/Cutscene/Cs_FirstContact_In.ini", "\t:=", true);
+    const std::string section = "CutScene_1";
+    auto value = [&](const std::string& key) { return stripQuotes(sequence.getSetting(key, section, "")); };
+    std::vector<FilmCaption> out;
+    const int count = Ogre::StringConverter::parseInt(value("Num_Captions"));
+    for (int i = 1; i <= count; ++i) {
+        const std::string key = "Caption_" + std::to_string(i);
+        FilmCaption c;
+        c.start = Ogre::StringConverter::parseReal(value(key + "_Start"));
+        c.end = Ogre::StringConverter::parseReal(value(key + "_End"));
+        std::string words = value(key + "_text_" + std::to_string(language + 1));
+        c.words = toUTFString(words.empty() ? value(key + "_text") : words).asUTF8();
+        const Ogre::ColourValue colour =
+            Ogre::StringConverter::parseColourValue(value(key + "_TColour"), Ogre::ColourValue::White);
+        c.colour = testsupport::toRgb(MyGUI::Colour(colour.r, colour.g, colour.b));
+        out.push_back(c);
+    }
+    return out;
+}
+
+// The font's smoothed edge, where the letters' colour blends with what lies under them: pixels
+// beyond those of the letters' own colour that still belong to the letters' drawn shape.
+constexpr int kEdge = 1;
+// The band right outside that shape, what the letters are read against: an outline or a shadow
+// the caption draws there counts, and where it draws none the picture does.
+constexpr int kAround = 1;
+
+// How a caption stands out from what lies right around its letters.
+struct CaptionContrast {
+    int letters = 0;  // pixels the caption drew in its own colour
+    int around = 0;   // pixels of the band around them (an outline counts)
+    MyGUI::IntCoord box;  // round the letters
+    double median = 0.0;  // the letters against the median pixel around them
+    double tenth = 0.0;   // nine in ten of the pixels around stand at this or more against the letters
+};
+
+std::ostream& operator<<(std::ostream& out, const CaptionContrast& c)
+{
+    return out << c.letters << " letter px in (" << c.box.left << ", " << c.box.top << ", " << c.box.width << " x "
+               << c.box.height << "), " << c.around << " px around: " << c.tenth << ":1 for nine in ten of them, "
+               << c.median << ":1 at their median";
+}
+
+// The caption's letters are the pixels of its colour that the widgets over the picture put there:
+// the window drawn as it stands (into `shown`) and again with every widget but the picture (and the
+// black behind it) hidden, nothing of the game run between. A letter pixel that is the caption's
+// colour over a picture of the same colour changes nothing and does not count; the pixels around
+// it then do. Each pixel of the band around is compared with the letters' colour; the tenth of
+// them that stand lowest are left out, so that a corner where two letters' edges meet does not
+// decide.
+CaptionContrast measureCaption(GameHarness& game, const VideoCutScene& film, const Rgb& colour, Screenshot& shown)
+{
+    game.window()->update(false);
+    shown = game.screenshot();
+    std::vector<MyGUI::Widget*> hidden;
+    MyGUI::EnumeratorWidgetPtr roots = game.gui()->getEnumerator();
+    while (roots.next()) {
+        MyGUI::Widget* widget = roots.current();
+        if (widget != film.background && widget != film.image && widget->getVisible()) {
+            widget->setVisible(false);
+            hidden.push_back(widget);
+        }
+    }
+    game.window()->update(false);
+    const Screenshot picture = game.screenshot();
+    for (MyGUI::Widget* widget : hidden)
+        widget->setVisible(true);
+
+    const int w = shown.width(), h = shown.height();
+    testsupport::Cover letters;
+    letters.width = w;
+    letters.height = h;
+    letters.on.assign(static_cast<size_t>(w) * h, 0);
+    CaptionContrast c;
+    int minX = w, minY = h, maxX = -1, maxY = -1;
+    std::vector<double> inside;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgb p = shown.at(x, y);
+            if (p.near(picture.at(x, y), 10) || !p.near(colour, 32))
+                continue;
+            letters.on[static_cast<size_t>(y) * w + x] = 1;
+            inside.push_back(testsupport::luminance(p));
+            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+    c.letters = static_cast<int>(inside.size());
+    if (c.letters == 0)
+        return c;
+    c.box = MyGUI::IntCoord(minX, minY, maxX - minX + 1, maxY - minY + 1);
+    const double lit = testsupport::median(inside);
+    auto against = [&](double l) { return (std::max(lit, l) + 0.05) / (std::min(lit, l) + 0.05); };
+    std::vector<double> around;
+    // Whether a letter pixel lies within `reach` pixels of (x, y), side or corner.
+    auto within = [&](int x, int y, int reach) {
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx)
+                if (letters.at(x + dx, y + dy))
+                    return true;
+        return false;
+    };
+    const int reach = kEdge + kAround;
+    for (int y = std::max(0, minY - reach); y <= std::min(h - 1, maxY + reach); ++y)
+        for (int x = std::max(0, minX - reach); x <= std::min(w - 1, maxX + reach); ++x)
+            if (within(x, y, reach) && !within(x, y, kEdge))
+                around.push_back(against(testsupport::luminance(shown.at(x, y))));
+    c.around = static_cast<int>(around.size());
+    c.median = testsupport::median(around);
+    std::sort(around.begin(), around.end());
+    c.tenth = around.empty() ? 0.0 : around[around.size() / 10];
+    return c;
+}
+
+}  // namespace
+
+// Every caption of the film reads against whatever the picture holds behind it: its letters stand
+// at 4.5:1 or more against the pixels right around them, at the smallest window and a large one,
+// in each language. The film plays on the frames' time here (no sound device): each caption is
+// measured in the middle of its span, fully faded in.
+TEST(BriefingFilmInGame, EveryCaptionStandsOutFromThePictureAroundItsLetters)
+{
+    struct Case {
+        unsigned width, height;
+        uint32_t language;
+    };
+    const Case cases[] = {{800, 600, 0}, {800, 600, 1}, {1280, 1024, 0}, {1280, 1024, 1}};
+    constexpr float kFrame = 1.0f / 20.0f;
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + "_language" +
+                                 std::to_string(c.language);
+        SCOPED_TRACE(name);
+        HarnessOptions options;
+        options.width = c.width;
+        options.height = c.height;
+        options.frameTime = kFrame;
+        options.soundDevice = "no such device";
+        options.adjustSettings = [&](GameSettings& settings) { settings.Language = c.language; };
+        GameHarness game(options);
+        ASSERT_TRUE(game.enterMainMenu());
+        ASSERT_TRUE(clickToTheBriefingFilm(game, kFrame));
+        VideoCutScene* film = filmPlayer(game);
+        ASSERT_EQ(film->movie->getSound(), nullptr) << "the film runs on the frames' time";
+        const std::vector<FilmCaption> captions = briefingCaptions(c.language);
+        ASSERT_FALSE(captions.empty());
+        ASSERT_EQ(film->captions.size(), captions.size()) << "the film shows every caption of its section";
+        for (size_t i = 0; i < captions.size(); ++i) {
+            const FilmCaption& caption = captions[i];
+            SCOPED_TRACE(caption.words);
+            const double middle = (caption.start + caption.end) / 2.0;
+            ASSERT_TRUE(game.runUntil([&] { return filmPlayer(game) != film || film->movie->getPlaybackTime() >= middle; },
+                                      static_cast<int>(middle / kFrame) + 600));
+            ASSERT_EQ(filmPlayer(game), film) << "the film ended early";
+            ASSERT_TRUE(film->captionBox->getVisible());
+            ASSERT_EQ(film->captionBox->getCaption().asUTF8(), caption.words);
+            ASSERT_FLOAT_EQ(film->captionBox->getAlpha(), 1.0f);
+
+            Screenshot shown(0, 0, {});
+            const CaptionContrast measured = measureCaption(game, *film, caption.colour, shown);
+            testsupport::keepShot(shown, "film_caption_" + name + "_" + std::to_string(i + 1));
+            std::cout << "[ MEASURED ] " << name << ", \"" << caption.words << "\": " << measured << "\n";
+            // Drawn in its colour, a few dozen pixels to a letter, within the picture.
+            const int characters = static_cast<int>(std::count_if(caption.words.begin(), caption.words.end(), [](char ch) {
+                return ch != ' ' && (static_cast<unsigned char>(ch) & 0xC0) != 0x80;  // UTF-8: not a continuation byte
+            }));
+            EXPECT_GE(measured.letters, 20 * characters);
+            const MyGUI::IntCoord picture = film->image->getAbsoluteCoord();
+            EXPECT_GE(measured.box.left, picture.left);
+            EXPECT_LE(measured.box.right(), picture.right());
+            EXPECT_GE(measured.box.top, picture.top);
+            EXPECT_LE(measured.box.bottom(), picture.bottom());
+            EXPECT_GE(measured.tenth, 4.5);
+        }
     }
 }
 
@@ -348,3 +552,5 @@ TEST(BriefingFilmInGame, ItsSoundPlaysOnAtFourFramesASecond)
     EXPECT_EQ(breaks, 0);
     EXPECT_GT(quietestHalf, -40.0);
 }
+
+}  // namespace briefing_film_in_game

@@ -201,8 +201,8 @@ int captionPixels(const testsupport::Screenshot& shot, int top, int bottom, cons
 }  // namespace
 
 // The film's words are the game's, drawn over the picture in the player's language while the
-// film's clock is within each caption's span; a caption without a line of the player's language
-// shows the first language's.
+// film's clock is within each caption's span, outlined in black; a caption without a line of the
+// player's language shows the first language's.
 TEST(VideoCutScene, CaptionsShowOverThePictureInThePlayersLanguage)
 {
     const std::string captions =
@@ -239,21 +239,26 @@ TEST(VideoCutScene, CaptionsShowOverThePictureInThePlayersLanguage)
             return engine.screenshot();
         };
         const Rgb white{255, 255, 255};
+        const Rgb black{0, 0, 0};  // the outline's: no frame of the colour video holds it
         const testsupport::Screenshot before = at(0.15);
         EXPECT_FALSE(player->captionBox->getVisible());
         EXPECT_EQ(captionPixels(before, 330, 380, white), 0);
+        EXPECT_EQ(captionPixels(before, 330, 380, black), 0);
 
         const testsupport::Screenshot first = at(1.0);
         ASSERT_TRUE(player->captionBox->getVisible());
         EXPECT_EQ(player->captionBox->getCaption().asUTF8(), c.first);
         EXPECT_FLOAT_EQ(player->captionBox->getAlpha(), 1.0f);
         EXPECT_GT(captionPixels(first, 330, 380, white), 60) << "white letters low on the picture";
+        EXPECT_GT(captionPixels(first, 330, 380, black), captionPixels(first, 330, 380, white) / 2) << "outlined";
         EXPECT_EQ(captionPixels(first, 240, 290, white), 0);
         if (c.language == 1)
             CutsceneEngine::keep(first, "video_caption_spanish");
 
-        at(1.9);
+        const testsupport::Screenshot between = at(1.9);
         EXPECT_FALSE(player->captionBox->getVisible()) << "between captions";
+        EXPECT_EQ(captionPixels(between, 330, 380, white) + captionPixels(between, 330, 380, black), 0)
+            << "neither words nor outline between captions";
 
         const testsupport::Screenshot third = at(2.45);
         ASSERT_TRUE(player->captionBox->getVisible());

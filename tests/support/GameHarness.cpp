@@ -242,7 +242,7 @@ void GameHarness::start()
     addGameArchives();
     groups.initialiseAllResourceGroups();
 
-    auto soundManager = std::make_unique<audio::SoundManager>("", 100);
+    auto soundManager = std::make_unique<audio::SoundManager>(options_.soundDevice, 100);
     mouse_->setArea(static_cast<int>(window_->getWidth()), static_cast<int>(window_->getHeight()));
     // The listener takes the sound manager and the configuration manager.
     listener_ = new Listener(window_, configManager.release(), camera_, sceneManager_, soundManager.release(), root_, settings_,

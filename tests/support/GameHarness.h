@@ -128,6 +128,9 @@ struct HarnessOptions {
     // tests read a few pictures of many frames. A test whose game time has to keep pace with the
     // wall clock (a film follows its sound, which the device plays in real time) draws each frame.
     int drawEvery = 0;
+    // The sound device the game opens: empty for the default one; a name no device has opens none,
+    // and the game then plays without sound (a film then runs on the frames' time, not the device's).
+    std::string soundDevice;
 };
 
 // For a program that plays through a window (the benchmarks): false, after a line naming `program`
