@@ -217,7 +217,8 @@ def sky_foundry():
 
 
 # The town at night: a dark sky with small stars. The dome spreads the texture wide, so it is
-# finer than the others, and plain between the stars (each a single texel), which keeps it small.
+# finer than the others, and only a slow shade between the stars (each a single texel), which
+# keeps it small.
 NIGHT = 256
 
 
