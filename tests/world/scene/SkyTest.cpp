@@ -90,7 +90,7 @@ protected:
     }
     void SetUp() override { ASSERT_NE(window_, nullptr); }
 
-    // The map's sky drawn alone, seen from the ground straight up (the image's top towards -z).
+    // The map's sky drawn alone, seen from the ground straight up.
     static std::vector<uint8_t> zenith(const MapSky& sky, const std::string& shot)
     {
         Ogre::SceneManager* scene = root_->createSceneManager();
@@ -149,8 +149,8 @@ TEST_F(Sky, EachDomeTextureTilesBothWays)
             for (size_t i = 0; i + 1 < lines; ++i)
                 inside = std::max(inside, lineStep(image, rows, i, i + 1));
             const float wrap = lineStep(image, rows, lines - 1, 0);
-            EXPECT_LE(wrap, inside) << texture << (rows ? ": last row against the first" : ": last column against the first")
-                                    << " (the hardest step inside is " << inside << " of 255)";
+            EXPECT_LE(wrap, inside) << texture << ": its last " << (rows ? "row" : "column")
+                                    << " against its first (the hardest step inside is " << inside << " of 255)";
         }
     }
     EXPECT_GT(domes, 0u);  // the maps show their skies as domes
