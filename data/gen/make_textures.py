@@ -109,11 +109,20 @@ def leaves():
     return lambda x, y: tint((60, 120, 50), n(x, y), 0.35)
 
 
+# The skies. The dome lays its texture flat over the whole sky, like a ceiling seen from below,
+# repeated in both directions, so each sky tiles both ways: no ramp from one edge to the other
+# (that drew a band across the sky wherever two copies met), only tileable noise for its light.
+def sky_light(base_low, base_high, seed, size=S):
+    """Each texel's base colour: between the two, from a broad tileable noise."""
+    n = noise_field(size, 2, seed)
+    return lambda x, y: tuple(lo + (hi - lo) * (0.25 + 0.5 * n(x, y)) for lo, hi in zip(base_low, base_high))
+
+
 def sky():
     n = octaves(S, 91, (4, 8, 16))
+    light = sky_light((70, 120, 200), (160, 200, 240), 92)
     def px(x, y):
-        t = y / (S - 1)
-        base = (70 + 90 * t, 120 + 80 * t, 200 + 40 * t)
+        base = light(x, y)
         cloud = max(0.0, n(x, y) - 0.55) * 2.2
         return tuple(b + (245 - b) * min(1.0, cloud) for b in base) + (255,)
     return px
@@ -199,27 +208,27 @@ def molten():
 
 def sky_foundry():
     n = octaves(S, 151, (4, 8, 16))
+    light = sky_light((72, 58, 52), (142, 106, 82), 152)
     def px(x, y):
-        t = y / (S - 1)
-        base = (72 + 70 * t, 58 + 48 * t, 52 + 30 * t)
+        base = light(x, y)
         smoke = max(0.0, n(x, y) - 0.45) * 1.8
         return tuple(b * (1 - 0.55 * min(1.0, smoke)) for b in base) + (255,)
     return px
 
 
 # The town at night: a dark sky with small stars. The dome spreads the texture wide, so it is
-# finer than the others, and plain between the stars (each a single texel), which keeps it small.
+# finer than the others, and only a slow shade between the stars (each a single texel), which
+# keeps it small.
 NIGHT = 256
 
 
 def sky_night():
     rnd = random.Random(171)
     stars = {(rnd.randrange(NIGHT), rnd.randrange(NIGHT)): 110 + rnd.random() * 120 for _ in range(260)}
+    light = sky_light((6, 9, 24), (20, 27, 58), 172, NIGHT)
     def px(x, y):
-        t = y / (NIGHT - 1)
-        base = (6 + 14 * t, 9 + 18 * t, 24 + 34 * t)
         star = stars.get((x, y), 0)
-        return tuple(max(b, star) for b in base) + (255,)
+        return tuple(max(b, star) for b in light(x, y)) + (255,)
     return px
 
 

@@ -360,6 +360,17 @@ void SceneCreator::readCache(const std::string& mapName)
     build(data, false);
 }
 
+void SceneCreator::showSky(Ogre::SceneManager* scene, uint32_t typeBG, const std::string& material)
+{
+    if (typeBG == 0 || typeBG == 1)
+        scene->setSkyBox(true, material, 50, true, Ogre::Quaternion::IDENTITY, Ogre::RGN_DEFAULT);
+    else if (typeBG == 2)
+        // The dome lays its texture flat over the sky, as a ceiling seen from below, and repeats it
+        // 8 times each way: a sky texture tiles both ways, or each place two copies meet is a band.
+        scene->setSkyDome(true, material, 5, 8, 4000, true, Ogre::Quaternion::IDENTITY, 16, 16, -1,
+                          Ogre::RGN_DEFAULT);
+}
+
 void SceneCreator::build(const MapData& data, bool fromIni)
 {
     setWorldSize(mSceneMgr);
@@ -370,12 +381,7 @@ void SceneCreator::build(const MapData& data, bool fromIni)
     mTypeBG = data.typeBG;
     mBGmaterial = data.bgMaterial;
     try {
-        if (mTypeBG == 0 || mTypeBG == 1)
-            mSceneMgr->setSkyBox(true, mBGmaterial, 50, true, Ogre::Quaternion::IDENTITY,
-                                 Ogre::RGN_DEFAULT);
-        else if (mTypeBG == 2)
-            mSceneMgr->setSkyDome(true, mBGmaterial, 5, 8, 4000, true, Ogre::Quaternion::IDENTITY, 16, 16, -1,
-                                  Ogre::RGN_DEFAULT);
+        showSky(mSceneMgr, mTypeBG, mBGmaterial);
     } catch (const Ogre::Exception& e) {
         log("sky not shown: " + e.getDescription());
     }

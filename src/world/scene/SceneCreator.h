@@ -172,6 +172,9 @@ public:
     static bool readMapIni(const std::string& path, MapData& out, std::string* problem = nullptr);
     static bool readMapCache(const std::string& path, MapData& out, std::string* problem = nullptr);
     static void writeMapData(BinaryWriter& out, const std::string& mapName, const MapData& data);
+    // A map's sky of kind typeBG (0 or 1 a box, 2 a dome; none for another) in `scene`, as its
+    // play shows it. Throws what the engine throws for a material it cannot use.
+    static void showSky(Ogre::SceneManager* scene, uint32_t typeBG, const std::string& material);
 
     const std::string& currentMap() const { return mCurrentMap; }
     const std::vector<SceneNodeRecord>& nodeRecords() const { return mNodes; }
