@@ -22,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -278,12 +279,58 @@ bool coversTheArea(const std::vector<Vector3>& v, const std::vector<uint32_t>& t
 // fence reads as cut by it.
 constexpr float kFenceClearance = 1.0f;
 
+// Whether a mesh lies flat on the ground, below a hull's lowest height: the ground itself, and the
+// marks on it (streets, paving, rails), which a tank drives over as over the ground.
+bool liesFlat(const Ogre::AxisAlignedBox& box)
+{
+    return box.getMinimum().y > -0.01f && box.getMaximum().y < kHullHeights[0];
+}
+
+using MeshVisit = std::function<void(const std::string& what, const Ogre::Mesh& mesh, const Vector3& position,
+                                     const Ogre::Quaternion& orientation, const Vector3& scale)>;
+
+// Every mesh the map shows, where it placed it: its nodes' meshes and its static instances.
+void forEachShownMesh(const SceneCreator& creator, const MeshVisit& visit)
+{
+    for (const SceneNodeRecord& r : creator.nodeRecords())
+        for (const SceneMeshSlot& slot : r.meshes)
+            if (r.used && slot.entity)
+                visit("node " + r.name, *slot.entity->getMesh(), r.node->_getDerivedPosition(),
+                      r.node->_getDerivedOrientation(), r.node->_getDerivedScale());
+    for (const StaticGeometryRecord& s : creator.staticRecords())
+        if (s.templateEntity)
+            for (size_t i = 0; i < s.instances.size(); ++i)
+                visit("static geometry " + s.meshName + ", instance " + std::to_string(i + 1),
+                      *s.templateEntity->getMesh(), s.instances[i].position, s.instances[i].orientation,
+                      s.instances[i].scale);
+}
+
+// Whether the triangle and the square from lo to hi, across the ground, overlap: no axis of the
+// square's nor side of the triangle's parts them.
+bool overlaps(const Ogre::Vector2 (&t)[3], const Ogre::Vector2& lo, const Ogre::Vector2& hi)
+{
+    if (std::max({t[0].x, t[1].x, t[2].x}) < lo.x || std::min({t[0].x, t[1].x, t[2].x}) > hi.x ||
+        std::max({t[0].y, t[1].y, t[2].y}) < lo.y || std::min({t[0].y, t[1].y, t[2].y}) > hi.y)
+        return false;
+    const Ogre::Vector2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+    for (int e = 0; e < 3; ++e) {
+        const Ogre::Vector2 a = t[e], b = t[(e + 1) % 3], c = t[(e + 2) % 3];
+        const float inside = (b - a).crossProduct(c - a);
+        bool parted = true;
+        for (const Ogre::Vector2& q : corners)
+            parted = parted && (b - a).crossProduct(q - a) * inside < 0.0f;
+        if (parted)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // The fence is where the play ends: a prop it runs through or along reads as cut in two, and half
-// of it is play area the tank cannot reach. Every mesh a map shows, flat roads and rails too,
-// stands wholly inside the fence or wholly beyond it, clear of it. The ground the whole arena
-// stands on (flat, reaching past the fence on every side) is the one thing under it.
+// of it is play area the tank cannot reach. Every upright mesh a map shows stands wholly inside the
+// fence or wholly beyond it, clear of it. What lies flat on the ground (the ground itself, streets,
+// paving, rails) runs under it.
 TEST_P(PropsNearThePlay, StandWhollyInsideTheFenceOrBeyondIt)
 {
     const MapPlay& play = GetParam();
@@ -296,8 +343,8 @@ TEST_P(PropsNearThePlay, StandWhollyInsideTheFenceOrBeyondIt)
 
     std::string faults;
     int props = 0;
-    const auto check = [&](const std::string& prop, const Ogre::Mesh& mesh, const Vector3& position,
-                           const Ogre::Quaternion& orientation, const Vector3& scale) {
+    forEachShownMesh(*headless.creator, [&](const std::string& prop, const Ogre::Mesh& mesh, const Vector3& position,
+                                            const Ogre::Quaternion& orientation, const Vector3& scale) {
         std::vector<Vector3> v;
         std::vector<uint32_t> t;
         MeshRayCache::extract(mesh, position, orientation, scale, v, t);
@@ -307,8 +354,8 @@ TEST_P(PropsNearThePlay, StandWhollyInsideTheFenceOrBeyondIt)
         Ogre::AxisAlignedBox box;
         for (const Vector3& p : v)
             box.merge(p);
-        if (box.getSize().y < 0.01f && coversTheArea(v, t, area))
-            return;  // the ground
+        if (liesFlat(box))
+            return;
         // The fence's distance is convex: a triangle's farthest point is a corner, and so is its
         // nearest unless every corner lies beyond the fence.
         float nearest = 1e9f, farthest = -1e9f;
@@ -343,20 +390,97 @@ TEST_P(PropsNearThePlay, StandWhollyInsideTheFenceOrBeyondIt)
               << nearest << " from the fence) to " << out << " (" << farthest << ")\n";
             faults += s.str();
         }
-    };
-    for (const SceneNodeRecord& r : headless.creator->nodeRecords())
-        for (const SceneMeshSlot& slot : r.meshes)
-            if (r.used && slot.entity)
-                check("node " + r.name, *slot.entity->getMesh(), r.node->_getDerivedPosition(),
-                      r.node->_getDerivedOrientation(), r.node->_getDerivedScale());
-    for (const StaticGeometryRecord& s : headless.creator->staticRecords())
-        if (s.templateEntity)
-            for (size_t i = 0; i < s.instances.size(); ++i)
-                check("static geometry " + s.meshName + ", instance " + std::to_string(i + 1),
-                      *s.templateEntity->getMesh(), s.instances[i].position, s.instances[i].orientation,
-                      s.instances[i].scale);
+    });
     EXPECT_GT(props, 1) << play.map << " shows no prop";
     EXPECT_EQ(faults, "") << play.map << " at border scale " << play.borderScale;
+}
+
+// The streets and the paving of a town, the rails of a yard, run whole under the fence as the
+// ground does: what of them shows inside the fence and just beyond it is one piece. A street cut
+// short of the fence leaves a strip of grass between it and its next piece, at the fence or inside
+// it. Every map lays a street or a track across its arena.
+TEST_P(PropsNearThePlay, LayTheirStreetsAndRailsInOnePiece)
+{
+    constexpr float kCell = 0.5f;    // the ground is looked at in squares this wide
+    constexpr float kBeyond = 5.0f;  // how far beyond the fence the piece is followed
+    const MapPlay& play = GetParam();
+    const SceneContext& context = headless.context;
+    ASSERT_TRUE(context.borderEntity && context.borderNode) << play.map << " has no fence";
+    const Outline fence = fenceOf(context);
+    ASSERT_FALSE(fence.empty());
+    const Ogre::Vector4 bounds = fence.bounds();
+    const Ogre::Vector2 origin(bounds.x - kBeyond, bounds.y - kBeyond);
+    const int columns = static_cast<int>(std::ceil((bounds.z - bounds.x + 2 * kBeyond) / kCell));
+    const int rows = static_cast<int>(std::ceil((bounds.w - bounds.y + 2 * kBeyond) / kCell));
+    const auto cellLow = [&](int c, int r) { return origin + Ogre::Vector2(c * kCell, r * kCell); };
+    std::vector<char> looked(static_cast<size_t>(columns * rows)), marked(looked.size());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const Ogre::Vector2 middle = cellLow(c, r) + Ogre::Vector2(kCell / 2, kCell / 2);
+            looked[r * columns + c] = fence.beyond(middle.x, middle.y) <= kBeyond;
+        }
+
+    std::string marks;
+    forEachShownMesh(*headless.creator, [&](const std::string& what, const Ogre::Mesh& mesh, const Vector3& position,
+                                            const Ogre::Quaternion& orientation, const Vector3& scale) {
+        std::vector<Vector3> v;
+        std::vector<uint32_t> t;
+        MeshRayCache::extract(mesh, position, orientation, scale, v, t);
+        Ogre::AxisAlignedBox box;
+        for (const Vector3& p : v)
+            box.merge(p);
+        if (v.empty() || !liesFlat(box) || coversTheArea(v, t, bounds))
+            return;  // upright, or the ground
+        marks += " " + what + " (" + mesh.getName() + ")";
+        for (size_t i = 0; i + 2 < t.size(); i += 3) {
+            const Ogre::Vector2 tri[3] = {{v[t[i]].x, v[t[i]].z}, {v[t[i + 1]].x, v[t[i + 1]].z},
+                                          {v[t[i + 2]].x, v[t[i + 2]].z}};
+            if (std::fabs((tri[1] - tri[0]).crossProduct(tri[2] - tri[0])) < 1e-6f)
+                continue;  // a side, seen edge on from above
+            const auto cell = [&](float at, float from) { return static_cast<int>(std::floor((at - from) / kCell)); };
+            const int c0 = std::max(0, cell(std::min({tri[0].x, tri[1].x, tri[2].x}), origin.x));
+            const int c1 = std::min(columns - 1, cell(std::max({tri[0].x, tri[1].x, tri[2].x}), origin.x));
+            const int r0 = std::max(0, cell(std::min({tri[0].y, tri[1].y, tri[2].y}), origin.y));
+            const int r1 = std::min(rows - 1, cell(std::max({tri[0].y, tri[1].y, tri[2].y}), origin.y));
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    if (looked[r * columns + c] && !marked[r * columns + c] &&
+                        overlaps(tri, cellLow(c, r), cellLow(c, r) + Ogre::Vector2(kCell, kCell)))
+                        marked[r * columns + c] = 1;
+        }
+    });
+
+    // The pieces: marked squares joined side to side, each told by its bounds.
+    std::ostringstream pieces;
+    int count = 0;
+    std::vector<int> stack;
+    for (int start = 0; start < columns * rows; ++start) {
+        if (!marked[start])
+            continue;
+        ++count;
+        int c0 = columns, c1 = -1, r0 = rows, r1 = -1;
+        marked[start] = 0;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const int at = stack.back();
+            stack.pop_back();
+            const int c = at % columns, r = at / columns;
+            c0 = std::min(c0, c), c1 = std::max(c1, c), r0 = std::min(r0, r), r1 = std::max(r1, r);
+            static constexpr int kSides[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& side : kSides) {
+                const int nc = c + side[0], nr = r + side[1];
+                if (nc >= 0 && nc < columns && nr >= 0 && nr < rows && marked[nr * columns + nc]) {
+                    marked[nr * columns + nc] = 0;
+                    stack.push_back(nr * columns + nc);
+                }
+            }
+        }
+        const Ogre::Vector2 low = cellLow(c0, r0), high = cellLow(c1 + 1, r1 + 1);
+        pieces << "\n  x " << low.x << " to " << high.x << ", z " << low.y << " to " << high.y;
+    }
+    EXPECT_EQ(count, 1) << play.map << " at border scale " << play.borderScale << " lays its streets and rails in "
+                        << count << " pieces inside the fence and " << kBeyond << " beyond it:" << pieces.str()
+                        << "\nfrom" << marks;
 }
 
 // A gap narrower than a tank, between two blockers or between a blocker and the fence, takes the
