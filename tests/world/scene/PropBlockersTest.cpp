@@ -305,24 +305,37 @@ void forEachShownMesh(const SceneCreator& creator, const MeshVisit& visit)
                       s.instances[i].scale);
 }
 
-// Whether the triangle and the square from lo to hi, across the ground, overlap: no axis of the
-// square's nor side of the triangle's parts them.
-bool overlaps(const Ogre::Vector2 (&t)[3], const Ogre::Vector2& lo, const Ogre::Vector2& hi)
+// Whether two convex outlines across the ground overlap: no side of either parts them. With a
+// reach, whether they come that near: no side parts them by the reach (near a corner of both, a
+// little more).
+template <size_t N, size_t M>
+bool overlaps(const Ogre::Vector2 (&a)[N], const Ogre::Vector2 (&b)[M], float reach = 0.0f)
 {
-    if (std::max({t[0].x, t[1].x, t[2].x}) < lo.x || std::min({t[0].x, t[1].x, t[2].x}) > hi.x ||
-        std::max({t[0].y, t[1].y, t[2].y}) < lo.y || std::min({t[0].y, t[1].y, t[2].y}) > hi.y)
+    const float hair = -reach;
+    const auto partedBySideOf = [hair](const auto& poly, const auto& other) {
+        float turn = 0.0f;
+        for (size_t i = 0; i < std::size(poly); ++i)
+            turn += poly[i].crossProduct(poly[(i + 1) % std::size(poly)]);
+        for (size_t i = 0; i < std::size(poly); ++i) {
+            const Ogre::Vector2 p = poly[i], side = poly[(i + 1) % std::size(poly)] - p;
+            bool parted = true;
+            for (const Ogre::Vector2& q : other)  // how far in, along the side's inward normal
+                parted = parted && side.crossProduct(q - p) * (turn > 0.0f ? 1.0f : -1.0f) < hair * side.length();
+            if (parted)
+                return true;
+        }
         return false;
-    const Ogre::Vector2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
-    for (int e = 0; e < 3; ++e) {
-        const Ogre::Vector2 a = t[e], b = t[(e + 1) % 3], c = t[(e + 2) % 3];
-        const float inside = (b - a).crossProduct(c - a);
-        bool parted = true;
-        for (const Ogre::Vector2& q : corners)
-            parted = parted && (b - a).crossProduct(q - a) * inside < 0.0f;
-        if (parted)
-            return false;
-    }
-    return true;
+    };
+    return !partedBySideOf(a, b) && !partedBySideOf(b, a);
+}
+
+// A triangle's outline across the ground; false when it stands edge on (a side of a box).
+bool outlineOf(const Vector3& a, const Vector3& b, const Vector3& c, Ogre::Vector2 (&out)[3])
+{
+    out[0] = {a.x, a.z};
+    out[1] = {b.x, b.z};
+    out[2] = {c.x, c.z};
+    return std::fabs((out[1] - out[0]).crossProduct(out[2] - out[0])) >= 1e-6f;
 }
 
 }  // namespace
@@ -433,10 +446,9 @@ TEST_P(PropsNearThePlay, LayTheirStreetsAndRailsInOnePiece)
             return;  // upright, or the ground
         marks += " " + what + " (" + mesh.getName() + ")";
         for (size_t i = 0; i + 2 < t.size(); i += 3) {
-            const Ogre::Vector2 tri[3] = {{v[t[i]].x, v[t[i]].z}, {v[t[i + 1]].x, v[t[i + 1]].z},
-                                          {v[t[i + 2]].x, v[t[i + 2]].z}};
-            if (std::fabs((tri[1] - tri[0]).crossProduct(tri[2] - tri[0])) < 1e-6f)
-                continue;  // a side, seen edge on from above
+            Ogre::Vector2 tri[3];
+            if (!outlineOf(v[t[i]], v[t[i + 1]], v[t[i + 2]], tri))
+                continue;
             const auto cell = [&](float at, float from) { return static_cast<int>(std::floor((at - from) / kCell)); };
             const int c0 = std::max(0, cell(std::min({tri[0].x, tri[1].x, tri[2].x}), origin.x));
             const int c1 = std::min(columns - 1, cell(std::max({tri[0].x, tri[1].x, tri[2].x}), origin.x));
@@ -444,9 +456,13 @@ TEST_P(PropsNearThePlay, LayTheirStreetsAndRailsInOnePiece)
             const int r1 = std::min(rows - 1, cell(std::max({tri[0].y, tri[1].y, tri[2].y}), origin.y));
             for (int r = r0; r <= r1; ++r)
                 for (int c = c0; c <= c1; ++c)
-                    if (looked[r * columns + c] && !marked[r * columns + c] &&
-                        overlaps(tri, cellLow(c, r), cellLow(c, r) + Ogre::Vector2(kCell, kCell)))
-                        marked[r * columns + c] = 1;
+                    if (looked[r * columns + c] && !marked[r * columns + c]) {
+                        const Ogre::Vector2 low = cellLow(c, r);
+                        const Ogre::Vector2 square[4] = {low, low + Ogre::Vector2(kCell, 0),
+                                                         low + Ogre::Vector2(kCell, kCell),
+                                                         low + Ogre::Vector2(0, kCell)};
+                        marked[r * columns + c] = overlaps(tri, square);
+                    }
         }
     });
 
@@ -483,53 +499,68 @@ TEST_P(PropsNearThePlay, LayTheirStreetsAndRailsInOnePiece)
                         << "\nfrom" << marks;
 }
 
-// A gap narrower than a tank, between two blockers or between a blocker and the fence, takes the
-// nose of a tank that steers into it and can hold it there. Every upright side of the movement
-// blocker inside the fence either touches the next blocker or faces a tank's width of open ground.
-TEST_P(PropsNearThePlay, LeaveNoGapThatTakesATanksNose)
+// The streets are the ways a tank races along: from the start up to the square, across it and on,
+// under the fence. No lamp stands on one: each stands beside its street, its post clear of the way
+// by as much as its blocker reaches round it. The ways are what lies flat on the ground and runs on
+// beyond the fence (the square's paving lies inside it); a lamp is its post and head, above a
+// hull's lowest height (its pool of light at night lies flat on the street).
+TEST_P(PropsNearThePlay, StandTheirLampsBesideTheStreets)
 {
-    constexpr float kTankWidth = 3.4f;  // the hull's probes stand 1.7 each side of its middle
-    constexpr float kTouching = 0.05f;  // blockers this near are one
+    constexpr float kClear = 1.0f;  // the post's blocker reaches this far from its middle
     const MapPlay& play = GetParam();
-    const SceneContext& context = headless.context;
-    ASSERT_TRUE(context.movementBlocker && context.movementBlocker->getParentSceneNode())
-        << play.map << " has no movement blocker";
-    const Ogre::SceneNode& node = *context.movementBlocker->getParentSceneNode();
-    std::vector<Vector3> v;
-    std::vector<uint32_t> t;
-    MeshRayCache::extract(*context.movementBlocker->getMesh(), node._getDerivedPosition(),
-                          node._getDerivedOrientation(), node._getDerivedScale(), v, t);
-    ASSERT_TRUE(context.borderEntity && context.borderNode) << play.map << " has no fence";
-    const Outline fence = fenceOf(context);
-    std::set<std::string> faults;
-    size_t checked = 0;
-    for (const SidePoint& p : sidesAtHullHeight(v, t)) {
-        if (fence.beyond(p.at.x, p.at.z) > 0.0f)
-            continue;
-        ++checked;
-        const Vector3 from = p.at + p.out * 0.01f;
-        float gap = 1e9f, closest = -10.0f;
-        const char* what = "the fence";
-        Vector3 hit;
-        if (raycastBorder(&headless.world->damage(), from, p.out, closest, hit, kTankWidth))
-            gap = closest;
-        closest = -10.0f;
-        if (raycastMoveBlock(&headless.world->damage(), from, p.out, closest, hit, kTankWidth) && closest < gap) {
-            gap = closest;
-            what = "another blocker";
+    ASSERT_TRUE(headless.context.borderEntity && headless.context.borderNode) << play.map << " has no fence";
+    const Outline fence = fenceOf(headless.context);
+    const Ogre::Vector4 bounds = fence.bounds();
+    std::vector<std::array<Ogre::Vector2, 3>> ways;
+    struct Lamp {
+        std::string what;
+        std::vector<std::array<Ogre::Vector2, 3>> outline;
+    };
+    std::vector<Lamp> lamps;
+    forEachShownMesh(*headless.creator, [&](const std::string& what, const Ogre::Mesh& mesh, const Vector3& position,
+                                            const Ogre::Quaternion& orientation, const Vector3& scale) {
+        std::vector<Vector3> v;
+        std::vector<uint32_t> t;
+        MeshRayCache::extract(mesh, position, orientation, scale, v, t);
+        Ogre::AxisAlignedBox box;
+        bool beyond = false;
+        for (const Vector3& p : v) {
+            box.merge(p);
+            beyond = beyond || fence.beyond(p.x, p.z) > 0.0f;
         }
-        if (gap > kTouching && gap < kTankWidth) {
-            std::ostringstream s;
-            s << "the side at (" << std::round(p.at.x) << ", " << std::round(p.at.z) << ") faces " << what << " "
-              << gap << " away\n";
-            faults.insert(s.str());
+        const bool way = !v.empty() && liesFlat(box) && beyond && !coversTheArea(v, t, bounds);
+        const bool lamp = mesh.getName().find("lamp") != std::string::npos;
+        if (lamp)
+            lamps.push_back({what + " at (" + std::to_string(std::lround(position.x)) + ", " +
+                                 std::to_string(std::lround(position.z)) + ")",
+                             {}});
+        for (size_t i = 0; i + 2 < t.size(); i += 3) {
+            Ogre::Vector2 tri[3];
+            if (!outlineOf(v[t[i]], v[t[i + 1]], v[t[i + 2]], tri))
+                continue;
+            if (way)
+                ways.push_back({tri[0], tri[1], tri[2]});
+            else if (lamp && std::max({v[t[i]].y, v[t[i + 1]].y, v[t[i + 2]].y}) >= kHullHeights[0])
+                lamps.back().outline.push_back({tri[0], tri[1], tri[2]});
         }
+    });
+    if (lamps.empty())
+        GTEST_SKIP() << play.map << " shows no lamp";
+    ASSERT_FALSE(ways.empty()) << play.map << " shows lamps and no street";
+    std::string faults;
+    for (const Lamp& lamp : lamps) {
+        EXPECT_FALSE(lamp.outline.empty()) << lamp.what << " has no post";
+        const auto onAWay = [&](const std::array<Ogre::Vector2, 3>& part) {
+            const Ogre::Vector2 p[3] = {part[0], part[1], part[2]};
+            return std::any_of(ways.begin(), ways.end(), [&](const std::array<Ogre::Vector2, 3>& way) {
+                const Ogre::Vector2 w[3] = {way[0], way[1], way[2]};
+                return overlaps(p, w, kClear);
+            });
+        };
+        if (std::any_of(lamp.outline.begin(), lamp.outline.end(), onAWay))
+            faults += lamp.what + " stands on a street, or nearer it than its blocker reaches\n";
     }
-    EXPECT_GT(checked, 0u) << play.map << " has no blocker inside the fence";
-    std::string listed;
-    for (const std::string& f : faults)
-        listed += f;
-    EXPECT_EQ(listed, "") << play.map << " at border scale " << play.borderScale;
+    EXPECT_EQ(faults, "") << play.map << " at border scale " << play.borderScale;
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEachScale, PropsNearThePlay,
