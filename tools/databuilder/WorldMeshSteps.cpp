@@ -172,22 +172,21 @@ void marketStall(MeshBuilder& m)
     m.addBox("VT/Planks", {0, 0.45f, -1.2f}, {5.6f, 0.9f, 0.9f});
 }
 
-// The town's streets, flat on the ground in pieces that end short of the border at both its
-// scales: the crossing inside the small border, the streets between it and the full border, and
-// the roads on beyond that. The north street ends at the house at its head.
+// The town's streets, flat on the ground, each whole from end to end: they run under the fence
+// as the ground does, at every scale it is drawn at. The north street ends at the house at its
+// head. The texture's lines run along a street (its edges and middle), its grain square.
 void street(MeshBuilder& m, float x0, float x1, float y)
 {
-    m.addQuad("VT/Asphalt", {x0, y, 8}, {x1, y, 8}, {x1, y, -8}, {x0, y, -8});
+    const float u0 = x0 / 16, u1 = x1 / 16;
+    m.addQuad("VT/Asphalt", {x0, y, 8}, {x1, y, 8}, {x1, y, -8}, {x0, y, -8}, {u0, 1}, {u1, 1}, {u1, 0}, {u0, 0});
 }
 
-void streets(MeshBuilder& m, std::initializer_list<std::pair<float, float>> eastWest,
-             std::initializer_list<std::pair<float, float>> northSouth)
+// The east-west street from x0 to x1, and the north-south one from z0 to z1 over it.
+void streets(MeshBuilder& m, float x0, float x1, float z0, float z1)
 {
-    for (const auto& [x0, x1] : eastWest)
-        street(m, x0, x1, 0.05f);
+    street(m, x0, x1, 0.05f);
     MeshBuilder along;
-    for (const auto& [z0, z1] : northSouth)
-        street(along, z0, z1, 0.06f);
+    street(along, -z1, -z0, 0.06f);
     m.append(along, Ogre::Quaternion(Ogre::Degree(90), V3::UNIT_Y), V3::ZERO);
 }
 
@@ -264,19 +263,14 @@ void barrel(MeshBuilder& m)
 
 void foundryFloor(MeshBuilder& m) { m.addGrid("VT/FoundryFloor", 800, 800, 0, 16, 100); }
 
-// The rail track across the yard, east to west: two rails on sleepers, low enough to drive over,
-// in pieces that end short of the border at both its scales, from x0 to x1 and mirrored.
-void rails(MeshBuilder& m, float x0, float x1, bool mirrored)
+// The rail track across the yard, east to west from x0 to x1: two rails on sleepers, low enough to
+// drive over, whole from end to end: it runs under the fence as the floor does.
+void rails(MeshBuilder& m, float x0, float x1)
 {
-    for (float side : {1.0f, -1.0f}) {
-        if (side < 0 && !mirrored)
-            break;
-        const float a = x0 * side, b = x1 * side;
-        for (float z : {-1.2f, 1.2f})
-            m.addBox("VT/Metal", {(a + b) / 2, 0.12f, z}, {std::fabs(b - a), 0.24f, 0.3f}, 0.5f);
-        for (float x = x0 + 0.4f; x <= x1 - 0.4f; x += 2.5f)
-            m.addBox("VT/Planks", {x * side, 0.05f, 0}, {0.8f, 0.1f, 3.6f});
-    }
+    for (float z : {-1.2f, 1.2f})
+        m.addBox("VT/Metal", {(x0 + x1) / 2, 0.12f, z}, {x1 - x0, 0.24f, 0.3f}, 0.5f);
+    for (float x = x0 + 0.4f; x <= x1 - 0.4f; x += 2.5f)
+        m.addBox("VT/Planks", {x, 0.05f, 0}, {0.8f, 0.1f, 3.6f});
 }
 
 // The yard's clutter, low enough that the play camera sees a tank over it.
@@ -370,16 +364,10 @@ const std::vector<Prop>& props()
         // The floors and what lies flat on them: the yard's rails and sleepers are low enough to
         // drive over.
         {"foundry_floor.mesh", foundryFloor, Blocker::none()},
-        {"foundry_rails_yard.mesh", [](MeshBuilder& m) { rails(m, -48, 48, false); }, Blocker::none()},
-        {"foundry_rails_mid.mesh", [](MeshBuilder& m) { rails(m, 52, 98, true); }, Blocker::none()},
-        {"foundry_rails_out.mesh", [](MeshBuilder& m) { rails(m, 102, 150, true); }, Blocker::none()},
+        {"foundry_rails.mesh", [](MeshBuilder& m) { rails(m, -150, 150); }, Blocker::none()},
         {"town_ground.mesh", [](MeshBuilder& m) { m.addGrid("VT/Ground", 800, 800, 0, 16, 50); }, Blocker::none()},
         {"town_paving.mesh", paving, Blocker::none()},
-        {"town_road_square.mesh", [](MeshBuilder& m) { streets(m, {{-48, 48}}, {{-36.5f, 36.5f}}); }, Blocker::none()},
-        {"town_road_streets.mesh",
-         [](MeshBuilder& m) { streets(m, {{-98, -52}, {52, 98}}, {{-75, -41}, {41, 75}}); }, Blocker::none()},
-        {"town_road_out.mesh", [](MeshBuilder& m) { streets(m, {{-150, -102}, {102, 150}}, {{-150, -79}}); },
-         Blocker::none()},
+        {"town_streets.mesh", [](MeshBuilder& m) { streets(m, -150, 150, -80, 150); }, Blocker::none()},
         // The battle border: a glowing fence drawn during a play, and a tall wall the rays hit.
         // The wall faces inward only: a vehicle found beyond it is let back in, never held out.
         // They are the border itself, placed by the play rather than by a map.

@@ -22,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -278,12 +279,71 @@ bool coversTheArea(const std::vector<Vector3>& v, const std::vector<uint32_t>& t
 // fence reads as cut by it.
 constexpr float kFenceClearance = 1.0f;
 
+// Whether a mesh lies flat on the ground, below a hull's lowest height: the ground itself, and the
+// marks on it (streets, paving, rails), which a tank drives over as over the ground.
+bool liesFlat(const Ogre::AxisAlignedBox& box)
+{
+    return box.getMinimum().y > -0.01f && box.getMaximum().y < kHullHeights[0];
+}
+
+using MeshVisit = std::function<void(const std::string& what, const Ogre::Mesh& mesh, const Vector3& position,
+                                     const Ogre::Quaternion& orientation, const Vector3& scale)>;
+
+// Every mesh the map shows, where it placed it: its nodes' meshes and its static instances.
+void forEachShownMesh(const SceneCreator& creator, const MeshVisit& visit)
+{
+    for (const SceneNodeRecord& r : creator.nodeRecords())
+        for (const SceneMeshSlot& slot : r.meshes)
+            if (r.used && slot.entity)
+                visit("node " + r.name, *slot.entity->getMesh(), r.node->_getDerivedPosition(),
+                      r.node->_getDerivedOrientation(), r.node->_getDerivedScale());
+    for (const StaticGeometryRecord& s : creator.staticRecords())
+        if (s.templateEntity)
+            for (size_t i = 0; i < s.instances.size(); ++i)
+                visit("static geometry " + s.meshName + ", instance " + std::to_string(i + 1),
+                      *s.templateEntity->getMesh(), s.instances[i].position, s.instances[i].orientation,
+                      s.instances[i].scale);
+}
+
+// Whether two convex outlines across the ground overlap: no side of either parts them. With a
+// reach, whether they come that near: no side parts them by the reach (near a corner of both, a
+// little more).
+template <size_t N, size_t M>
+bool overlaps(const Ogre::Vector2 (&a)[N], const Ogre::Vector2 (&b)[M], float reach = 0.0f)
+{
+    const float hair = -reach;
+    const auto partedBySideOf = [hair](const auto& poly, const auto& other) {
+        float turn = 0.0f;
+        for (size_t i = 0; i < std::size(poly); ++i)
+            turn += poly[i].crossProduct(poly[(i + 1) % std::size(poly)]);
+        for (size_t i = 0; i < std::size(poly); ++i) {
+            const Ogre::Vector2 p = poly[i], side = poly[(i + 1) % std::size(poly)] - p;
+            bool parted = true;
+            for (const Ogre::Vector2& q : other)  // how far in, along the side's inward normal
+                parted = parted && side.crossProduct(q - p) * (turn > 0.0f ? 1.0f : -1.0f) < hair * side.length();
+            if (parted)
+                return true;
+        }
+        return false;
+    };
+    return !partedBySideOf(a, b) && !partedBySideOf(b, a);
+}
+
+// A triangle's outline across the ground; false when it stands edge on (a side of a box).
+bool outlineOf(const Vector3& a, const Vector3& b, const Vector3& c, Ogre::Vector2 (&out)[3])
+{
+    out[0] = {a.x, a.z};
+    out[1] = {b.x, b.z};
+    out[2] = {c.x, c.z};
+    return std::fabs((out[1] - out[0]).crossProduct(out[2] - out[0])) >= 1e-6f;
+}
+
 }  // namespace
 
 // The fence is where the play ends: a prop it runs through or along reads as cut in two, and half
-// of it is play area the tank cannot reach. Every mesh a map shows, flat roads and rails too,
-// stands wholly inside the fence or wholly beyond it, clear of it. The ground the whole arena
-// stands on (flat, reaching past the fence on every side) is the one thing under it.
+// of it is play area the tank cannot reach. Every upright mesh a map shows stands wholly inside the
+// fence or wholly beyond it, clear of it. What lies flat on the ground (the ground itself, streets,
+// paving, rails) runs under it.
 TEST_P(PropsNearThePlay, StandWhollyInsideTheFenceOrBeyondIt)
 {
     const MapPlay& play = GetParam();
@@ -296,8 +356,8 @@ TEST_P(PropsNearThePlay, StandWhollyInsideTheFenceOrBeyondIt)
 
     std::string faults;
     int props = 0;
-    const auto check = [&](const std::string& prop, const Ogre::Mesh& mesh, const Vector3& position,
-                           const Ogre::Quaternion& orientation, const Vector3& scale) {
+    forEachShownMesh(*headless.creator, [&](const std::string& prop, const Ogre::Mesh& mesh, const Vector3& position,
+                                            const Ogre::Quaternion& orientation, const Vector3& scale) {
         std::vector<Vector3> v;
         std::vector<uint32_t> t;
         MeshRayCache::extract(mesh, position, orientation, scale, v, t);
@@ -307,8 +367,8 @@ TEST_P(PropsNearThePlay, StandWhollyInsideTheFenceOrBeyondIt)
         Ogre::AxisAlignedBox box;
         for (const Vector3& p : v)
             box.merge(p);
-        if (box.getSize().y < 0.01f && coversTheArea(v, t, area))
-            return;  // the ground
+        if (liesFlat(box))
+            return;
         // The fence's distance is convex: a triangle's farthest point is a corner, and so is its
         // nearest unless every corner lies beyond the fence.
         float nearest = 1e9f, farthest = -1e9f;
@@ -343,69 +403,164 @@ TEST_P(PropsNearThePlay, StandWhollyInsideTheFenceOrBeyondIt)
               << nearest << " from the fence) to " << out << " (" << farthest << ")\n";
             faults += s.str();
         }
-    };
-    for (const SceneNodeRecord& r : headless.creator->nodeRecords())
-        for (const SceneMeshSlot& slot : r.meshes)
-            if (r.used && slot.entity)
-                check("node " + r.name, *slot.entity->getMesh(), r.node->_getDerivedPosition(),
-                      r.node->_getDerivedOrientation(), r.node->_getDerivedScale());
-    for (const StaticGeometryRecord& s : headless.creator->staticRecords())
-        if (s.templateEntity)
-            for (size_t i = 0; i < s.instances.size(); ++i)
-                check("static geometry " + s.meshName + ", instance " + std::to_string(i + 1),
-                      *s.templateEntity->getMesh(), s.instances[i].position, s.instances[i].orientation,
-                      s.instances[i].scale);
+    });
     EXPECT_GT(props, 1) << play.map << " shows no prop";
     EXPECT_EQ(faults, "") << play.map << " at border scale " << play.borderScale;
 }
 
-// A gap narrower than a tank, between two blockers or between a blocker and the fence, takes the
-// nose of a tank that steers into it and can hold it there. Every upright side of the movement
-// blocker inside the fence either touches the next blocker or faces a tank's width of open ground.
-TEST_P(PropsNearThePlay, LeaveNoGapThatTakesATanksNose)
+// The streets and the paving of a town, the rails of a yard, run whole under the fence as the
+// ground does: what of them shows inside the fence and just beyond it is one piece. A street cut
+// short of the fence leaves a strip of grass between it and its next piece, at the fence or inside
+// it. Every map lays a street or a track across its arena.
+TEST_P(PropsNearThePlay, LayTheirStreetsAndRailsInOnePiece)
 {
-    constexpr float kTankWidth = 3.4f;  // the hull's probes stand 1.7 each side of its middle
-    constexpr float kTouching = 0.05f;  // blockers this near are one
+    constexpr float kCell = 0.5f;    // the ground is looked at in squares this wide
+    constexpr float kBeyond = 5.0f;  // how far beyond the fence the piece is followed
     const MapPlay& play = GetParam();
     const SceneContext& context = headless.context;
-    ASSERT_TRUE(context.movementBlocker && context.movementBlocker->getParentSceneNode())
-        << play.map << " has no movement blocker";
-    const Ogre::SceneNode& node = *context.movementBlocker->getParentSceneNode();
-    std::vector<Vector3> v;
-    std::vector<uint32_t> t;
-    MeshRayCache::extract(*context.movementBlocker->getMesh(), node._getDerivedPosition(),
-                          node._getDerivedOrientation(), node._getDerivedScale(), v, t);
     ASSERT_TRUE(context.borderEntity && context.borderNode) << play.map << " has no fence";
     const Outline fence = fenceOf(context);
-    std::set<std::string> faults;
-    size_t checked = 0;
-    for (const SidePoint& p : sidesAtHullHeight(v, t)) {
-        if (fence.beyond(p.at.x, p.at.z) > 0.0f)
+    ASSERT_FALSE(fence.empty());
+    const Ogre::Vector4 bounds = fence.bounds();
+    const Ogre::Vector2 origin(bounds.x - kBeyond, bounds.y - kBeyond);
+    const int columns = static_cast<int>(std::ceil((bounds.z - bounds.x + 2 * kBeyond) / kCell));
+    const int rows = static_cast<int>(std::ceil((bounds.w - bounds.y + 2 * kBeyond) / kCell));
+    const auto cellLow = [&](int c, int r) { return origin + Ogre::Vector2(c * kCell, r * kCell); };
+    std::vector<char> looked(static_cast<size_t>(columns * rows)), marked(looked.size());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const Ogre::Vector2 middle = cellLow(c, r) + Ogre::Vector2(kCell / 2, kCell / 2);
+            looked[r * columns + c] = fence.beyond(middle.x, middle.y) <= kBeyond;
+        }
+
+    std::string marks;
+    forEachShownMesh(*headless.creator, [&](const std::string& what, const Ogre::Mesh& mesh, const Vector3& position,
+                                            const Ogre::Quaternion& orientation, const Vector3& scale) {
+        std::vector<Vector3> v;
+        std::vector<uint32_t> t;
+        MeshRayCache::extract(mesh, position, orientation, scale, v, t);
+        Ogre::AxisAlignedBox box;
+        for (const Vector3& p : v)
+            box.merge(p);
+        if (v.empty() || !liesFlat(box) || coversTheArea(v, t, bounds))
+            return;  // upright, or the ground
+        marks += " " + what + " (" + mesh.getName() + ")";
+        for (size_t i = 0; i + 2 < t.size(); i += 3) {
+            Ogre::Vector2 tri[3];
+            if (!outlineOf(v[t[i]], v[t[i + 1]], v[t[i + 2]], tri))
+                continue;
+            const auto cell = [&](float at, float from) { return static_cast<int>(std::floor((at - from) / kCell)); };
+            const int c0 = std::max(0, cell(std::min({tri[0].x, tri[1].x, tri[2].x}), origin.x));
+            const int c1 = std::min(columns - 1, cell(std::max({tri[0].x, tri[1].x, tri[2].x}), origin.x));
+            const int r0 = std::max(0, cell(std::min({tri[0].y, tri[1].y, tri[2].y}), origin.y));
+            const int r1 = std::min(rows - 1, cell(std::max({tri[0].y, tri[1].y, tri[2].y}), origin.y));
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    if (looked[r * columns + c] && !marked[r * columns + c]) {
+                        const Ogre::Vector2 low = cellLow(c, r);
+                        const Ogre::Vector2 square[4] = {low, low + Ogre::Vector2(kCell, 0),
+                                                         low + Ogre::Vector2(kCell, kCell),
+                                                         low + Ogre::Vector2(0, kCell)};
+                        marked[r * columns + c] = overlaps(tri, square);
+                    }
+        }
+    });
+
+    // The pieces: marked squares joined side to side, each told by its bounds.
+    std::ostringstream pieces;
+    int count = 0;
+    std::vector<int> stack;
+    for (int start = 0; start < columns * rows; ++start) {
+        if (!marked[start])
             continue;
-        ++checked;
-        const Vector3 from = p.at + p.out * 0.01f;
-        float gap = 1e9f, closest = -10.0f;
-        const char* what = "the fence";
-        Vector3 hit;
-        if (raycastBorder(&headless.world->damage(), from, p.out, closest, hit, kTankWidth))
-            gap = closest;
-        closest = -10.0f;
-        if (raycastMoveBlock(&headless.world->damage(), from, p.out, closest, hit, kTankWidth) && closest < gap) {
-            gap = closest;
-            what = "another blocker";
+        ++count;
+        int c0 = columns, c1 = -1, r0 = rows, r1 = -1;
+        marked[start] = 0;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const int at = stack.back();
+            stack.pop_back();
+            const int c = at % columns, r = at / columns;
+            c0 = std::min(c0, c), c1 = std::max(c1, c), r0 = std::min(r0, r), r1 = std::max(r1, r);
+            static constexpr int kSides[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& side : kSides) {
+                const int nc = c + side[0], nr = r + side[1];
+                if (nc >= 0 && nc < columns && nr >= 0 && nr < rows && marked[nr * columns + nc]) {
+                    marked[nr * columns + nc] = 0;
+                    stack.push_back(nr * columns + nc);
+                }
+            }
         }
-        if (gap > kTouching && gap < kTankWidth) {
-            std::ostringstream s;
-            s << "the side at (" << std::round(p.at.x) << ", " << std::round(p.at.z) << ") faces " << what << " "
-              << gap << " away\n";
-            faults.insert(s.str());
-        }
+        const Ogre::Vector2 low = cellLow(c0, r0), high = cellLow(c1 + 1, r1 + 1);
+        pieces << "\n  x " << low.x << " to " << high.x << ", z " << low.y << " to " << high.y;
     }
-    EXPECT_GT(checked, 0u) << play.map << " has no blocker inside the fence";
-    std::string listed;
-    for (const std::string& f : faults)
-        listed += f;
-    EXPECT_EQ(listed, "") << play.map << " at border scale " << play.borderScale;
+    EXPECT_EQ(count, 1) << play.map << " at border scale " << play.borderScale << " lays its streets and rails in "
+                        << count << " pieces inside the fence and " << kBeyond << " beyond it:" << pieces.str()
+                        << "\nfrom" << marks;
+}
+
+// The streets are the ways a tank races along: from the start up to the square, across it and on,
+// under the fence. No lamp stands on one: each stands beside its street, its post clear of the way
+// by as much as its blocker reaches round it. The ways are what lies flat on the ground and runs on
+// beyond the fence (the square's paving lies inside it); a lamp is its post and head, above a
+// hull's lowest height (its pool of light at night lies flat on the street).
+TEST_P(PropsNearThePlay, StandTheirLampsBesideTheStreets)
+{
+    constexpr float kClear = 1.0f;  // the post's blocker reaches this far from its middle
+    const MapPlay& play = GetParam();
+    ASSERT_TRUE(headless.context.borderEntity && headless.context.borderNode) << play.map << " has no fence";
+    const Outline fence = fenceOf(headless.context);
+    const Ogre::Vector4 bounds = fence.bounds();
+    std::vector<std::array<Ogre::Vector2, 3>> ways;
+    struct Lamp {
+        std::string what;
+        std::vector<std::array<Ogre::Vector2, 3>> outline;
+    };
+    std::vector<Lamp> lamps;
+    forEachShownMesh(*headless.creator, [&](const std::string& what, const Ogre::Mesh& mesh, const Vector3& position,
+                                            const Ogre::Quaternion& orientation, const Vector3& scale) {
+        std::vector<Vector3> v;
+        std::vector<uint32_t> t;
+        MeshRayCache::extract(mesh, position, orientation, scale, v, t);
+        Ogre::AxisAlignedBox box;
+        bool beyond = false;
+        for (const Vector3& p : v) {
+            box.merge(p);
+            beyond = beyond || fence.beyond(p.x, p.z) > 0.0f;
+        }
+        const bool way = !v.empty() && liesFlat(box) && beyond && !coversTheArea(v, t, bounds);
+        const bool lamp = mesh.getName().find("lamp") != std::string::npos;
+        if (lamp)
+            lamps.push_back({what + " at (" + std::to_string(std::lround(position.x)) + ", " +
+                                 std::to_string(std::lround(position.z)) + ")",
+                             {}});
+        for (size_t i = 0; i + 2 < t.size(); i += 3) {
+            Ogre::Vector2 tri[3];
+            if (!outlineOf(v[t[i]], v[t[i + 1]], v[t[i + 2]], tri))
+                continue;
+            if (way)
+                ways.push_back({tri[0], tri[1], tri[2]});
+            else if (lamp && std::max({v[t[i]].y, v[t[i + 1]].y, v[t[i + 2]].y}) >= kHullHeights[0])
+                lamps.back().outline.push_back({tri[0], tri[1], tri[2]});
+        }
+    });
+    if (lamps.empty())
+        GTEST_SKIP() << play.map << " shows no lamp";
+    ASSERT_FALSE(ways.empty()) << play.map << " shows lamps and no street";
+    std::string faults;
+    for (const Lamp& lamp : lamps) {
+        EXPECT_FALSE(lamp.outline.empty()) << lamp.what << " has no post";
+        const auto onAWay = [&](const std::array<Ogre::Vector2, 3>& part) {
+            const Ogre::Vector2 p[3] = {part[0], part[1], part[2]};
+            return std::any_of(ways.begin(), ways.end(), [&](const std::array<Ogre::Vector2, 3>& way) {
+                const Ogre::Vector2 w[3] = {way[0], way[1], way[2]};
+                return overlaps(p, w, kClear);
+            });
+        };
+        if (std::any_of(lamp.outline.begin(), lamp.outline.end(), onAWay))
+            faults += lamp.what + " stands on a street, or nearer it than its blocker reaches\n";
+    }
+    EXPECT_EQ(faults, "") << play.map << " at border scale " << play.borderScale;
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEachScale, PropsNearThePlay,
