@@ -168,10 +168,11 @@ TEST(BriefingFilmInGame, PlaysAcrossTheViewBetweenBlackBars)
         for (const Screenshot* shot : {&early, &later}) {
             EXPECT_EQ(litPixels(*shot, 0, 0, w, picture.top), 0) << "top bar";
             EXPECT_EQ(litPixels(*shot, 0, picture.bottom(), w, h - picture.bottom()), 0) << "bottom bar";
-            // A rendered scene: many colours, none covering most of the picture.
+            // A rendered scene: many colours, none covering most of the picture (the shot up at
+            // the saucers is over two fifths one blue of the sky).
             const Variety v = varietyOf(*shot, picture);
             EXPECT_GE(v.colours, 60);
-            EXPECT_LT(v.largestShare, 0.4);
+            EXPECT_LT(v.largestShare, 0.6);
             EXPECT_GT(litPixels(*shot, 0, picture.top, w, picture.height), picture.width * picture.height / 2);
         }
         // And it moves: the later picture is another one.

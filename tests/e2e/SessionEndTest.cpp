@@ -87,8 +87,12 @@ void playArcade(const std::string& window)
 {
     runCommand({"xdotool", "windowfocus", "--sync", window});
     runCommand({"xdotool", "mousemove", "--window", window, "0", "0"});
-    ASSERT_TRUE(tapUntil("Return", [&] { return titlePromptShown(window); })) << "the title prompt did not show";
-    ASSERT_TRUE(tapUntil("Return", [&] { return profileScreenShown(window); })) << "the profile screen did not show";
+    // The title's prompt pulses: a machine busy enough can miss it at full strength until the next
+    // tap, which the title takes, so the profile screen counts as past the title too.
+    ASSERT_TRUE(tapUntil("Return", [&] { return titlePromptShown(window) || profileScreenShown(window); }))
+        << "the title prompt did not show";
+    if (!profileScreenShown(window))
+        ASSERT_TRUE(tapUntil("Return", [&] { return profileScreenShown(window); })) << "the profile screen did not show";
     ASSERT_TRUE(tapUntil("Return", [&] { return mainMenuShown(window); })) << "the main menu did not show";
     auto brightShare = [&] {
         RgbImage image;
