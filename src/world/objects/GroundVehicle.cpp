@@ -35,8 +35,9 @@
 
 namespace {
 
-// The most between two probed points of the hull's outline: twice the 0.3 a probe keeps from a
-// face, so a prop's corner met between two points stops at their line, not under the hull.
+// The most between two probed points of the hull's outline, well under the thinnest prop's
+// thickness (a low wall, 1 unit); a corner that still comes in between two points is found along
+// the outline's sides (outlineCrossing).
 constexpr float kOutlineSpacing = 0.6f;
 
 // Detaches and destroys what hangs on the node, then its children and the node itself.

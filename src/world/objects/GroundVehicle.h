@@ -3,8 +3,9 @@
 // with a drive model (accelerate, reverse, brake, coast, turn), a jump-dash, a turret that turns
 // toward its aim point, treads whose wheels follow the ground and whose textures scroll with the
 // motion, a body that tilts with the terrain and leans with the driving, probes round the hull's
-// outline that stop it at walls, props and the border, and a pick-up weapon beside its main gun. The player's input or the AI
-// drives it only through its request fields; the update acts on them once per tick.
+// outline that stop it at walls, props and the border, and a pick-up weapon beside its main gun.
+// The player's input or the AI drives it only through its request fields; the update acts on them
+// once per tick.
 //
 // Node tree: main (collision hull; under the scene root) > terrain pitch > terrain roll (the six
 // probes) > dynamics pitch > dynamics roll (sounds, move and dash reactors) and body (hull) >
