@@ -104,6 +104,14 @@ bool OggDecoder::rewind()
     return open_ && ov_pcm_seek(&state_->file, 0) == 0;
 }
 
+int64_t OggDecoder::totalFrames()
+{
+    if (!open_)
+        return -1;
+    const ogg_int64_t frames = ov_pcm_total(&state_->file, -1);
+    return frames < 0 ? -1 : static_cast<int64_t>(frames);
+}
+
 bool decodeOggVorbis(const Ogre::DataStreamPtr& stream, std::vector<char>& pcm, int& channels, long& rate)
 {
     OggDecoder decoder;

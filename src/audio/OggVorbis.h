@@ -29,6 +29,9 @@ public:
     long read(char* dst, long maxBytes);
     // Back to the first sample; false when the stream cannot seek.
     bool rewind();
+    // Sample frames the whole stream decodes to, as its pages say (no decoding); -1 when the
+    // stream cannot seek to its end to tell.
+    int64_t totalFrames();
 
 private:
     struct State;

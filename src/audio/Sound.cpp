@@ -67,7 +67,7 @@ bool Sound::isPlaying() const
 
 double Sound::lengthSeconds() const
 {
-    return buffer_ && !stream_ ? buffer_->seconds / std::max(pitch_, 0.01f) : 0.0;
+    return stream_ ? 0.0 : seconds_ / std::max(pitch_, kMinSoundPitch);
 }
 
 bool Sound::isPaused() const { return state_ == State::Paused; }

@@ -61,8 +61,10 @@ public:
     bool isSounding() const;
     // False when there is nothing to play (no device, or the file could not be read).
     bool hasData() const;
-    // Seconds one play of a loaded sound lasts at its pitch; 0 for a sound without data, a
-    // streamed or a fed one. Unlike isPlaying, it does not depend on how far the device got.
+    // Seconds one play of a loaded sound lasts at its pitch, as its file decodes: the same with a
+    // device or without one, so the play's counts that use it do not depend on the device. 0 for
+    // a file that cannot be read, a streamed or a fed sound. Unlike isPlaying, it does not depend
+    // on how far the device got.
     double lengthSeconds() const;
 
     // Ogre::MovableObject: a sound has nothing to draw and no extent.
@@ -116,6 +118,7 @@ private:
     bool hasSource_ = false;
     unsigned source_ = 0;
     std::shared_ptr<SoundBuffer> buffer_;  // loaded sounds share their decoded data
+    double seconds_ = 0.0;                 // one play of a loaded sound at pitch 1, device or not
     std::unique_ptr<OggDecoder> decoder_;  // streamed sounds decode in chunks
     std::shared_ptr<SoundFeed> feed_;      // or take what their feed holds
     static constexpr unsigned kMaxStreamBuffers = 64;

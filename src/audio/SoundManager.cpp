@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -26,6 +27,9 @@ double clockSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+// One rule for both ways of knowing a length, so that they agree to the bit.
+double secondsOf(int64_t frames, long rate) { return static_cast<double>(frames) / static_cast<double>(rate); }
 
 void logLine(const std::string& text)
 {
@@ -139,6 +143,8 @@ Sound* SoundManager::createSound(const std::string& name, const std::string& fil
         if (!sound->hasData())
             logSoundProblem("cannot load '" + fileName + "' for '" + unique + "'; it will be silent");
     }
+    if (!stream)
+        sound->seconds_ = fileSeconds(fileName);
     Sound* result = sound.get();
     sounds_.emplace(unique, std::move(sound));
     return result;
@@ -398,6 +404,8 @@ std::shared_ptr<SoundBuffer> SoundManager::loadBuffer(const std::string& fileNam
     long rate = 0;
     if (!decodeOggVorbis(openSoundFile(fileName), pcm, channels, rate) || pcm.empty())
         return nullptr;
+    const double seconds = secondsOf(static_cast<int64_t>(pcm.size() / (2 * static_cast<size_t>(channels))), rate);
+    fileSeconds_[fileName] = seconds;
     alGetError();
     auto buffer = std::make_shared<SoundBuffer>();
     alGenBuffers(1, &buffer->id);
@@ -409,9 +417,38 @@ std::shared_ptr<SoundBuffer> SoundManager::loadBuffer(const std::string& fileNam
                  static_cast<ALsizei>(pcm.size()), static_cast<ALsizei>(rate));
     if (alGetError() != AL_NO_ERROR)
         return nullptr;
-    buffer->seconds = static_cast<double>(pcm.size()) / (2.0 * channels) / static_cast<double>(rate);
+    buffer->seconds = seconds;
     buffers_[fileName] = buffer;
     return buffer;
+}
+
+double SoundManager::fileSeconds(const std::string& fileName)
+{
+    const auto known = fileSeconds_.find(fileName);
+    if (known != fileSeconds_.end())
+        return known->second;
+    // With a device, loadBuffer decoded it and found nothing to play.
+    if (context_)
+        return 0.0;
+    // Without one, the file's pages tell how many frames it decodes to (the decoder stops at
+    // exactly that count), at the cost of reading its first and last pages; a stream that cannot
+    // seek to its end is decoded to count them.
+    double seconds = 0.0;
+    OggDecoder decoder;
+    if (decoder.open(openSoundFile(fileName))) {
+        const int64_t frames = decoder.totalFrames();
+        if (frames >= 0) {
+            seconds = secondsOf(frames, decoder.rate());
+        } else {
+            std::vector<char> pcm;
+            int channels = 0;
+            long rate = 0;
+            if (decodeOggVorbis(openSoundFile(fileName), pcm, channels, rate))
+                seconds = secondsOf(static_cast<int64_t>(pcm.size() / (2 * static_cast<size_t>(channels))), rate);
+        }
+    }
+    fileSeconds_[fileName] = seconds;
+    return seconds;
 }
 
 }  // namespace audio

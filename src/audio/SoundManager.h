@@ -77,6 +77,8 @@ private:
     void heldEndUnknown(Sound* sound);
     Sound* takeoverVictim(const Sound* requester);
     std::shared_ptr<SoundBuffer> loadBuffer(const std::string& fileName);
+    // Seconds of one play at pitch 1 of a file for loaded sounds, with or without a device.
+    double fileSeconds(const std::string& fileName);
     unsigned long nextPlayOrder() { return ++playCounter_; }
     void updateListener();
 
@@ -89,6 +91,9 @@ private:
     // Decoded once and kept while the manager lives: the game's sounds are few and short, and a
     // sound whose last copy had gone was decoded anew at its next play, a hitch each time.
     std::map<std::string, std::shared_ptr<SoundBuffer>> buffers_;
+    // Each file's play length at pitch 1, known once it was decoded (with a device) or its pages
+    // were read (without one); kept as the decoded data is.
+    std::map<std::string, double> fileSeconds_;
     std::vector<unsigned> allSources_;
     std::vector<unsigned> freeSources_;
     std::vector<std::pair<unsigned, double>> silencing_;  // (source, when it may be freed)

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <thread>
@@ -683,6 +684,53 @@ TEST_F(SoundLayerTest, WithoutADeviceEveryOperationReturnsAndNothingPlays)
     manager.destroyAllSounds();
     EXPECT_EQ(manager.getSound("missing.ogg"), nullptr);
     EXPECT_EQ(node->numAttachedObjects(), 1u);  // the listener only
+}
+
+// The length of a loaded sound's one play, which effects, shots and reactors count down in play
+// time, is its file's: the same to the bit with a device or with none, for the fixtures and for
+// every sound the game ships. Without a device a file is read once, as with one it is decoded once.
+TEST_F(SoundLayerTest, ALoadedSoundsLengthIsItsFilesWithOrWithoutADevice)
+{
+    namespace fs = std::filesystem;
+    const std::string shipped = testsupport::gameTreeDir() + "/Data/Sounds";
+    auto& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.addResourceLocation(shipped, "FileSystem", "ShippedSounds");
+    groups.initialiseResourceGroup("ShippedSounds");
+    std::vector<std::string> files = {"tone.ogg", "long.ogg"};
+    for (const auto& entry : fs::directory_iterator(shipped))
+        if (entry.path().extension() == ".ogg")
+            files.push_back(entry.path().filename().string());
+    ASSERT_GT(files.size(), 20u);
+
+    std::map<std::string, double> heard;
+    open();
+    for (const std::string& file : files) {
+        Sound* sound = manager_->createSound(file, file);
+        ASSERT_TRUE(sound->hasData()) << file;
+        heard[file] = sound->lengthSeconds();
+    }
+    manager_.reset();
+    // As many frames as were written (0.4 s of mono, 2.6 s of stereo, counted as makeTone does).
+    EXPECT_DOUBLE_EQ(heard["tone.ogg"], static_cast<double>(static_cast<long>(0.4f * kToneRate)) / kToneRate);
+    EXPECT_DOUBLE_EQ(heard["long.ogg"], static_cast<double>(static_cast<long>(2.6f * kToneRate)) / kToneRate);
+
+    SoundManager none("no such device", 100);
+    ASSERT_FALSE(none.hasDevice());
+    for (const std::string& file : files) {
+        Sound* sound = none.createSound(file, file);
+        EXPECT_FALSE(sound->hasData());
+        EXPECT_EQ(sound->lengthSeconds(), heard[file]) << file;
+    }
+    Sound* fast = none.createSound("fast", "tone.ogg");
+    fast->setPitch(2.0f);
+    EXPECT_DOUBLE_EQ(fast->lengthSeconds(), heard["tone.ogg"] / 2.0);
+    // Read once: gone from the disk, its length is still known.
+    ASSERT_TRUE(fs::remove(mediaDir() + "/tone.ogg"));
+    EXPECT_EQ(none.createSound("again", "tone.ogg")->lengthSeconds(), heard["tone.ogg"]);
+    // Nothing to count for a stream, a missing file or one that is not Ogg Vorbis.
+    EXPECT_EQ(none.createSound("stream", "long.ogg", false, true)->lengthSeconds(), 0.0);
+    EXPECT_EQ(none.createSound("missing", "missing.ogg")->lengthSeconds(), 0.0);
+    EXPECT_EQ(none.createSound("notogg", "notogg.ogg")->lengthSeconds(), 0.0);
 }
 
 }  // namespace

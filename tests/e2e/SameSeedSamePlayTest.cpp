@@ -7,9 +7,11 @@
 // digest, bit for bit. A play with another seed must differ, at a named second and field: the
 // digest is sensitive enough to catch a play that goes its own way. The picture drawn at the end of
 // each second must agree too, but for a few lone pixels: a player reads the play from it.
+#include "audio/SoundManager.h"
 #include "core/CampaignData.h"
 #include "core/GamePlayData.h"
 #include "core/RandomGenerator.h"
+#include "core/ZV_GameState.h"
 #include "definitions/PickupParams.h"
 #include "definitions/goParams.h"
 #include "headless/MapPlays.h"
@@ -17,6 +19,9 @@
 #include "support/BeginnerTry.h"
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
+#include "world/effects/FxPool.h"
+#include "world/effects/VirtualFX.h"
+#include "world/effects/VirtualReactor.h"
 #include "world/objects/GameObject.h"
 #include "world/objects/GameObjectManager.h"
 #include "world/pickups/Pickup.h"
@@ -112,6 +117,23 @@ Digest digestOf(const GS_PlayOnly& play, int second)
         f[name + "owner and state"] = std::to_string(r->ownerId) + ", state " + std::to_string(r->state);
         f[name + "place"] = p->getNode() ? exact(p->getNode()->getPosition()) : "no node";
         f[name + "life"] = exact(p->getLife());
+    }
+    // The effects and reactors by pool slot: how long each lives decides which slot, and which
+    // particle system and stream, the next one takes.
+    for (size_t i = 0; i < play.fxPool->effectSlotCount(); ++i) {
+        const VirtualFX* e = play.fxPool->effectInSlot(i);
+        if (!e)
+            continue;
+        f["effect " + std::to_string(i)] = "kind " + std::to_string(e->getKind()) + " at " +
+                                           exact(e->getNode()->getPosition()) + ", life " + exact(e->getLife()) +
+                                           ", linger " + exact(e->getLinger()) + (e->isStopping() ? ", stopping" : "");
+    }
+    for (size_t i = 0; i < play.fxPool->reactorSlotCount(); ++i) {
+        const VirtualReactor* r = play.fxPool->reactorInSlot(i);
+        if (!r)
+            continue;
+        f["reactor " + std::to_string(i)] = r->getParams()->getName() + ", state " + std::to_string(r->getState()) +
+                                            ", linger " + exact(r->getLinger()) + (r->isReleased() ? ", released" : "");
     }
     for (uint32_t i = 0; i < play.pickups->slotCount(); ++i) {
         const Pickup* p = play.pickups->pickupInSlot(i);
@@ -281,8 +303,9 @@ Challenge firstChallengeOn(const CampaignData& campaign, const std::string& map)
 }
 
 // `seconds` of play of the campaign's first challenge on `map` with `seed` by the script, digested
-// every second.
-PlayRecord playByScript(const std::string& map, uint32_t seed, int seconds, const std::string& shotName)
+// every second. `soundDevice`, when given, tells whether the game had a sound device.
+PlayRecord playByScript(const std::string& map, uint32_t seed, int seconds, const std::string& shotName,
+                        bool* soundDevice = nullptr)
 {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
     testsupport::GameSeed fixed(seed);
@@ -295,6 +318,8 @@ PlayRecord playByScript(const std::string& map, uint32_t seed, int seconds, cons
     GameHarness game(options);
     PlayRecord record;
     EXPECT_TRUE(game.enterMainMenu());
+    if (soundDevice)
+        *soundDevice = game.state() && game.state()->soundManager && game.state()->soundManager->hasDevice();
     const CampaignData* campaign = testsupport::openWholeCampaign(game);
     EXPECT_NE(campaign, nullptr);
     const Challenge challenge = campaign ? firstChallengeOn(*campaign, map) : Challenge{};
@@ -333,6 +358,127 @@ PlayRecord playByScript(const std::string& map, uint32_t seed, int seconds, cons
     return record;
 }
 
+// Whether an object stands elsewhere in `b` than in `a`.
+bool anObjectMoved(const Digest& a, const Digest& b)
+{
+    for (const auto& field : a.fields) {
+        const std::string& name = field.first;
+        if (name.rfind("object ", 0) != 0 || name.size() < 6 || name.compare(name.size() - 6, 6, " place") != 0)
+            continue;
+        const auto there = b.fields.find(name);
+        if (there != b.fields.end() && there->second != field.second)
+            return true;
+    }
+    return false;
+}
+
+// The record without its pictures.
+PlayRecord worldOnly(PlayRecord record)
+{
+    for (Digest& d : record) {
+        d.width = 0;
+        d.picture.clear();
+    }
+    return record;
+}
+
+// A record through a file, for a play made in another process.
+bool writeRecord(const std::string& path, const PlayRecord& record)
+{
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        return false;
+    auto number = [out](uint64_t n) { std::fwrite(&n, sizeof n, 1, out); };
+    auto text = [&](const std::string& t) {
+        number(t.size());
+        std::fwrite(t.data(), 1, t.size(), out);
+    };
+    number(record.size());
+    for (const Digest& d : record) {
+        number(static_cast<uint64_t>(d.second));
+        number(d.fields.size());
+        for (const auto& field : d.fields) {
+            text(field.first);
+            text(field.second);
+        }
+        number(static_cast<uint64_t>(d.width));
+        number(d.picture.size());
+        std::fwrite(d.picture.data(), 1, d.picture.size(), out);
+    }
+    return std::fclose(out) == 0;
+}
+
+bool readRecord(const std::string& path, PlayRecord& record)
+{
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return false;
+    bool ok = true;
+    auto number = [&]() {
+        uint64_t n = 0;
+        ok = ok && std::fread(&n, sizeof n, 1, in) == 1;
+        return ok ? n : 0;
+    };
+    auto bytes = [&](size_t size, void* to) { ok = ok && (size == 0 || std::fread(to, 1, size, in) == size); };
+    auto text = [&]() {
+        std::string t(number(), '\0');
+        bytes(t.size(), t.data());
+        return t;
+    };
+    record.assign(number(), Digest{});
+    for (Digest& d : record) {
+        d.second = static_cast<int>(number());
+        for (uint64_t n = number(); ok && n > 0; --n) {
+            const std::string name = text();
+            d.fields[name] = text();
+        }
+        d.width = static_cast<int>(number());
+        d.picture.resize(number());
+        bytes(d.picture.size(), d.picture.data());
+    }
+    std::fclose(in);
+    return ok;
+}
+
+// The script's play, as playByScript, in a child process with no sound device at all. The sound
+// library chooses its output once per process, at the first call: forked before this process
+// has made any, the child chooses none (an ALSOFT_DRIVERS naming no output). Empty when the child
+// failed; `soundDevice` tells whether it had one all the same.
+PlayRecord playWithNoSoundDevice(const std::string& map, uint32_t seed, int seconds, const std::string& shotName,
+                                 bool& soundDevice)
+{
+    const std::string path = ::testing::TempDir() + shotName + "_" + std::to_string(getpid()) + ".record";
+    std::remove(path.c_str());
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::setenv("ALSOFT_DRIVERS", "none", 1);
+        const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+        const int partsBefore = result.total_part_count();
+        bool device = true;
+        const PlayRecord record = playByScript(map, seed, seconds, shotName, &device);
+        // What the child found wrong shows in its output; the parent sees its exit code.
+        bool ok = writeRecord(path, record);
+        for (int i = partsBefore; i < result.total_part_count(); ++i)
+            ok = ok && !result.GetTestPartResult(i).failed();
+        std::fflush(nullptr);
+        ::_exit(ok ? (device ? 3 : 0) : 1);
+    }
+    PlayRecord record;
+    soundDevice = true;
+    int status = 0;
+    EXPECT_GT(pid, 0);
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        ADD_FAILURE() << "the play with no sound device did not end by itself";
+        return record;
+    }
+    EXPECT_NE(WEXITSTATUS(status), 1) << "the play with no sound device failed";
+    soundDevice = WEXITSTATUS(status) == 3;
+    EXPECT_TRUE(readRecord(path, record)) << path;
+    std::remove(path.c_str());
+    return record;
+}
+
 }  // namespace
 
 TEST(SameSeedSamePlay, OnEveryMapTheSameSeedAndInputGiveTheSameWorldEverySecondAtAnyLoad)
@@ -350,15 +496,46 @@ TEST(SameSeedSamePlay, OnEveryMapTheSameSeedAndInputGiveTheSameWorldEverySecondA
             busy = playByScript(map, 20261214, kSecondsOfPlay, "same_play_" + map + "_busy");
         }
         ASSERT_EQ(quiet.size(), static_cast<size_t>(kSecondsOfPlay + 1));
-        // The script made the play move: shots flew, and the world of the last second is not the first's.
+        // The script made the play move: shots flew, and things stand elsewhere at the last second
+        // than at the first.
         EXPECT_TRUE(std::any_of(quiet.begin(), quiet.end(), [](const Digest& d) {
             return std::any_of(d.fields.begin(), d.fields.end(),
                                [](const auto& f) { return f.first.rfind("shot ", 0) == 0; });
         }));
-        EXPECT_NE(firstDifference({quiet.front()}, {quiet.back()}), "");
+        EXPECT_TRUE(anObjectMoved(quiet.front(), quiet.back()));
         // The pictures show the play moving, not one still frame.
         EXPECT_NE(quiet[1].picture, quiet.back().picture);
         EXPECT_EQ(firstDifference(quiet, busy), "");
+    }
+}
+
+// A replay needs no sound device: the shots, effects and reactors wait for their sounds' plays
+// counted in play time from each file's length, so with none at all they last as long and take
+// the same slots as in the play with one.
+TEST(SameSeedSamePlay, WithNoSoundDeviceAtAllTheSameSeedAndInputGiveTheSamePlay)
+{
+    const std::vector<std::string> maps = testsupport::shippedMaps(testsupport::gameTreeDir());
+    ASSERT_FALSE(maps.empty());
+    // First every silent play, while this process has made no call to the sound library.
+    std::map<std::string, PlayRecord> silentPlays;
+    for (const std::string& map : maps) {
+        bool silentDevice = true;
+        silentPlays[map] =
+            playWithNoSoundDevice(map, 20261214, kSecondsOfPlay, "same_play_" + map + "_silent", silentDevice);
+        EXPECT_FALSE(silentDevice) << map << ": the sound library had chosen its output before the child began";
+    }
+    for (const std::string& map : maps) {
+        SCOPED_TRACE(map);
+        const PlayRecord& silent = silentPlays[map];
+        bool heardDevice = false;
+        const PlayRecord heard =
+            playByScript(map, 20261214, kSecondsOfPlay, "same_play_" + map + "_heard", &heardDevice);
+        EXPECT_TRUE(heardDevice);
+        ASSERT_EQ(heard.size(), static_cast<size_t>(kSecondsOfPlay + 1));
+        // The world, effects and reactors included; not the pictures, which without a device
+        // differ along some objects' outlines at a few seconds (a few hundred pixels at 400 x 300)
+        // while the world agrees.
+        EXPECT_EQ(firstDifference(worldOnly(heard), worldOnly(silent)), "");
     }
 }
 

@@ -43,6 +43,7 @@ BasicReactor::~BasicReactor() { fx::returnParticleSystem(stock_, scene_, system_
 
 bool BasicReactor::update(float dt)
 {
+    countSound(dt);
     if (!released_) {
         runFireTimer(dt);
         return true;

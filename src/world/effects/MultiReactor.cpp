@@ -48,6 +48,7 @@ std::vector<Ogre::ParticleSystem*> MultiReactor::particleSystems() const
 
 bool MultiReactor::update(float dt)
 {
+    countSound(dt);
     if (released_)
         return runOutAfterRelease(dt);
     if (state_ == ReactorState_Fire) {

@@ -76,22 +76,37 @@ void VirtualReactor::applySoundLevel(float level)
 
 void VirtualReactor::playSound()
 {
-    if (sound_)
-        sound_->play();
+    if (!sound_)
+        return;
+    // A sound still playing plays on, as the device does with it.
+    sound_->play();
+    if (soundLeft_ <= 0.0f)
+        soundLeft_ = 1.0f;
 }
 
 void VirtualReactor::stopSound()
 {
-    if (sound_)
-        sound_->stop();
+    if (!sound_)
+        return;
+    sound_->stop();
+    soundLeft_ = 0.0f;
 }
 
 void VirtualReactor::restartSound()
 {
-    if (sound_) {
-        sound_->stop();
-        sound_->play();
-    }
+    if (!sound_)
+        return;
+    sound_->stop();
+    sound_->play();
+    soundLeft_ = 1.0f;
+}
+
+void VirtualReactor::countSound(float dt)
+{
+    if (soundLeft_ <= 0.0f)
+        return;
+    const double length = sound_->lengthSeconds();
+    soundLeft_ = length > 0.0 ? soundLeft_ - static_cast<float>(dt / length) : 0.0f;
 }
 
 void VirtualReactor::setLevel(const float& level) { applySoundLevel(level); }
@@ -133,16 +148,21 @@ bool VirtualReactor::runOutAfterRelease(float dt)
         linger_ -= dt;
         return true;
     }
-    return sound_ && sound_->isPlaying();
+    return soundLeft_ > 0.0f;
 }
 
 float VirtualReactor::quietTime() const
 {
-    return released_ && state_ != ReactorState_Fire ? linger_ : 0.0f;
+    if (!released_ || state_ == ReactorState_Fire)
+        return 0.0f;
+    if (linger_ > 0.0f || soundLeft_ <= 0.0f)
+        return linger_;
+    return soundLeft_ * static_cast<float>(sound_->lengthSeconds());
 }
 
 bool VirtualReactor::update(float dt)
 {
+    countSound(dt);
     runFireTimer(dt);
     // Owners hold this reactor until they release it, so it lives at least that long.
     if (!released_)
@@ -161,6 +181,10 @@ void VirtualReactor::detachToWorld()
     node_->setOrientation(orientation);
     released_ = true;
     setState(ReactorState_Off);
+    // Switched off, a loop stops; a reactor already off may still hold one its owner played
+    // (a variable reactor's level setter leaves it off), which would never end.
+    if (sound_ && sound_->isLooping())
+        stopSound();
 }
 
 void VirtualReactor::pause()

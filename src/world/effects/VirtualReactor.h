@@ -37,7 +37,7 @@ public:
     // Advances the reactor; false once it has been released and has run out.
     virtual bool update(float dt);
     // As for effects: released and not bursting, it only runs out its linger, then waits for its
-    // sound. Before its release its owner may change it at any time.
+    // sound's play to end in play time. Before its release its owner may change it at any time.
     virtual float quietTime() const;
     virtual void pause();
     virtual void resume();
@@ -81,9 +81,11 @@ protected:
     void restartSound();
     void playSound();
     void stopSound();
+    // Counts the sound's one play down by a tick; every update calls it, released or not.
+    void countSound(float dt);
     // Counts a fire burst down; back to off when it has run out.
     void runFireTimer(float dt);
-    // After release: the longest particle life, then as long as the sound plays.
+    // After release: the longest particle life, then until the sound's one play has ended.
     bool runOutAfterRelease(float dt);
     std::string objectName(const char* infix) const { return poolName_ + infix + std::to_string(slot_); }
     ReactorState startState() const { return reactorStartState(params_->StartState); }
@@ -99,6 +101,11 @@ protected:
     Ogre::SceneNode* parent_;
     uint32_t kind_ = 0;
     audio::Sound* sound_ = nullptr;
+    // Share of the sound's one play still to come: 1 as it starts, counted down in play ticks at
+    // the pitch of each tick. Not asked of the device, whose clock is the wall's and which has no
+    // length to play without a device: a reactor then lasts as long at any load, sound or none.
+    // A loop is never waited for: the release stops it.
+    float soundLeft_ = 0.0f;
     float pitchOffset_ = 0.0f;
     int state_ = ReactorState_Unset;
     std::string poolName_;

@@ -30,7 +30,15 @@
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
+
+// The most between two probed points of the hull's outline, well under the thinnest prop's
+// thickness (a low wall, 1 unit); a corner that still comes in between two points is found along
+// the outline's sides (outlineCrossing).
+constexpr float kOutlineSpacing = 0.6f;
 
 // Detaches and destroys what hangs on the node, then its children and the node itself.
 void destroyNodeWithObjects(Ogre::SceneManager* scene, Ogre::SceneNode*& node, bool objects)
@@ -183,15 +191,32 @@ void GroundVehicle::buildScene()
     bodyNode_ = childNode(dynamicsPitchNode_, true);
     bodyNode_->attachObject(entity_);
 
-    // The right-hand probes mirror CollPointBRight's x.
+    // The right-hand probes mirror CollPointBRight's x. Every probe stands at the lower of the two
+    // corners' heights: the props stand on the ground, and probes at the hull's top passed over
+    // every prop lower than the hull (benches, low walls, pallets), which then ended under it.
     const Ogre::Vector3& fl = def.CollPointFLeft;
     const Ogre::Vector3& br = def.CollPointBRight;
-    const Ogre::Vector3 probeAt[ProbeCount] = {{fl.x, fl.y, fl.z},  {0, fl.y, fl.z}, {-br.x, fl.y, fl.z},
-                                               {fl.x, br.y, br.z},  {0, br.y, br.z}, {-br.x, br.y, br.z}};
+    const float y = std::min(fl.y, br.y);
+    const Ogre::Vector3 probeAt[ProbeCount] = {{fl.x, y, fl.z}, {0, y, fl.z}, {-br.x, y, fl.z},
+                                               {fl.x, y, br.z}, {0, y, br.z}, {-br.x, y, br.z}};
     for (int i = 0; i < ProbeCount; ++i) {
         probes_[i] = childNode(terrainRollNode_, false);
         probes_[i]->setPosition(probeAt[i]);
     }
+    // The moves of points all round the outline are probed, closer together than the thinnest
+    // prop is thick (a low wall, 1 unit): the end of a wall or a bench met end-on passed between
+    // the corner and centre probes, and the hull's sides had none while it turned.
+    outline_.clear();
+    const int sides[4][2] = {{FrontLeft, FrontRight}, {FrontRight, BackRight}, {BackRight, BackLeft},
+                             {BackLeft, FrontLeft}};
+    for (const auto& side : sides) {
+        const float length = probeAt[side[0]].distance(probeAt[side[1]]);
+        const int steps = std::max(1, static_cast<int>(std::ceil(length / kOutlineSpacing)));
+        for (int k = 0; k < steps; ++k)
+            outline_.push_back({side[0], side[1], static_cast<float>(k) / static_cast<float>(steps)});
+    }
+    cachedOutline_.assign(outline_.size(), Ogre::Vector3::ZERO);
+    outlineNow_.assign(outline_.size(), Ogre::Vector3::ZERO);
 
     treadPitchNode_ = childNode(mainNode_, true);
     treadRollNode_ = childNode(treadPitchNode_, true);
@@ -404,6 +429,21 @@ void GroundVehicle::updateCachedTransform()
     cachedYaw_ = mainNode_->getOrientation().getYaw().valueDegrees();
     for (int i = 0; i < ProbeCount; ++i)
         cachedProbes_[i] = probes_[i]->_getDerivedPosition();
+    for (size_t i = 0; i < outline_.size(); ++i)
+        cachedOutline_[i] = Ogre::Math::lerp(cachedProbes_[outline_[i].from], cachedProbes_[outline_[i].to],
+                                             outline_[i].share);
+}
+
+void GroundVehicle::outlinePoints(std::vector<Ogre::Vector3>& out)
+{
+    std::array<Ogre::Vector3, ProbeCount> at{};
+    for (int corner : {FrontLeft, FrontRight, BackLeft, BackRight}) {
+        refreshFromMain(probes_[corner]);
+        at[corner] = probes_[corner]->_getDerivedPosition();
+    }
+    out.resize(outline_.size());
+    for (size_t i = 0; i < outline_.size(); ++i)
+        out[i] = Ogre::Math::lerp(at[outline_[i].from], at[outline_[i].to], outline_[i].share);
 }
 
 void GroundVehicle::updateFromParent(const Ogre::Node& node) { NodeUpdate::fromParent(node); }

@@ -2,9 +2,10 @@
 // The armoured tracked vehicle of a play: the player's tank and every enemy tank. A ground object
 // with a drive model (accelerate, reverse, brake, coast, turn), a jump-dash, a turret that turns
 // toward its aim point, treads whose wheels follow the ground and whose textures scroll with the
-// motion, a body that tilts with the terrain and leans with the driving, six probes that stop it
-// at walls and the border, and a pick-up weapon beside its main gun. The player's input or the AI
-// drives it only through its request fields; the update acts on them once per tick.
+// motion, a body that tilts with the terrain and leans with the driving, probes round the hull's
+// outline that stop it at walls, props and the border, and a pick-up weapon beside its main gun.
+// The player's input or the AI drives it only through its request fields; the update acts on them
+// once per tick.
 //
 // Node tree: main (collision hull; under the scene root) > terrain pitch > terrain roll (the six
 // probes) > dynamics pitch > dynamics roll (sounds, move and dash reactors) and body (hull) >
@@ -123,8 +124,12 @@ public:
     };
     void checkProbeCollisions(float dt);
     ProbeHit probeSegment(const Ogre::Vector3& origin, const Ogre::Vector3& direction, float length) const;
-    // The first hit among the probes' moves from their cached places to where they are now.
+    // The first hit among the outline points' moves from their cached places to where they are now.
     ProbeHit probeMoves();
+    // A prop's corner inside the outline between two of its points, as the points stand now.
+    ProbeHit outlineCrossing() const;
+    // The hull's outline points in the world, from the corner probes' places (refreshed first).
+    void outlinePoints(std::vector<Ogre::Vector3>& out);
     void onCrash(float dt);
     void followGround(float dt);
     void updateTerrainTilt(float dt);
@@ -261,6 +266,15 @@ private:
     Ogre::Vector3 cachedPosition_ = Ogre::Vector3::ZERO;
     float cachedYaw_ = 0.0f;
     std::array<Ogre::Vector3, ProbeCount> cachedProbes_{};
+    // Points along the hull's outline, each between two corner probes (corner, other corner, the
+    // share of the way), and their places at the cached transform and now.
+    struct OutlinePoint {
+        int from, to;
+        float share;
+    };
+    std::vector<OutlinePoint> outline_;
+    std::vector<Ogre::Vector3> cachedOutline_;
+    std::vector<Ogre::Vector3> outlineNow_;
     float wallContactAge_ = 1.0f;  // seconds since a probe was last shifted off a wall
     std::unique_ptr<PickUpWeapon> pickUpWeapon_;
     float speedMultiplier_ = 1.0f;

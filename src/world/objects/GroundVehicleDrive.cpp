@@ -28,6 +28,7 @@ float clampTo(float& input, float lo, float hi)
 }
 
 constexpr float kProbeMargin = 0.3f;  // how near a probe may come to a wall
+constexpr float kCornerClearance = 0.05f;  // how far back of a prop's corner the hull's side goes
 // A wall touched again within this time is the same contact (a slide brushes it every other tick).
 constexpr float kFreshContact = 0.25f;
 // Driven at a prop's face closer than this to square on (the cosine), it is a crash, not a slide.
@@ -291,14 +292,59 @@ void GroundVehicle::checkProbeCollisions(float dt)
 
 GroundVehicle::ProbeHit GroundVehicle::probeMoves()
 {
-    for (int i = 0; i < ProbeCount; ++i) {
-        refreshFromMain(probes_[i]);
-        Ogre::Vector3 d = probes_[i]->_getDerivedPosition() - cachedProbes_[i];
+    outlinePoints(outlineNow_);
+    for (size_t i = 0; i < outline_.size(); ++i) {
+        Ogre::Vector3 d = outlineNow_[i] - cachedOutline_[i];
         const float length = d.length();
-        d.normalise();
-        const ProbeHit hit = probeSegment(cachedProbes_[i], d, length);
+        if (length == 0.0f)
+            continue;  // a point that did not move meets nothing new
+        d /= length;
+        const ProbeHit hit = probeSegment(cachedOutline_[i], d, length);
         if (hit.kind != ProbeHit::None)
             return hit;
+    }
+    return outlineCrossing();
+}
+
+GroundVehicle::ProbeHit GroundVehicle::outlineCrossing() const
+{
+    // The points move along the faces they pass as near as they like, so a prop's corner can come
+    // in between two of them: the side of the outline between them then runs through the prop.
+    // Its two faces, found from either end of that side, meet at the corner, and the hull goes
+    // back from the corner square to that side.
+    const size_t n = outlineNow_.size();
+    const Ogre::Vector3 middle = mainNode_->getPosition();
+    for (size_t i = 0; i < n; ++i) {
+        const Ogre::Vector3& a = outlineNow_[i];
+        const Ogre::Vector3& b = outlineNow_[(i + 1) % n];
+        Ogre::Vector3 along = b - a;
+        const float length = along.normalise();
+        if (length == 0.0f)
+            continue;
+        float in = -10.0f, out = -10.0f;
+        Ogre::Vector3 atIn, atOut, faceIn, faceOut;
+        if (!(raycastMoveBlock(damage_, a, along, in, atIn, length, faceIn) && in <= length))
+            continue;
+        ProbeHit hit;
+        hit.kind = ProbeHit::Blocker;
+        if (!(raycastMoveBlock(damage_, b, -along, out, atOut, length, faceOut) && out <= length))
+            return hit;  // a side that ends inside a prop: no way back to go by, a crash
+        // Each face's line across the ground, and where the two meet.
+        const Ogre::Vector3 lineIn(-faceIn.z, 0.0f, faceIn.x), lineOut(-faceOut.z, 0.0f, faceOut.x);
+        const float across = lineIn.x * lineOut.z - lineIn.z * lineOut.x;
+        if (std::fabs(across) < 1e-3f)
+            return hit;  // the side crosses the prop whole: a crash
+        const Ogre::Vector3 gap = atOut - atIn;
+        const Ogre::Vector3 corner = atIn + lineIn * ((gap.x * lineOut.z - gap.z * lineOut.x) / across);
+        Ogre::Vector3 outward(along.z, 0.0f, -along.x);
+        if (outward.dotProduct(a - middle) < 0.0f)
+            outward = -outward;
+        const float inside = -outward.dotProduct(corner - a);
+        if (!(inside > 0.0f))
+            continue;  // the faces meet beyond the side: it touches, no more
+        hit.inward = -outward;
+        hit.depth = inside + kCornerClearance;
+        return hit;
     }
     return {};
 }

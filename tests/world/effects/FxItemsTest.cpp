@@ -134,11 +134,6 @@ TEST_F(FxItems, ABaseEffectWaitsForItsSoundsOnePlayInPlayTime)
     const float length = static_cast<float>(fx->getSound()->lengthSeconds());
     EXPECT_TRUE(fx->update(0.1f));  // stopping
     EXPECT_TRUE(fx->update(0.8f));  // lingered to the end
-    if (!sounds.hasDevice()) {
-        EXPECT_EQ(length, 0.0f);  // nothing to wait for
-        EXPECT_FALSE(fx->update(0.1f));
-        return;
-    }
     ASSERT_GT(length, 1.0f);  // a spread pitch of at most 0.05 either side
     fx->getSound()->stop();
     EXPECT_TRUE(fx->update(0.05f));
@@ -314,6 +309,61 @@ TEST_F(FxItems, StartStatesAndOneShotSoundsOfABasicReactor)
         if (sounds.hasDevice()) {
             EXPECT_EQ(r->getSound()->isPlaying(), c.sounding) << c.start;
         }
+    }
+}
+
+// Released, a reactor lingers for its particles and waits for its one-shot sound's play, counted
+// in play ticks from the sound's start: with the device's sound stopped early, or with no device
+// at all, it lives as many ticks. A loop has no end of its own: the release stops it, so such a
+// reactor ends with its linger, even one its owner left off with the loop playing.
+TEST_F(FxItems, AReleasedReactorRunsOutOnThePlaysTicksWithOrWithoutASoundDevice)
+{
+    audio::SoundManager none("no such device");
+    ASSERT_FALSE(none.hasDevice());
+    constexpr float kTick = 0.05f;
+    // Ticks a released reactor lives on.
+    const auto ticksToRunOut = [](VirtualReactor& r) {
+        int ticks = 0;
+        while (r.update(kTick) && ticks < 1000)
+            ++ticks;
+        return ticks;
+    };
+
+    BasicReactorParams thrusters("dash_thrusters");  // a one-shot sound, bursts of 0.45 s
+    thrusters.EffectSound = "exp_vehicle.ogg";       // 2 s: longer than its particles live
+    std::vector<int> lived;
+    for (audio::SoundManager* manager : {&sounds, &none}) {
+        random.seed(99);  // the same pitch for both
+        BasicReactor r(scene->getRootSceneNode(), &thrusters, scene, manager, &random, slot++, "GPO");
+        const float length = static_cast<float>(r.getSound()->lengthSeconds());
+        const float linger = r.getLinger();
+        ASSERT_GT(length, linger + 0.5f);  // the sound outlasts the particles
+        r.setState(ReactorState_Fire);
+        for (int i = 0; i < 6; ++i)
+            r.update(kTick);
+        r.getSound()->stop();  // the device's part ends: nothing asks it
+        r.detachToWorld();
+        lived.push_back(ticksToRunOut(r));
+        // The rest of its one play: 0.3 s of it had gone before the release.
+        EXPECT_NEAR(lived.back() * kTick, length - 0.3f, kTick * 1.01f) << manager->hasDevice();
+    }
+    EXPECT_EQ(lived[0], lived[1]);
+
+    VariableReactorParams exhaust("dust_trail");
+    exhaust.StartState = 0;
+    exhaust.Sound = true;
+    exhaust.EffectSound = "engine_loop.ogg";
+    exhaust.EffectSound_Loop = true;
+    for (audio::SoundManager* manager : {&sounds, &none}) {
+        VariableReactor r(scene->getRootSceneNode(), &exhaust, scene, manager, &random, slot++, "GPO");
+        ASSERT_GT(r.getSound()->lengthSeconds(), r.getLinger() + 0.2f);
+        r.setState(ReactorState_On);  // off again, its loop playing
+        EXPECT_EQ(r.getState(), ReactorState_Off);
+        EXPECT_EQ(r.getSound()->isPlaying(), manager->hasDevice());
+        const float linger = r.getLinger();
+        r.detachToWorld();
+        EXPECT_FALSE(r.getSound()->isPlaying());
+        EXPECT_NEAR(ticksToRunOut(r) * kTick, linger, kTick * 1.01f) << manager->hasDevice();
     }
 }
 

@@ -145,10 +145,12 @@ TEST_F(GroundVehicleScene, BuildsItsNamedNodeTreeTreadsSoundsReactorsAndRegistra
     EXPECT_EQ(v.getMainWeapon()->getCannonNode()->getParent(), v.getCannonNode());
     EXPECT_TRUE(v.getMainWeapon()->getUnlimitedAmmo());
 
-    // The probes, right-hand ones mirrored from CollPointBRight's x.
+    // The probes, right-hand ones mirrored from CollPointBRight's x, all at the lower corner's
+    // height (the abrams' CollPointBRight is the top of its hull).
     const Vector3 fl = abrams.CollPointFLeft, br = abrams.CollPointBRight;
-    const Vector3 expected[] = {fl, {0, fl.y, fl.z}, {-br.x, fl.y, fl.z}, {fl.x, br.y, br.z}, {0, br.y, br.z},
-                                {-br.x, br.y, br.z}};
+    ASSERT_LT(fl.y, br.y);
+    const Vector3 expected[] = {fl, {0, fl.y, fl.z}, {-br.x, fl.y, fl.z}, {fl.x, fl.y, br.z}, {0, fl.y, br.z},
+                                {-br.x, fl.y, br.z}};
     for (int i = 0; i < GroundVehicle::ProbeCount; ++i) {
         EXPECT_EQ(v.getProbeNode(i)->getParent(), v.getTerrainRollNode());
         EXPECT_EQ(v.getProbeNode(i)->getPosition(), expected[i]) << i;

@@ -1,7 +1,7 @@
 #pragma once
 // A headless arena for ground vehicles, built by the scene creator from a map of its own: a flat
 // floor (floor 1, 400 x 400 at height 0, around the ramp), a ramp (floor 2) rising 8 over 20 toward -z at x 30..50,
-// a blocker box at x -6..6, z -46..-40, and the game's border wall (x 100 and z 77 on the axes, its corners rounded). Floor reactors:
+// a blocker box at x -6..6, z -46..-40 (or the boxes given), and the game's border wall (x 100 and z 77 on the axes, its corners rounded). Floor reactors:
 // floor_dust on floor 1, dust_trail on floor 2. With the play's world over it (registries,
 // managers, weapon context, effect pool, a random generator seeded 21) and a silent sound
 // manager, in a private copy of the game tree's caches; meshes, sounds and particles come from
@@ -43,22 +43,35 @@ FloorReac2 = dust_trail
 )";
 }
 
-// A closed box, outward-facing.
-inline void makeBox(const std::string& name, const Ogre::Vector3& lo, const Ogre::Vector3& hi)
+// A box's two opposite corners, the low one first.
+struct Box {
+    Ogre::Vector3 lo, hi;
+};
+
+// Closed boxes, outward-facing, in one mesh.
+inline void makeBoxes(const std::string& name, const std::vector<Box>& boxes)
 {
-    std::vector<Ogre::Vector3> c;
-    for (int i = 0; i < 8; ++i)
-        c.push_back({(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z});
-    // Counter-clockwise seen from outside.
-    const std::vector<uint32_t> faces = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 4, 6, 0, 6, 2,
-                                         1, 3, 7, 1, 7, 5, 2, 6, 7, 2, 7, 3, 0, 1, 5, 0, 5, 4};
-    rayfixture::makeMesh(name, {}, {{false, c, faces, false}});
+    std::vector<rayfixture::Part> parts;
+    for (const Box& b : boxes) {
+        std::vector<Ogre::Vector3> c;
+        for (int i = 0; i < 8; ++i)
+            c.push_back({(i & 1) ? b.hi.x : b.lo.x, (i & 2) ? b.hi.y : b.lo.y, (i & 4) ? b.hi.z : b.lo.z});
+        // Counter-clockwise seen from outside.
+        const std::vector<uint32_t> faces = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 4, 6, 0, 6, 2,
+                                             1, 3, 7, 1, 7, 5, 2, 6, 7, 2, 7, 3, 0, 1, 5, 0, 5, 4};
+        parts.push_back({false, c, faces, false});
+    }
+    rayfixture::makeMesh(name, {}, parts);
 }
 
 class Arena {
 public:
-    Arena()
-        : headless(options()),
+    // The arena's one blocker box.
+    Arena() : Arena({{{-6, 0, -46}, {6, 5, -40}}}) {}
+    // The arena with these blocker boxes instead.
+    explicit Arena(std::vector<Box> blocks)
+        : blocks_(std::move(blocks)),
+          headless(options()),
           world(headless.world),
           scene(headless.scene),
           settings(headless.settings),
@@ -115,7 +128,7 @@ public:
             rayfixture::makeMesh("arena_floor.mesh", {}, {{false, floor, quads, false}});
             rayfixture::makeMesh("arena_ramp.mesh", {},
                                  {{false, {{30, 0, 10}, {50, 0, 10}, {50, 8, -10}, {30, 8, -10}}, {0, 1, 2, 0, 2, 3}, false}});
-            makeBox("arena_block.mesh", {-6, 0, -46}, {6, 5, -40});
+            makeBoxes("arena_block.mesh", blocks_);
             std::filesystem::create_directories(tree.path("Data/Scenes/VehicleArena"));
             testsupport::writeTextFile(tree.path("Data/Scenes/VehicleArena/map.ini"), arenaMap());
         };
@@ -165,6 +178,7 @@ public:
             }
     }
 
+    std::vector<Box> blocks_;
     const bool nullOutput = testsupport::useNullSoundOutput();
     testsupport::TempGameTree tree{"Data/System", "Bin/Game/plugins.cfg"};
     testsupport::ScopedWorkDir cwd{tree.workDir()};

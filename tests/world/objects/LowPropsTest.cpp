@@ -1,0 +1,254 @@
+// Ground vehicles against the props lower than their hulls (benches, low walls, pallets, ingot
+// stacks, carts): probes at the top of the hull passed over them, and the hull ran on over the prop
+// until its trailing probes met it. Driven at each from every side, at 60 and 15 frames a second,
+// no prop may stand under a hull after any tick, and from the contact each way out (backing off,
+// each steering key) moves the vehicle within a second.
+#include "VehicleArena.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+namespace low_props {
+
+using Ogre::Vector3;
+
+// The movement blockers the data builder gives these props (width along x, height, depth along
+// z), each standing on the floor alone in the arena.
+struct PropKind {
+    const char* name;
+    Vector3 size;
+    Vector3 at;
+};
+const PropKind kProps[] = {
+    {"bench", {4.2f, 1.8f, 1.2f}, {-60, 0, -30}},     {"low wall", {10.2f, 1.3f, 1.0f}, {-10, 0, -30}},
+    {"pallet", {2.4f, 1.5f, 2.4f}, {60, 0, -30}},     {"ingot stack", {2.4f, 1.3f, 2.4f}, {-60, 0, 30}},
+    {"cart", {3.2f, 2.0f, 2.9f}, {10, 0, 40}},
+};
+
+enum class Approach { Forward, Reverse, Glancing, EndOn, Dash };
+const struct {
+    Approach approach;
+    const char* name;
+} kApproaches[] = {{Approach::Forward, "forward"},
+                   {Approach::Reverse, "reverse"},
+                   {Approach::Glancing, "glancing"},
+                   {Approach::EndOn, "end-on"},
+                   {Approach::Dash, "dash"}};
+
+constexpr float kContact = 0.6f;    // a hull this near a prop touches it (the probes keep 0.3)
+constexpr float kTolerance = 0.02f;  // the overlap allowed for rounding
+
+// A rectangle across the ground: its middle, its half sizes along its own x and z axes.
+struct Rect {
+    Vector3 centre, xAxis, zAxis;
+    float halfX, halfZ;
+};
+
+Rect propRect(const PropKind& p)
+{
+    return {p.at, Vector3::UNIT_X, Vector3::UNIT_Z, p.size.x / 2, p.size.z / 2};
+}
+
+// The hull's outline: the rectangle its collision corners span, turned and placed with it.
+Rect hullRect(GroundVehicle& v)
+{
+    const GroundVehiParams& d = *v.getVehicleParams();
+    const Ogre::Quaternion q = v.getMainNode()->getOrientation();
+    const float x0 = d.CollPointFLeft.x, x1 = -d.CollPointBRight.x;
+    const float z0 = d.CollPointBRight.z, z1 = d.CollPointFLeft.z;
+    const Vector3 middle((x0 + x1) / 2, 0.0f, (z0 + z1) / 2);
+    return {v.getMainNode()->getPosition() + q * middle, q * Vector3::UNIT_X, q * Vector3::UNIT_Z,
+            std::fabs(x1 - x0) / 2, std::fabs(z1 - z0) / 2};
+}
+
+// How deep two rectangles overlap across the ground: the least overlap over their four axes.
+// Negative when they are apart (then minus the widest gap along those axes).
+float overlap(const Rect& a, const Rect& b)
+{
+    float least = std::numeric_limits<float>::infinity();
+    Vector3 between = b.centre - a.centre;
+    between.y = 0.0f;
+    for (const Vector3& axis : {a.xAxis, a.zAxis, b.xAxis, b.zAxis}) {
+        const float ra = a.halfX * std::fabs(a.xAxis.dotProduct(axis)) + a.halfZ * std::fabs(a.zAxis.dotProduct(axis));
+        const float rb = b.halfX * std::fabs(b.xAxis.dotProduct(axis)) + b.halfZ * std::fabs(b.zAxis.dotProduct(axis));
+        least = std::min(least, ra + rb - std::fabs(between.dotProduct(axis)));
+    }
+    return least;
+}
+
+struct Keys {
+    float accelerate, reverse, steer;
+};
+
+class LowProps : public ::testing::Test, public vehicletest::Arena {
+protected:
+    LowProps() : Arena(blocks()) {}
+
+    static std::vector<vehicletest::Box> blocks()
+    {
+        std::vector<vehicletest::Box> out;
+        for (const PropKind& p : kProps)
+            out.push_back({p.at - Vector3(p.size.x / 2, 0, p.size.z / 2), p.at + Vector3(p.size.x / 2, p.size.y, p.size.z / 2)});
+        return out;
+    }
+
+    // Stopped on the floor at the place and heading.
+    static void place(GroundVehicle& v, const Vector3& at, float yaw)
+    {
+        v.accelerateInput = v.reverseInput = v.steerInput = v.dashInput = 0.0f;
+        v.getMainNode()->setPosition(at.x, 10.0f, at.z);
+        v.getMainNode()->resetOrientation();
+        v.getMainNode()->yaw(Ogre::Degree(yaw));
+        v.setSpeed(0.0f);
+        v.setGrounded(false);
+        v.snapToGround();
+        v.updateCachedTransform();
+    }
+
+    static float heading(GroundVehicle& v) { return v.getMainNode()->getOrientation().getYaw().valueDegrees(); }
+
+    static std::vector<Vector3> corners(GroundVehicle& v)
+    {
+        const Rect r = hullRect(v);
+        std::vector<Vector3> out;
+        for (float sx : {-1.0f, 1.0f})
+            for (float sz : {-1.0f, 1.0f})
+                out.push_back(r.centre + r.xAxis * (sx * r.halfX) + r.zAxis * (sz * r.halfZ));
+        return out;
+    }
+
+    // One tick; a fault when the prop then stands under the hull.
+    static void tick(GroundVehicle& v, const PropKind& prop, float dt, const std::string& what, std::string& faults)
+    {
+        ASSERT_TRUE(v.update(dt));
+        const float depth = overlap(hullRect(v), propRect(prop));
+        if (depth > kTolerance && faults.find(what) == std::string::npos) {
+            std::ostringstream s;
+            s << what << ": the prop stood " << depth << " under the hull at " << v.getMainNode()->getPosition()
+              << " heading " << heading(v) << "\n";
+            faults += s.str();
+        }
+    }
+
+    // From the place, a second with the keys held: how far the hull's corners got at most.
+    static float press(GroundVehicle& v, const PropKind& prop, const Vector3& at, float yaw, const Keys& keys,
+                       float dt, const std::string& what, std::string& faults)
+    {
+        place(v, at, yaw);
+        const std::vector<Vector3> start = corners(v);
+        float moved = 0.0f;
+        for (float t = 0.0f; t < 1.0f - dt / 2; t += dt) {
+            v.accelerateInput = keys.accelerate;
+            v.reverseInput = keys.reverse;
+            v.steerInput = keys.steer;
+            tick(v, prop, dt, what, faults);
+            const std::vector<Vector3> now = corners(v);
+            for (size_t i = 0; i < now.size(); ++i)
+                moved = std::max(moved, Vector3(now[i].x - start[i].x, 0, now[i].z - start[i].z).length());
+        }
+        return moved;
+    }
+
+    // Drives the vehicle at the prop for three seconds, then tries each way out from where it
+    // first touched the prop and from where it ended pressed against it.
+    void approach(GroundVehicle& v, const PropKind& prop, Approach how, float dt, const std::string& what,
+                  std::string& faults)
+    {
+        const GroundVehiParams& d = *v.getVehicleParams();
+        const float halfLength = std::fabs(d.CollPointFLeft.z - d.CollPointBRight.z) / 2;
+        const Vector3 face = prop.at + Vector3(0, 0, prop.size.z / 2);  // the long side facing +z
+        // A vehicle with heading h faces (-sin h, 0, -cos h).
+        float yaw = 0.0f;
+        Vector3 start = face + Vector3(0, 0, halfLength + 8.0f);
+        switch (how) {
+        case Approach::Forward:
+            break;
+        case Approach::Reverse:
+            yaw = 180.0f;
+            break;
+        case Approach::Glancing: {
+            yaw = 30.0f;
+            const Vector3 ahead(-std::sin(Ogre::Math::PI / 6), 0, -std::cos(Ogre::Math::PI / 6));
+            start = face - ahead * (halfLength + 8.0f);
+            break;
+        }
+        case Approach::EndOn:
+            // The end's middle half-way between the old corner and centre probes.
+            yaw = 90.0f;
+            start = prop.at + Vector3(prop.size.x / 2 + halfLength + 8.0f, 0, std::fabs(d.CollPointFLeft.x) / 2);
+            break;
+        case Approach::Dash:
+            start = face + Vector3(0, 0, halfLength + 12.0f);
+            break;
+        }
+        place(v, start, yaw);
+        const Keys in = how == Approach::Reverse ? Keys{0, 1, 0} : Keys{1, 0, 0};
+        bool touched = false;
+        Vector3 touchedAt;
+        float touchedYaw = 0.0f;
+        for (float t = 0.0f; t < 3.0f; t += dt) {
+            // A dash as the play gives it: one tick of the dash alone, then the drive key.
+            const bool dashTick = how == Approach::Dash && t == 0.0f;
+            v.dashInput = dashTick ? 1.0f : 0.0f;
+            v.accelerateInput = dashTick ? 0.0f : in.accelerate;
+            v.reverseInput = in.reverse;
+            v.steerInput = 0.0f;
+            tick(v, prop, dt, what, faults);
+            if (!touched && overlap(hullRect(v), propRect(prop)) > -kContact) {
+                touched = true;
+                touchedAt = v.getMainNode()->getPosition();
+                touchedYaw = heading(v);
+            }
+        }
+        if (!touched) {
+            faults += what + ": never came to the prop\n";
+            return;
+        }
+        std::vector<std::pair<Vector3, float>> contacts{{touchedAt, touchedYaw}};
+        if (overlap(hullRect(v), propRect(prop)) > -kContact)
+            contacts.emplace_back(v.getMainNode()->getPosition(), heading(v));
+        // Backing off is the drive key away from the prop: reverse, or forward for a vehicle that
+        // backed into it.
+        const Keys away = how == Approach::Reverse ? Keys{1, 0, 0} : Keys{0, 1, 0};
+        const struct {
+            Keys keys;
+            const char* name;
+        } ways[] = {{away, how == Approach::Reverse ? "W" : "S"}, {{0, 0, 1}, "A"}, {{0, 0, -1}, "D"}};
+        for (const auto& [at, h] : contacts)
+            for (const auto& way : ways) {
+                const std::string from = what + ", then " + way.name;
+                const float moved = press(v, prop, at, h, way.keys, dt, from, faults);
+                if (moved < 1.0f) {
+                    std::ostringstream s;
+                    s << from << " from " << at << " heading " << h << ": held, the hull moved " << moved << "\n";
+                    faults += s.str();
+                }
+            }
+    }
+
+    GroundVehiParams abrams{"abrams"};
+    GroundVehiParams marauder{"marauder"};
+};
+
+TEST_F(LowProps, NoneEndsUnderAHullAndEveryWayOutMovesTheVehicle)
+{
+    std::string faults;
+    for (GroundVehiParams* def : {&abrams, &marauder}) {
+        GroundVehicle& v = spawnOnGround(def, {0, 0, 0});
+        for (float dt : {1.0f / 60, 1.0f / 15})
+            for (const PropKind& prop : kProps)
+                for (const auto& a : kApproaches) {
+                    std::ostringstream what;
+                    what << def->getName() << " " << a.name << " at the " << prop.name << " at " << 1 / dt << " fps";
+                    approach(v, prop, a.approach, dt, what.str(), faults);
+                }
+        destroy(v);
+    }
+    EXPECT_EQ(faults, "");
+}
+
+}  // namespace low_props
