@@ -91,8 +91,9 @@ void playArcade(const std::string& window)
     // tap, which the title takes, so the profile screen counts as past the title too.
     ASSERT_TRUE(tapUntil("Return", [&] { return titlePromptShown(window) || profileScreenShown(window); }))
         << "the title prompt did not show";
-    if (!profileScreenShown(window))
+    if (!profileScreenShown(window)) {
         ASSERT_TRUE(tapUntil("Return", [&] { return profileScreenShown(window); })) << "the profile screen did not show";
+    }
     ASSERT_TRUE(tapUntil("Return", [&] { return mainMenuShown(window); })) << "the main menu did not show";
     auto brightShare = [&] {
         RgbImage image;
