@@ -159,7 +159,8 @@ Tally aimAtSharedPoints(const Surface& surface, const Cast& cast,
         if (extra)
             origins.push_back(extra(p));
         // A flat spot's ways are all one.
-        std::sort(origins.begin(), origins.end(), [](const Vector3& a, const Vector3& b) { return keyOf(a) < keyOf(b); });
+        const auto before = [](const Vector3& a, const Vector3& b) { return keyOf(a) < keyOf(b); };
+        std::sort(origins.begin(), origins.end(), before);
         origins.erase(std::unique(origins.begin(), origins.end()), origins.end());
         bool aimed = false;
         for (const Vector3& origin : origins) {
