@@ -15,7 +15,7 @@
 
 class RayTriangle {
 public:
-    explicit RayTriangle(const Ogre::Ray& ray)
+    explicit RayTriangle(const Ogre::Ray& ray) : mRay(ray)
     {
         const Ogre::Vector3& d = ray.getDirection();
         const Ogre::Vector3& o = ray.getOrigin();
@@ -61,11 +61,17 @@ public:
         const double along = (u * az + v * bz + w * cz) * mSz;
         if (!(along >= 0.0))
             return false;  // behind the origin
-        t = static_cast<float>(along / det);
+        // The distance as the engine's test gave it, so a play replays as before wherever that
+        // test hit; where its single precision cannot tell (edge-on, at the origin), this one's.
+        const Ogre::Vector3 normal = (b - a).crossProduct(c - a);
+        const float facing = normal.dotProduct(mRay.getDirection());
+        const float engine = normal.dotProduct(a - mRay.getOrigin()) / facing;
+        t = facing < 0.0f && engine >= 0.0f && std::isfinite(engine) ? engine : static_cast<float>(along / det);
         return true;
     }
 
 private:
+    Ogre::Ray mRay;
     int mKx = 0, mKy = 1, mKz = 2;
     bool mUsable = false;
     double mSx = 0.0, mSy = 0.0, mSz = 0.0;

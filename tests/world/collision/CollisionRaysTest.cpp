@@ -7,6 +7,7 @@
 #include "core/SceneContext.h"
 #include "world/collision/DamageRegistry.h"
 #include "world/collision/MeshRayCache.h"
+#include "world/collision/RayTriangle.h"
 #include "world/objects/GameObjectData.h"
 #include "world/scene/SceneCreator.h"
 #include "support/TestSupport.h"
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <random>
 
 using namespace testsupport;
 using Ogre::Vector3;
@@ -195,6 +197,37 @@ TEST_P(CollisionRays, ARayThroughASharedEdgeOrCornerHitsTheFrontAndMissesTheBack
         }
         node->detachAllObjects();
     }
+}
+
+// Wherever the engine's own test clearly hits, the distance is the one it gives, bit for bit (a
+// play replays as it did), and a back face is missed by both.
+TEST(RayTriangleDistances, AreTheEnginesWhereItHits)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(-120.0f, 120.0f), share(0.01f, 1.0f);
+    const auto point = [&] { return Vector3(coordinate(random), coordinate(random) * 0.1f, coordinate(random)); };
+    int hits = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const Vector3 a = point(), b = point(), c = point();
+        float wa = share(random), wb = share(random), wc = share(random);
+        const Vector3 inside = (a * wa + b * wb + c * wc) / (wa + wb + wc);
+        Vector3 origin = point() + Vector3(0, 30, 0);
+        const Vector3 normal = (b - a).crossProduct(c - a);
+        if (normal.dotProduct(inside - origin) > 0.0f)
+            origin = inside - (origin - inside);  // from the front
+        const Ogre::Ray ray(origin, (inside - origin).normalisedCopy());
+        const auto engine = Ogre::Math::intersects(ray, a, b, c, true, false);
+        float t = -1.0f;
+        const bool hit = RayTriangle(ray).frontHit(a, b, c, t);
+        SCOPED_TRACE(::testing::Message() << a << b << c << " from " << origin);
+        if (engine.first) {
+            ++hits;
+            ASSERT_TRUE(hit);
+            EXPECT_EQ(std::memcmp(&t, &engine.second, sizeof t), 0) << t << " against " << engine.second;
+        }
+        EXPECT_FALSE(RayTriangle(Ogre::Ray(inside * 2.0f - origin, ray.getDirection() * -1.0f)).frontHit(a, b, c, t));
+    }
+    EXPECT_GT(hits, 1900);
 }
 
 TEST_P(CollisionRays, ExtractsSharedAndOwnVerticesWithBothIndexWidthsOnAMovedTurnedScaledNode)
