@@ -4,6 +4,7 @@
 #include "world/collision/BoxTree.h"
 #include "world/collision/DamageRegistry.h"
 #include "world/collision/MeshRayCache.h"
+#include "world/collision/RayTriangle.h"
 #include "world/scene/SceneCreator.h"
 
 #include <OgreEntity.h>
@@ -374,10 +375,10 @@ bool raycastFromTo(DamageRegistry* registry, const Vector3& origin, const Vector
                    float& distance, uint32_t& floor, Vector3& cornerA, Vector3& cornerB, Vector3& cornerC)
 {
     const Ogre::Ray ray(origin, direction);
-    const auto cached = Ogre::Math::intersects(ray, cornerA, cornerB, cornerC, true, false);
-    if (cached.first) {
-        distance = cached.second;
-        point = ray.getPoint(cached.second);
+    float cached = 0.0f;
+    if (RayTriangle(ray).frontHit(cornerA, cornerB, cornerC, cached)) {
+        distance = cached;
+        point = ray.getPoint(cached);
         return true;
     }
     return raycastToPolygon(registry, ray, point, distance, floor, cornerA, cornerB, cornerC);

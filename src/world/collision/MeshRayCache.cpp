@@ -1,6 +1,7 @@
 #include "world/collision/MeshRayCache.h"
 
 #include "world/collision/BoxTree.h"
+#include "world/collision/RayTriangle.h"
 
 #include <OgreEntity.h>
 #include <OgreHardwareBuffer.h>
@@ -137,12 +138,13 @@ bool MeshRayCache::intersectTriangles(const Ogre::Ray& ray, const std::vector<Ve
                                       const std::vector<uint32_t>& indices, float& closest, uint32_t& triangle)
 {
     bool hit = false;
+    const RayTriangle test(ray);
     const size_t count = indices.size() / 3;
     for (size_t k = 0; k < count; ++k) {
-        const auto r = Ogre::Math::intersects(ray, vertices[indices[3 * k]], vertices[indices[3 * k + 1]],
-                                              vertices[indices[3 * k + 2]], true, false);
-        if (r.first && (closest < 0.0f || r.second < closest)) {
-            closest = r.second;
+        float t = 0.0f;
+        if (test.frontHit(vertices[indices[3 * k]], vertices[indices[3 * k + 1]], vertices[indices[3 * k + 2]], t) &&
+            (closest < 0.0f || t < closest)) {
+            closest = t;
             triangle = static_cast<uint32_t>(k);
             hit = true;
         }
@@ -243,15 +245,16 @@ bool MeshRayCache::intersect(const Placement& body, const Ogre::Ray& ray, float&
     float best = closest;
     uint32_t bestTriangle = 0;
     Vector3 a, b, c;
+    const RayTriangle triangleTest(ray);
     const auto test = [&](uint32_t t) {
         const Vector3 v0 = world(g.indices[3 * t]), v1 = world(g.indices[3 * t + 1]), v2 = world(g.indices[3 * t + 2]);
-        const auto r = Ogre::Math::intersects(ray, v0, v1, v2, true, false);
-        if (!r.first)
+        float distance = 0.0f;
+        if (!triangleTest.frontHit(v0, v1, v2, distance))
             return;
         // Strictly nearer, and among equal distances in this mesh the lower triangle, as a scan
         // in triangle order would decide.
-        if (best < 0.0f || r.second < best || (hit && r.second == best && t < bestTriangle)) {
-            best = r.second;
+        if (best < 0.0f || distance < best || (hit && distance == best && t < bestTriangle)) {
+            best = distance;
             bestTriangle = t;
             a = v0;
             b = v1;

@@ -30,8 +30,9 @@ public:
                         const Ogre::Vector3& scale, std::vector<Ogre::Vector3>& vertices,
                         std::vector<uint32_t>& indices);
 
-    // The front-face test over a list of world-space triangles. A hit replaces closest when closest
-    // is negative or the hit is strictly nearer; true when one did, with its triangle number.
+    // The front-face test (RayTriangle) over a list of world-space triangles. A hit replaces closest
+    // when closest is negative or the hit is strictly nearer; true when one did, with its triangle
+    // number.
     static bool intersectTriangles(const Ogre::Ray& ray, const std::vector<Ogre::Vector3>& vertices,
                                    const std::vector<uint32_t>& indices, float& closest, uint32_t& triangle);
 

@@ -7,6 +7,7 @@
 #include "core/SceneContext.h"
 #include "world/collision/DamageRegistry.h"
 #include "world/collision/MeshRayCache.h"
+#include "world/collision/RayTriangle.h"
 #include "world/objects/GameObjectData.h"
 #include "world/scene/SceneCreator.h"
 #include "support/TestSupport.h"
@@ -18,9 +19,11 @@
 #include <limits>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <random>
 
 using namespace testsupport;
 using Ogre::Vector3;
@@ -129,6 +132,102 @@ TEST_P(CollisionRays, OnlyFrontFacesAreHitAndTheCallersClosestBounds)
     EXPECT_FALSE(raycastProjFloor(registry.get(), {0, 0, 5}, Vector3::NEGATIVE_UNIT_Z, closest, point));
     EXPECT_FALSE(raycastBorder(registry.get(), {0, 0, 5}, Vector3::NEGATIVE_UNIT_Z, closest, point));
     EXPECT_FALSE(raycastProjBlock(nullptr, {0, 0, 5}, Vector3::NEGATIVE_UNIT_Z, closest, point));
+}
+
+// A fan of six triangles round a shared corner, with uneven spokes (the shared edges), facing +Z
+// (or -Z, wound the other way): the rays through the corner and along the spokes, straight on
+// and slanted, on a plain node and on one far out, turned about no axis and scaled.
+TEST_P(CollisionRays, ARayThroughASharedEdgeOrCornerHitsTheFrontAndMissesTheBack)
+{
+    std::vector<Vector3> fan = {{0, 0, 0}};
+    for (float degrees : {10.0f, 65.0f, 130.0f, 190.0f, 250.0f, 305.0f}) {
+        const float r = Ogre::Math::DegreesToRadians(degrees), reach = 1.5f + degrees / 300.0f;
+        fan.emplace_back(reach * std::cos(r), reach * std::sin(r), 0.0f);
+    }
+    std::vector<uint32_t> front, back;
+    for (uint32_t k = 1; k <= 6; ++k) {
+        const uint32_t next = k % 6 + 1;
+        front.insert(front.end(), {0, k, next});
+        back.insert(back.end(), {0, next, k});
+    }
+    rayfixture::makeMesh("ray_fan_front", {}, {{false, fan, front, false}});
+    rayfixture::makeMesh("ray_fan_back", {}, {{false, fan, back, true}});
+
+    const struct {
+        const char* mesh;
+        float facing;  // model z of the front
+        Vector3 position, scale;
+        Ogre::Quaternion orientation;
+    } placements[] = {
+        {"ray_fan_front", 1.0f, Vector3::ZERO, Vector3::UNIT_SCALE, Ogre::Quaternion::IDENTITY},
+        {"ray_fan_back", -1.0f, Vector3::ZERO, Vector3::UNIT_SCALE, Ogre::Quaternion::IDENTITY},
+        {"ray_fan_front", 1.0f, {-35.3f, 0.35f, 58.61f}, {1.7f, 0.9f, 1.3f},
+         Ogre::Quaternion(Ogre::Degree(143.0f), Vector3(0.3f, 1.0f, -0.2f).normalisedCopy())},
+        {"ray_fan_back", -1.0f, {412.9f, -7.7f, -233.1f}, {3.1f, 2.3f, 1.0f},
+         Ogre::Quaternion(Ogre::Degree(-71.3f), Vector3(1.0f, -0.6f, 0.45f).normalisedCopy())},
+    };
+    for (const auto& p : placements) {
+        Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode(p.position, p.orientation);
+        node->setScale(p.scale);
+        Ogre::Entity* entity = scene->createEntity(p.mesh);
+        node->attachObject(entity);
+        context.movementBlocker = entity;
+        std::vector<Vector3> world;
+        std::vector<uint32_t> indices;
+        MeshRayCache::extract(*entity->getMesh(), p.position, p.orientation, p.scale, world, indices);
+        // Model directions from the front (the facing side): straight on and slanted.
+        const Vector3 normal = (p.orientation * (Vector3(0, 0, p.facing) / p.scale)).normalisedCopy();
+        const Vector3 slant = (p.orientation * Vector3(0.45f, -0.3f, 0.0f)).normalisedCopy();
+        std::vector<Vector3> targets = {world[0]};
+        for (uint32_t k = 1; k <= 6; ++k)
+            for (int step = 1; step < 40; ++step)
+                targets.push_back(world[0] + (world[k] - world[0]) * (step / 40.0f));
+        for (const Vector3& way : {-normal, (-normal + slant * 0.8f).normalisedCopy()}) {
+            for (const Vector3& target : targets) {
+                SCOPED_TRACE(::testing::Message() << p.mesh << " at " << p.position << ", to " << target
+                                                  << " along " << way);
+                float closest = -1.0f;
+                Vector3 point;
+                ASSERT_TRUE(raycastMoveBlock(registry.get(), target - way * 60.0f, way, closest, point));
+                EXPECT_NEAR(closest, 60.0f, 1e-3f);
+                // The back of the same spot is no wall.
+                closest = -1.0f;
+                EXPECT_FALSE(raycastMoveBlock(registry.get(), target + way * 60.0f, -way, closest, point));
+            }
+        }
+        node->detachAllObjects();
+    }
+}
+
+// Wherever the engine's own test clearly hits, the distance is the one it gives, bit for bit (a
+// play replays as it did), and a back face is missed by both.
+TEST(RayTriangleDistances, AreTheEnginesWhereItHits)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(-120.0f, 120.0f), share(0.01f, 1.0f);
+    const auto point = [&] { return Vector3(coordinate(random), coordinate(random) * 0.1f, coordinate(random)); };
+    int hits = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const Vector3 a = point(), b = point(), c = point();
+        float wa = share(random), wb = share(random), wc = share(random);
+        const Vector3 inside = (a * wa + b * wb + c * wc) / (wa + wb + wc);
+        Vector3 origin = point() + Vector3(0, 30, 0);
+        const Vector3 normal = (b - a).crossProduct(c - a);
+        if (normal.dotProduct(inside - origin) > 0.0f)
+            origin = inside - (origin - inside);  // from the front
+        const Ogre::Ray ray(origin, (inside - origin).normalisedCopy());
+        const auto engine = Ogre::Math::intersects(ray, a, b, c, true, false);
+        float t = -1.0f;
+        const bool hit = RayTriangle(ray).frontHit(a, b, c, t);
+        SCOPED_TRACE(::testing::Message() << a << b << c << " from " << origin);
+        if (engine.first) {
+            ++hits;
+            ASSERT_TRUE(hit);
+            EXPECT_EQ(std::memcmp(&t, &engine.second, sizeof t), 0) << t << " against " << engine.second;
+        }
+        EXPECT_FALSE(RayTriangle(Ogre::Ray(inside * 2.0f - origin, ray.getDirection() * -1.0f)).frontHit(a, b, c, t));
+    }
+    EXPECT_GT(hits, 1900);
 }
 
 TEST_P(CollisionRays, ExtractsSharedAndOwnVerticesWithBothIndexWidthsOnAMovedTurnedScaledNode)
