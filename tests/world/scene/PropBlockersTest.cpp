@@ -286,21 +286,40 @@ bool liesFlat(const Ogre::AxisAlignedBox& box)
     return box.getMinimum().y > -0.01f && box.getMaximum().y < kHullHeights[0];
 }
 
-using MeshVisit = std::function<void(const std::string& what, const Ogre::Mesh& mesh, const Vector3& position,
-                                     const Ogre::Quaternion& orientation, const Vector3& scale)>;
+// A mesh the map shows, as it stands: its world-space triangles and their box.
+struct ShownMesh {
+    std::string what;
+    std::string meshName;
+    Vector3 position;
+    std::vector<Vector3> v;
+    std::vector<uint32_t> t;
+    Ogre::AxisAlignedBox box;
+};
+using MeshVisit = std::function<void(const ShownMesh&)>;
 
-// Every mesh the map shows, where it placed it: its nodes' meshes and its static instances.
+// Every mesh the map shows that has triangles, where it placed it: its nodes' meshes and its
+// static instances.
 void forEachShownMesh(const SceneCreator& creator, const MeshVisit& visit)
 {
+    const auto shown = [&](std::string what, const Ogre::Mesh& mesh, const Vector3& position,
+                           const Ogre::Quaternion& orientation, const Vector3& scale) {
+        ShownMesh m{std::move(what), mesh.getName(), position, {}, {}, {}};
+        MeshRayCache::extract(mesh, position, orientation, scale, m.v, m.t);
+        if (m.v.empty())
+            return;
+        for (const Vector3& p : m.v)
+            m.box.merge(p);
+        visit(m);
+    };
     for (const SceneNodeRecord& r : creator.nodeRecords())
         for (const SceneMeshSlot& slot : r.meshes)
             if (r.used && slot.entity)
-                visit("node " + r.name, *slot.entity->getMesh(), r.node->_getDerivedPosition(),
+                shown("node " + r.name, *slot.entity->getMesh(), r.node->_getDerivedPosition(),
                       r.node->_getDerivedOrientation(), r.node->_getDerivedScale());
     for (const StaticGeometryRecord& s : creator.staticRecords())
         if (s.templateEntity)
             for (size_t i = 0; i < s.instances.size(); ++i)
-                visit("static geometry " + s.meshName + ", instance " + std::to_string(i + 1),
+                shown("static geometry " + s.meshName + ", instance " + std::to_string(i + 1),
                       *s.templateEntity->getMesh(), s.instances[i].position, s.instances[i].orientation,
                       s.instances[i].scale);
 }
@@ -356,18 +375,13 @@ TEST_P(PropsNearThePlay, StandWhollyInsideTheFenceOrBeyondIt)
 
     std::string faults;
     int props = 0;
-    forEachShownMesh(*headless.creator, [&](const std::string& prop, const Ogre::Mesh& mesh, const Vector3& position,
-                                            const Ogre::Quaternion& orientation, const Vector3& scale) {
-        std::vector<Vector3> v;
-        std::vector<uint32_t> t;
-        MeshRayCache::extract(mesh, position, orientation, scale, v, t);
-        if (v.empty())
-            return;
+    forEachShownMesh(*headless.creator, [&](const ShownMesh& shown) {
+        const std::string& prop = shown.what;
+        const Vector3& position = shown.position;
+        const std::vector<Vector3>& v = shown.v;
+        const std::vector<uint32_t>& t = shown.t;
         ++props;
-        Ogre::AxisAlignedBox box;
-        for (const Vector3& p : v)
-            box.merge(p);
-        if (liesFlat(box))
+        if (liesFlat(shown.box))
             return;
         // The fence's distance is convex: a triangle's farthest point is a corner, and so is its
         // nearest unless every corner lies beyond the fence.
@@ -399,7 +413,7 @@ TEST_P(PropsNearThePlay, StandWhollyInsideTheFenceOrBeyondIt)
         }
         if (farthest > -kFenceClearance && nearest < kFenceClearance) {
             std::ostringstream s;
-            s << prop << " (" << mesh.getName() << ") at " << position << " reaches from " << in << " ("
+            s << prop << " (" << shown.meshName << ") at " << position << " reaches from " << in << " ("
               << nearest << " from the fence) to " << out << " (" << farthest << ")\n";
             faults += s.str();
         }
@@ -434,17 +448,12 @@ TEST_P(PropsNearThePlay, LayTheirStreetsAndRailsInOnePiece)
         }
 
     std::string marks;
-    forEachShownMesh(*headless.creator, [&](const std::string& what, const Ogre::Mesh& mesh, const Vector3& position,
-                                            const Ogre::Quaternion& orientation, const Vector3& scale) {
-        std::vector<Vector3> v;
-        std::vector<uint32_t> t;
-        MeshRayCache::extract(mesh, position, orientation, scale, v, t);
-        Ogre::AxisAlignedBox box;
-        for (const Vector3& p : v)
-            box.merge(p);
-        if (v.empty() || !liesFlat(box) || coversTheArea(v, t, bounds))
+    forEachShownMesh(*headless.creator, [&](const ShownMesh& shown) {
+        const std::vector<Vector3>& v = shown.v;
+        const std::vector<uint32_t>& t = shown.t;
+        if (!liesFlat(shown.box) || coversTheArea(v, t, bounds))
             return;  // upright, or the ground
-        marks += " " + what + " (" + mesh.getName() + ")";
+        marks += " " + shown.what + " (" + shown.meshName + ")";
         for (size_t i = 0; i + 2 < t.size(); i += 3) {
             Ogre::Vector2 tri[3];
             if (!outlineOf(v[t[i]], v[t[i + 1]], v[t[i + 2]], tri))
@@ -517,22 +526,16 @@ TEST_P(PropsNearThePlay, StandTheirLampsBesideTheStreets)
         std::vector<std::array<Ogre::Vector2, 3>> outline;
     };
     std::vector<Lamp> lamps;
-    forEachShownMesh(*headless.creator, [&](const std::string& what, const Ogre::Mesh& mesh, const Vector3& position,
-                                            const Ogre::Quaternion& orientation, const Vector3& scale) {
-        std::vector<Vector3> v;
-        std::vector<uint32_t> t;
-        MeshRayCache::extract(mesh, position, orientation, scale, v, t);
-        Ogre::AxisAlignedBox box;
-        bool beyond = false;
-        for (const Vector3& p : v) {
-            box.merge(p);
-            beyond = beyond || fence.beyond(p.x, p.z) > 0.0f;
-        }
-        const bool way = !v.empty() && liesFlat(box) && beyond && !coversTheArea(v, t, bounds);
-        const bool lamp = mesh.getName().find("lamp") != std::string::npos;
+    forEachShownMesh(*headless.creator, [&](const ShownMesh& shown) {
+        const std::vector<Vector3>& v = shown.v;
+        const std::vector<uint32_t>& t = shown.t;
+        const bool beyond =
+            std::any_of(v.begin(), v.end(), [&](const Vector3& p) { return fence.beyond(p.x, p.z) > 0.0f; });
+        const bool way = liesFlat(shown.box) && beyond && !coversTheArea(v, t, bounds);
+        const bool lamp = shown.meshName.find("lamp") != std::string::npos;
         if (lamp)
-            lamps.push_back({what + " at (" + std::to_string(std::lround(position.x)) + ", " +
-                                 std::to_string(std::lround(position.z)) + ")",
+            lamps.push_back({shown.what + " at (" + std::to_string(std::lround(shown.position.x)) + ", " +
+                                 std::to_string(std::lround(shown.position.z)) + ")",
                              {}});
         for (size_t i = 0; i + 2 < t.size(); i += 3) {
             Ogre::Vector2 tri[3];
