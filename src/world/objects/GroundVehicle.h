@@ -124,7 +124,8 @@ public:
     };
     void checkProbeCollisions(float dt);
     ProbeHit probeSegment(const Ogre::Vector3& origin, const Ogre::Vector3& direction, float length) const;
-    // The first hit among the outline points' moves from their cached places to where they are now.
+    // The deepest hit among the outline points' moves from their cached places to where they are now
+    // (one with no way back at once).
     ProbeHit probeMoves();
     // A prop's corner inside the outline between two of its points, as the points stand now.
     ProbeHit outlineCrossing() const;

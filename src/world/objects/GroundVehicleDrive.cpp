@@ -292,7 +292,11 @@ void GroundVehicle::checkProbeCollisions(float dt)
 
 GroundVehicle::ProbeHit GroundVehicle::probeMoves()
 {
+    // The deepest hit goes first: along a side that slants into a face, each point stands deeper
+    // than the one before it, and shifting back by the first one's depth alone ran out of passes
+    // on a long frame's move (a crash then, where the hull could slide).
     outlinePoints(outlineNow_);
+    ProbeHit deepest;
     for (size_t i = 0; i < outline_.size(); ++i) {
         Ogre::Vector3 d = outlineNow_[i] - cachedOutline_[i];
         const float length = d.length();
@@ -300,10 +304,14 @@ GroundVehicle::ProbeHit GroundVehicle::probeMoves()
             continue;  // a point that did not move meets nothing new
         d /= length;
         const ProbeHit hit = probeSegment(cachedOutline_[i], d, length);
-        if (hit.kind != ProbeHit::None)
-            return hit;
+        if (hit.kind == ProbeHit::None)
+            continue;
+        if (hit.inward == Ogre::Vector3::ZERO)
+            return hit;  // no way back to go by
+        if (deepest.kind == ProbeHit::None || hit.depth > deepest.depth)
+            deepest = hit;
     }
-    return outlineCrossing();
+    return deepest.kind != ProbeHit::None ? deepest : outlineCrossing();
 }
 
 GroundVehicle::ProbeHit GroundVehicle::outlineCrossing() const

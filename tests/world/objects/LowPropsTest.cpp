@@ -251,4 +251,42 @@ TEST_F(LowProps, NoneEndsUnderAHullAndEveryWayOutMovesTheVehicle)
     EXPECT_EQ(faults, "");
 }
 
+// One long frame (a quarter second, the frame time's cap) carries a hull slanting at the low wall's
+// face a few units into it: the hull slides back off the face, touching it, as on short frames.
+// Each point along the slanting side stands deeper than the one before; shifting back by the first
+// point's depth alone ran out of tries and crashed, putting the hull back where it was.
+TEST_F(LowProps, ALongFrameIntoAFaceAtASlantLeavesTheHullAgainstIt)
+{
+    const PropKind& wall = kProps[1];
+    const float face = wall.at.z + wall.size.z / 2;
+    std::string faults;
+    for (GroundVehiParams* def : {&abrams, &marauder}) {
+        GroundVehicle& v = spawnOnGround(def, {0, 0, 0});
+        for (bool backing : {false, true})
+            for (float slant : {10.0f, 20.0f, 35.0f}) {
+                std::ostringstream what;
+                what << def->getName() << (backing ? " backing" : " driving") << " at " << slant << " degrees";
+                const float yaw = (backing ? 180.0f : 0.0f) + slant;
+                place(v, {wall.at.x, 0, face + 10.0f}, yaw);
+                float nearest = std::numeric_limits<float>::infinity();
+                for (const Vector3& c : corners(v))
+                    nearest = std::min(nearest, c.z - face);
+                place(v, {wall.at.x, 0, face + 10.0f - (nearest - 1.5f)}, yaw);
+                v.setSpeed(backing ? -12.0f : 12.0f);
+                v.accelerateInput = backing ? 0.0f : 1.0f;
+                v.reverseInput = backing ? 1.0f : 0.0f;
+                tick(v, wall, 0.25f, what.str(), faults);
+                const float gap = -overlap(hullRect(v), propRect(wall));
+                if (!(gap < kContact)) {
+                    std::ostringstream s;
+                    s << what.str() << ": ended " << gap << " off the face, at " << v.getMainNode()->getPosition()
+                      << "\n";
+                    faults += s.str();
+                }
+            }
+        destroy(v);
+    }
+    EXPECT_EQ(faults, "");
+}
+
 }  // namespace low_props
