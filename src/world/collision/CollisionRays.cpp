@@ -447,6 +447,22 @@ bool raycastBorder(DamageRegistry* registry, const Vector3& origin, const Vector
            singleMeshRay(registry, context->borderCollisionEntity, origin, direction, closest, point, within, &normal);
 }
 
+bool moveBlockOrBorderMayTouch(DamageRegistry* registry, const Vector3& min, const Vector3& max)
+{
+    SceneContext* context = contextOf(registry);
+    if (!context)
+        return false;
+    if (registry->perRayExtraction())
+        return true;
+    MeshRayCache& cache = registry->meshCache();
+    for (Entity* entity : {context->movementBlocker, context->borderCollisionEntity}) {
+        MeshRayCache::Placement body;
+        if (entity && cache.placeStill(entity, body) && MeshRayCache::mayTouch(body, min, max))
+            return true;
+    }
+    return false;
+}
+
 bool raycastAllDamageBodies(DamageRegistry* registry, const Vector3& origin, const Vector3& direction, Vector3& point,
                             uint32_t excludedOwner)
 {

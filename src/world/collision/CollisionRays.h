@@ -63,6 +63,9 @@ bool raycastBorder(DamageRegistry* registry, const Ogre::Vector3& origin, const 
 // The same, with the hit face's unit normal (toward the side the ray came from).
 bool raycastBorder(DamageRegistry* registry, const Ogre::Vector3& origin, const Ogre::Vector3& direction,
                    float& closest, Ogre::Vector3& point, float within, Ogre::Vector3& normal);
+// False only when no triangle of the movement blocker or the border reaches into the world box
+// (min, max): a ray that stays inside it then meets neither. True when per-ray extraction is on.
+bool moveBlockOrBorderMayTouch(DamageRegistry* registry, const Ogre::Vector3& min, const Ogre::Vector3& max);
 // The first damage body in slot order (not the nearest) that the ray hits, other than the bodies
 // of excludedOwner (an object id); point is the world position of that body's node.
 bool raycastAllDamageBodies(DamageRegistry* registry, const Ogre::Vector3& origin, const Ogre::Vector3& direction,

@@ -232,6 +232,41 @@ bool MeshRayCache::mayMeet(const Placement& body, const Ogre::Ray& ray)
     return toCentre.crossProduct(d).squaredLength() / dd <= radius2;
 }
 
+bool MeshRayCache::mayTouch(const Placement& body, const Vector3& min, const Vector3& max)
+{
+    const Geometry& g = *body.geometry;
+    if (g.nodes.empty())
+        return false;
+    if (body.scale.x == 0.0f || body.scale.y == 0.0f || body.scale.z == 0.0f)
+        return true;  // a flattened body has no model-space box to look in
+    const Ogre::Quaternion inverse = body.orientation.Inverse();
+    Vector3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+    for (int c = 0; c < 8; ++c) {
+        const Vector3 corner(c & 1 ? max.x : min.x, c & 2 ? max.y : min.y, c & 4 ? max.z : min.z);
+        const Vector3 local = (inverse * (corner - body.position)) / body.scale;
+        lo.makeFloor(local);
+        hi.makeCeil(local);
+    }
+    // The slack covers the rounding of the turn into the mesh's space.
+    const Vector3 slack = (hi - lo) * 1e-4f + Vector3(1e-3f);
+    lo -= slack;
+    hi += slack;
+    uint32_t stack[64];
+    uint32_t depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+        const Geometry::Node& node = g.nodes[stack[--depth]];
+        if (node.max.x < lo.x || node.min.x > hi.x || node.max.y < lo.y || node.min.y > hi.y || node.max.z < lo.z ||
+            node.min.z > hi.z)
+            continue;
+        if (node.count > 0 || depth + 2 > 64)
+            return true;
+        stack[depth++] = node.first;
+        stack[depth++] = static_cast<uint32_t>(&node - g.nodes.data()) + 1;
+    }
+    return false;
+}
+
 bool MeshRayCache::intersect(const Placement& body, const Ogre::Ray& ray, float& closest, uint32_t& triangle,
                              Vector3 corners[3], float within)
 {

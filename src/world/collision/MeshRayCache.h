@@ -69,6 +69,10 @@ public:
     // the mesh's turned and scaled box. One rotation instead of worldBox's eight, for the many
     // bodies far from a ray.
     static bool mayMeet(const Placement& body, const Ogre::Ray& ray);
+    // False only when no triangle of the placed mesh can reach into the world box: no leaf of its
+    // tree meets the box (taken into the mesh's own space, where it grows to hold its turned
+    // corners).
+    static bool mayTouch(const Placement& body, const Ogre::Vector3& min, const Ogre::Vector3& max);
     // As intersectTriangles over the placed mesh, ties going to the lower triangle number; the
     // hit triangle's world corners on a hit. Parts of the mesh farther along the ray than within
     // are skipped: a hit that far may be missed, a nearer one never is.

@@ -296,6 +296,20 @@ GroundVehicle::ProbeHit GroundVehicle::probeMoves()
     // than the one before it, and shifting back by the first one's depth alone ran out of passes
     // on a long frame's move (a crash then, where the hull could slide).
     outlinePoints(outlineNow_);
+    // Every ray below runs between the points' cached and present places, reaching the probe
+    // margin beyond: with no blocker or border near that box, none can meet anything.
+    if (outline_.empty())
+        return {};
+    Ogre::Vector3 lo = outlineNow_.front(), hi = lo;
+    for (size_t i = 0; i < outline_.size(); ++i) {
+        lo.makeFloor(outlineNow_[i]);
+        lo.makeFloor(cachedOutline_[i]);
+        hi.makeCeil(outlineNow_[i]);
+        hi.makeCeil(cachedOutline_[i]);
+    }
+    const Ogre::Vector3 pad(kProbeMargin + 0.01f);
+    if (!moveBlockOrBorderMayTouch(damage_, lo - pad, hi + pad))
+        return {};
     ProbeHit deepest;
     for (size_t i = 0; i < outline_.size(); ++i) {
         Ogre::Vector3 d = outlineNow_[i] - cachedOutline_[i];
