@@ -579,6 +579,70 @@ TEST(MeshRayCacheSphere, NeverDropsABoxTheRayMeets)
     EXPECT_FALSE(MeshRayCache::mayMeet(none, Ogre::Ray(Vector3::ZERO, Vector3::UNIT_Z)));
 }
 
+// The box test that lets a ground vehicle skip its outline rays never drops a mesh with a point
+// of a triangle inside the box, however the mesh is placed (turned, unevenly scaled, mirrored),
+// and it does drop most meshes far from the box.
+TEST(MeshRayCacheBox, NeverDropsAMeshWithATriangleInTheBox)
+{
+    MeshRayCache::Geometry geometry;
+    geometry.vertices = {{-1.0f, 0.0f, -2.0f}, {1.5f, 0.5f, -1.0f}, {0.0f, 3.0f, 2.0f}, {2.0f, 2.0f, 2.5f}};
+    geometry.indices = {0, 1, 2, 1, 3, 2};
+    std::vector<Vector3> lo, hi;
+    for (size_t t = 0; t < geometry.indices.size() / 3; ++t) {
+        Vector3 a = geometry.vertices[geometry.indices[3 * t]], b = a;
+        for (int k = 1; k < 3; ++k) {
+            a.makeFloor(geometry.vertices[geometry.indices[3 * t + k]]);
+            b.makeCeil(geometry.vertices[geometry.indices[3 * t + k]]);
+        }
+        lo.push_back(a);
+        hi.push_back(b);
+    }
+    buildBoxTree(lo, hi, 1e-4f, geometry.nodes, geometry.order);
+    RandomGenerator random;
+    random.seed(9);
+    const auto uniform = [&](float a, float b) { return a + float(random.nextUnit()) * (b - a); };
+    int touched = 0, apart = 0, dropped = 0;
+    for (int i = 0; i < 4000; ++i) {
+        MeshRayCache::Placement body;
+        body.geometry = &geometry;
+        body.position = Vector3(uniform(-10, 10), uniform(-3, 3), uniform(-10, 10));
+        body.orientation.FromAngleAxis(Ogre::Radian(uniform(0, 6.3f)),
+                                       Vector3(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)).normalisedCopy());
+        body.scale = Vector3(uniform(0.3f, 3), uniform(0.3f, 3), uniform(0.3f, 3)) * (i % 5 == 0 ? -1.0f : 1.0f);
+        const Vector3 middle(uniform(-12, 12), uniform(-4, 4), uniform(-12, 12));
+        const Vector3 half(uniform(0.05f, 3), uniform(0.05f, 3), uniform(0.05f, 3));
+        const Vector3 boxLo = middle - half, boxHi = middle + half;
+        // Points spread over each placed triangle, its corners and edges included.
+        bool inside = false;
+        for (size_t t = 0; t < geometry.indices.size() / 3 && !inside; ++t) {
+            Vector3 c[3];
+            for (int k = 0; k < 3; ++k)
+                c[k] = body.orientation * (geometry.vertices[geometry.indices[3 * t + k]] * body.scale) + body.position;
+            for (int u = 0; u <= 30 && !inside; ++u)
+                for (int v = 0; u + v <= 30 && !inside; ++v) {
+                    const Vector3 p = c[0] + (c[1] - c[0]) * (u / 30.0f) + (c[2] - c[0]) * (v / 30.0f);
+                    inside = p.x >= boxLo.x && p.x <= boxHi.x && p.y >= boxLo.y && p.y <= boxHi.y &&
+                             p.z >= boxLo.z && p.z <= boxHi.z;
+                }
+        }
+        const bool may = MeshRayCache::mayTouch(body, boxLo, boxHi);
+        if (inside) {
+            ++touched;
+            EXPECT_TRUE(may) << "box " << i;
+        } else if ((body.position - middle).length() > 12.0f) {
+            ++apart;
+            dropped += may ? 0 : 1;
+        }
+    }
+    EXPECT_GT(touched, 100);
+    EXPECT_GT(apart, 1000);
+    EXPECT_GT(dropped, apart * 3 / 4);
+    MeshRayCache::Geometry empty;
+    MeshRayCache::Placement none;
+    none.geometry = &empty;
+    EXPECT_FALSE(MeshRayCache::mayTouch(none, Vector3(-1e6f), Vector3(1e6f)));
+}
+
 namespace {
 
 // A closed cube of half size h, faces outward, on shared vertices with 16-bit indices.
