@@ -118,11 +118,6 @@ bool MainFrameListener::frameStarted(const Ogre::FrameEvent& evt)
         if (mGameCore->currentState()->quitRequested)
             break;
     }
-    // Every node to where the game put it before the particle controllers run: a particle system
-    // emits from its node's world place, which was otherwise fresh only where something had read
-    // it (a sound's place, read by the device's update), so pictures depended on the sound device.
-    for (const auto& entry : Ogre::Root::getSingleton().getSceneManagers())
-        entry.second->getRootSceneNode()->_update(true, false);
     // The GUI's animations run on the frame's time, as the game does, drawn or not.
     if (mGui)
         GuiPlatform::advance(dt);
