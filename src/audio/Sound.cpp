@@ -243,7 +243,7 @@ void Sound::applyPosition()
     if (!hasSource_)
         return;
     if (isAttached()) {
-        const Ogre::Vector3 p = _getParentNodeFullTransform().getTrans();
+        const Ogre::Vector3 p = worldPlaceOf(*getParentNode()).position;
         alSourcei(source_, AL_SOURCE_RELATIVE, AL_FALSE);
         alSource3f(source_, AL_POSITION, p.x, p.y, p.z);
     } else {

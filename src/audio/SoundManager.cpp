@@ -218,6 +218,21 @@ void SoundManager::setDopplerFactor(float factor)
         alDopplerFactor(factor);
 }
 
+WorldPlace worldPlaceOf(const Ogre::Node& node)
+{
+    // As the engine composes a child with its parent.
+    const Ogre::Node* parent = node.getParent();
+    if (!parent)
+        return {node.getPosition(), node.getOrientation(), node.getScale()};
+    const WorldPlace above = worldPlaceOf(*parent);
+    WorldPlace place;
+    place.orientation =
+        node.getInheritOrientation() ? above.orientation * node.getOrientation() : node.getOrientation();
+    place.scale = node.getInheritScale() ? above.scale * node.getScale() : node.getScale();
+    place.position = above.orientation * (above.scale * node.getPosition()) + above.position;
+    return place;
+}
+
 void SoundManager::update(float dt)
 {
     if (!context_)
@@ -244,13 +259,10 @@ void SoundManager::updateListener()
         alListenerfv(AL_ORIENTATION, orientation);
         return;
     }
-    const Ogre::Affine3& transform = listener_->_getParentNodeFullTransform();
-    const Ogre::Vector3 position = transform.getTrans();
-    const Ogre::Matrix3 axes = transform.linear();
-    Ogre::Vector3 at = -axes.GetColumn(2);
-    Ogre::Vector3 up = axes.GetColumn(1);
-    at.normalise();
-    up.normalise();
+    const WorldPlace place = worldPlaceOf(*listener_->getParentNode());
+    const Ogre::Vector3 position = place.position;
+    const Ogre::Vector3 at = place.orientation * Ogre::Vector3::NEGATIVE_UNIT_Z;
+    const Ogre::Vector3 up = place.orientation * Ogre::Vector3::UNIT_Y;
     const ALfloat orientation[6] = {at.x, at.y, at.z, up.x, up.y, up.z};
     alListener3f(AL_POSITION, position.x, position.y, position.z);
     alListenerfv(AL_ORIENTATION, orientation);

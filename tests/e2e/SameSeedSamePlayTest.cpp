@@ -372,16 +372,6 @@ bool anObjectMoved(const Digest& a, const Digest& b)
     return false;
 }
 
-// The record without its pictures.
-PlayRecord worldOnly(PlayRecord record)
-{
-    for (Digest& d : record) {
-        d.width = 0;
-        d.picture.clear();
-    }
-    return record;
-}
-
 // A record through a file, for a play made in another process.
 bool writeRecord(const std::string& path, const PlayRecord& record)
 {
@@ -532,12 +522,10 @@ TEST(SameSeedSamePlay, WithNoSoundDeviceAtAllTheSameSeedAndInputGiveTheSamePlay)
             playByScript(map, 20261214, kSecondsOfPlay, "same_play_" + map + "_heard", &heardDevice);
         EXPECT_TRUE(heardDevice);
         ASSERT_EQ(heard.size(), static_cast<size_t>(kSecondsOfPlay + 1));
-        // The world, effects and reactors included; not the pictures, which without a device
-        // differ along some objects' outlines at a few seconds (a few hundred pixels at 400 x 300)
-        // while the world agrees: particles emit from their node's world place before the engine
-        // updates the scene, and with a device the sound update has read (so refreshed) the places
-        // of the nodes that carry a sound.
-        EXPECT_EQ(firstDifference(worldOnly(heard), worldOnly(silent)), "");
+        // The world, effects and reactors, and the pictures: the sound update once refreshed the
+        // world places of the nodes that carry a sound, so that their particles emitted from
+        // elsewhere than without a device (a few hundred pixels at 400 x 300).
+        EXPECT_EQ(firstDifference(heard, silent), "");
     }
 }
 
