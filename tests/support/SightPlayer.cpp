@@ -553,10 +553,20 @@ void SightPlayer::actAsABeginner(const View& view, const Ogre::Vector2& pointer,
         steerInWindow(view, view.self - view.fenceAt, elapsed);
     } else if (racing_) {
         steerInWindow(view, raceWay_, elapsed);
+    } else if (view.target && insideOutline(view)) {
+        // Its tank shows within the saucer's body: its rounds leave from inside the hull and hit
+        // nothing there, so it backs straight out.
+        stuck_ = 0.0f;
+        drive(false, true, false, false);
     } else if (view.target) {
-        // Near enough, it stands and shoots, turning to face it.
-        steerInWindow(view, view.pointer - view.self, elapsed,
-                      view.pointer.distance(view.self) > targetNear_ * kPixelsPerUnit * h);
+        // Near enough, it stands and shoots, turning to face it, braking to a stand against the
+        // way the ground shows it rolling; near is measured from the body's edge as it shows, so
+        // it stops short of a big saucer as of a small one.
+        const float reach = std::max(view.reach.x, view.reach.y);
+        const bool near = view.pointer.distance(view.self) <= targetNear_ * kPixelsPerUnit * h + reach;
+        steerInWindow(view, view.pointer - view.self, elapsed, !near);
+        if (near && view.courseKnown && view.motion.length() > 0.05f * h && view.motion.dotProduct(view.course) > 0.0f)
+            key(OIS::KC_S, true);
     } else {
         steerInWindow(view, Ogre::Vector2::ZERO, elapsed);
     }
@@ -600,6 +610,14 @@ void SightPlayer::steerInWindow(const View& view, const Ogre::Vector2& way, floa
             backing_ = 0.8f;
         stuck_ = 0.0f;
     }
+}
+
+bool SightPlayer::insideOutline(const View& view) const
+{
+    // Well within: the middle four fifths of the body's outline in the window.
+    const Ogre::Vector2 off = view.self - view.pointer;
+    return view.reach.x > 0.0f && view.reach.y > 0.0f && std::fabs(off.x) < 0.8f * view.reach.x &&
+           std::fabs(off.y) < 0.8f * view.reach.y;
 }
 
 bool SightPlayer::hasSecondaryRounds(const GroundVehicle& tank) const

@@ -140,6 +140,8 @@ private:
     // false when none does.
     bool beaconInView(Ogre::Vector3& centre, float& radius) const;
     bool hasSecondaryRounds(const GroundVehicle& tank) const;
+    // Its tank shows well within the target's body in the window.
+    bool insideOutline(const View& view) const;
     void steer(const View& view, const Ogre::Vector3& goal, float near, float elapsed);
     void backAwayFrom(const View& view, const Ogre::Vector3& from);
     // Backing off or the straight run after it, while one is under way.
