@@ -12,7 +12,8 @@
 // middle. It then drives by the window alone, never by where its tank stands or faces: it tells
 // which way it faces from the way the ground slid past and the turns it has held since; it turns
 // away from the arena's orange fence when that shows near, drives into a beacon's ring, turns toward
-// a saucer that shows farther off than its approach distance (nearer, it stands and shoots), and
+// a saucer that shows farther off than its approach distance from the saucer's edge (nearer, it
+// brakes to a stand and shoots; with its tank showing within the saucer's body it backs out), and
 // otherwise drives on.
 #include <OISKeyboard.h>
 #include <OgreVector.h>
