@@ -50,7 +50,7 @@ void collectCovered(const MyGUI::Widget* w, const MyGUI::IntCoord& box, std::vec
     if (w->getAlpha() > 0.0f && r.width > 0 && r.height > 0 && !(r.width >= 800 && r.height >= 600)) {
         ++drawn;
         if (overlap(box, r)) {
-            const auto* text = w->castType<MyGUI::TextBox>(false);
+            const auto* text = const_cast<MyGUI::Widget*>(w)->castType<MyGUI::TextBox>(false);
             out.push_back(w->getTypeName() + " \"" + (text ? text->getCaption().asUTF8() : "") + "\" at " +
                           std::to_string(r.left) + ", " + std::to_string(r.top) + " (" + std::to_string(r.width) +
                           " x " + std::to_string(r.height) + ")");
@@ -96,7 +96,11 @@ TEST(PanelsClearOfButtons, NothingLiesOverThePauseButtonsAt800x600)
     int drawn = 0;
     const std::vector<std::string> underAtStart = hudUnderTheBox(play, drawn);
     EXPECT_TRUE(underAtStart.empty()) << lines(underAtStart);
-    EXPECT_GT(drawn, 20) << "the HUD shows with the briefing";
+    // The HUD shows its medal targets with the briefing (its other rows fade in with the play).
+    EXPECT_GE(drawn, 15);
+    const Priget_GameHUD* hud = play->rules->hud.get();
+    for (const HudStatRow* row : {&hud->goldRow, &hud->silverRow, &hud->bronzeRow})
+        EXPECT_TRUE(row->value->getInheritedVisible() && row->value->getAlpha() > 0.0f);
 
     ASSERT_EQ(testsupport::playUntilPlaying(game), play);
     game.runFrames(5);
