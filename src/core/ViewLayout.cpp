@@ -65,7 +65,7 @@ void ViewLayout::follow(MyGUI::Widget* widget, Anchor horizontal, Anchor vertica
     followed_.push_back(f);
 }
 
-void ViewLayout::follow(MyGUI::Widget* widget, Anchor horizontal, Anchor vertical, int leastLeft)
+void ViewLayout::follow(MyGUI::Widget* widget, Anchor horizontal, Anchor vertical, int leastLeft, int leastTop)
 {
     follow(widget, horizontal, vertical);
     if (!widget)
@@ -73,8 +73,8 @@ void ViewLayout::follow(MyGUI::Widget* widget, Anchor horizontal, Anchor vertica
     for (Followed& f : followed_)
         if (f.widget == widget) {
             f.x.least = leastLeft;
-            if (widget->getLeft() < leastLeft)
-                widget->setPosition(leastLeft, widget->getTop());
+            f.y.least = leastTop;
+            widget->setPosition(std::max(widget->getLeft(), leastLeft), std::max(widget->getTop(), leastTop));
         }
 }
 

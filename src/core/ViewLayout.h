@@ -23,9 +23,10 @@ public:
     // slide it in, or to give it a new width) is followed again by calling this once more.
     // Parents before their children.
     void follow(MyGUI::Widget* widget, Anchor horizontal, Anchor vertical);
-    // As above, for a widget that must keep clear of something fixed at the view's left: it never
-    // starts left of `leastLeft` (placed there now if it does).
-    void follow(MyGUI::Widget* widget, Anchor horizontal, Anchor vertical, int leastLeft);
+    // As above, for a widget that must keep clear of something fixed at the view's left (or top):
+    // it never starts left of `leastLeft` nor above `leastTop` (placed there now if it does).
+    void follow(MyGUI::Widget* widget, Anchor horizontal, Anchor vertical, int leastLeft,
+                int leastTop = std::numeric_limits<int>::min());
     void clear();
     // Places every followed widget for the view's present size when it differs from the size
     // they were placed for; true when anything moved.

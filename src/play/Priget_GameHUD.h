@@ -42,6 +42,9 @@ public:
     Priget_GameHUD(MyGUI::Gui* gui, GameSession* session, GlobalSounds* sounds);
     ~Priget_GameHUD() override;
 
+    // Where the right column's rows end, from the view's top: the Bronze row, its last.
+    static constexpr int kRightColumnBottom = 165 + 30;
+
     // Makes the layout once: a second call builds nothing.
     void buildLayout();
 

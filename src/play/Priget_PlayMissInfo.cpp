@@ -7,6 +7,7 @@
 #include "core/UiTextTable.h"
 #include "core/Utilities.h"
 #include "gui/PanelColours.h"
+#include "play/Priget_GameHUD.h"
 #include "play/Priget_PlayPause.h"
 #include "platform/TextConversion.h"
 
@@ -61,9 +62,11 @@ void Priget_PlayMissInfo::create(bool show)
     Priget::create(show);
     const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
     const int BW = 500;
+    // Low enough to stand between the HUD's top rows and its bottom corners in the smallest view.
+    const int BH = 264;
 
-    infoBox = gui->createWidget<MyGUI::Widget>("WhiteSkin", (view.width - 500) / 2, (view.height - 300) / 2, 500,
-                                               300, MyGUI::Align::Default, "OverPause");
+    infoBox = gui->createWidget<MyGUI::Widget>("WhiteSkin", (view.width - BW) / 2, (view.height - BH) / 2, BW,
+                                               BH, MyGUI::Align::Default, "OverPause");
     infoBox->setVisible(false);
     infoBox->setAlpha(0.5f);
     infoBox->setColour(MyGUI::Colour::Black);
@@ -86,7 +89,8 @@ void Priget_PlayMissInfo::create(bool show)
     for (MyGUI::TextBox* t : {titleShadow, titleText})
         t->setTextAlign(MyGUI::Align::Left | MyGUI::Align::Bottom);
 
-    objectiveEdit = infoBox->createWidget<MyGUI::EditBox>("WordWrapEmpty", 65, 105, BW - 75, 170, MyGUI::Align::Default);
+    // Room for six lines; the longest objective takes four.
+    objectiveEdit = infoBox->createWidget<MyGUI::EditBox>("WordWrapEmpty", 65, 105, BW - 75, 95, MyGUI::Align::Default);
     objectiveEdit->setTextColour(MyGUI::Colour::White);
     objectiveEdit->setCaption("Objective text");
     objectiveEdit->setFontName("ArialBold.10");
@@ -100,23 +104,27 @@ void Priget_PlayMissInfo::create(bool show)
     const char* const medals[3] = {"Bronze", "Silver", "Gold"};
     MyGUI::TextBox** targets[3] = {&bronzeTarget, &silverTarget, &goldTarget};
     MyGUI::TextBox** points[3] = {&bronzePoints, &silverPoints, &goldPoints};
+    const int medalTop = BH - 50;  // the targets' line; their points below it
     for (int i = 0; i < 3; ++i) {
         const int x = 150 * i;
-        auto* cup = infoBox->createWidget<MyGUI::TextBox>("MissCups", 10 + x, 250, 35, 35, MyGUI::Align::Default);
+        auto* cup = infoBox->createWidget<MyGUI::TextBox>("MissCups", 10 + x, medalTop, 35, 35, MyGUI::Align::Default);
         cup->_setWidgetState(medals[i]);
         cup->setInheritsAlpha(false);
         cup->setNeedMouseFocus(false);
         // "TGT:" keeps to the top of its box, above the target's line.
-        targetLabels[i] = makeInfoText(infoBox, 40 + x, 240, 100, 30, "TGT:", "ArialBold.10", kGrey);
+        targetLabels[i] = makeInfoText(infoBox, 40 + x, medalTop - 10, 100, 30, "TGT:", "ArialBold.10", kGrey);
         targetLabels[i]->setTextAlign(MyGUI::Align::Left | MyGUI::Align::Top);
-        *targets[i] = makeInfoText(infoBox, 50 + x, 250, 100, 30, "Objective:", "ArialBold.14", MyGUI::Colour::White);
-        *points[i] = makeInfoText(infoBox, 50 + x, 270, 100, 30, "0000", "ArialBold.14", kOrange);
+        *targets[i] = makeInfoText(infoBox, 50 + x, medalTop, 100, 30, "Objective:", "ArialBold.14", MyGUI::Colour::White);
+        *points[i] = makeInfoText(infoBox, 50 + x, medalTop + 20, 100, 30, "0000", "ArialBold.14", kOrange);
     }
 
-    // The box shows with the pause column: in a narrow view it moves right of the column rather
-    // than lie over its buttons.
+    // The box shows with the pause column and over the HUD: in a narrow view it moves right of
+    // the column rather than lie over its buttons, and in a low one below the HUD's right column
+    // (the medal targets) rather than veil it. Below those rows it still ends above the bottom
+    // corners (the weapon, the combo bar) in the smallest view, 800 x 600.
     const int clearOfPause = Priget_PlayPause::kColumnLeft + Priget_PlayPause::kColumnWidth + 8;
-    layout.follow(infoBox, ViewLayout::Anchor::Centre, ViewLayout::Anchor::Centre, clearOfPause);
+    const int belowHudRows = Priget_GameHUD::kRightColumnBottom + 8;
+    layout.follow(infoBox, ViewLayout::Anchor::Centre, ViewLayout::Anchor::Centre, clearOfPause, belowHudRows);
     fillChallengeInfo();
     infoBox->setVisible(false);
 }

@@ -173,7 +173,7 @@ TEST(PlayPanelsLook, OverTheRunningGame)
         game.runFrames(2);
         const Screenshot shot = game.screenshot();
         keep(startDir, shot, "mission.png");
-        EXPECT_EQ(info.infoBox->getAbsoluteCoord(), MyGUI::IntCoord(262, 234, 500, 300));
+        EXPECT_EQ(info.infoBox->getAbsoluteCoord(), MyGUI::IntCoord(262, 252, 500, 264));
         const MyGUI::IntCoord line = info.challengeText->getAbsoluteCoord();
         EXPECT_GT(shot.countNear(Rgb{255, 255, 255}, line.left, line.top, 200, line.height, 20), 30);
         EXPECT_NE(info.titleText->getCaption().asUTF8(), "Title");

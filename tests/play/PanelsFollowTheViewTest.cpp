@@ -30,6 +30,8 @@ struct PanelCase {
     // Shows the panel (or runs its frame) as the play does after the window's change.
     std::function<void(void*, testsupport::PanelTestBed&)> show;
     int slack = 0;
+    // The larger size it is shown at.
+    MyGUI::IntSize shownAt{800, 600};
 };
 
 template <class Panel>
@@ -49,7 +51,7 @@ struct RecordList {
 
 }  // namespace
 
-TEST(PanelsFollowTheView, APanelBuiltAt320x240AndShownAt800x600IsLaidOutForTheNewSize)
+TEST(PanelsFollowTheView, APanelBuiltAt320x240AndShownLargerIsLaidOutForTheNewSize)
 {
     testsupport::PanelTestBed bed(320, 240);
     GameSession* s = bed.session();
@@ -71,8 +73,11 @@ TEST(PanelsFollowTheView, APanelBuiltAt320x240AndShownAt800x600IsLaidOutForTheNe
          }},
         {"pause panel", makePanel<Priget_PlayPause>(),
          [](void* p, testsupport::PanelTestBed&) { static_cast<Priget_PlayPause*>(p)->show(true); }},
+        // At 800 x 600 it stands where it stands at 320 x 240, right of the pause column and
+        // below the HUD's medal rows: shown larger, it is centred.
         {"mission box", makePanel<Priget_PlayMissInfo>(),
-         [](void* p, testsupport::PanelTestBed&) { static_cast<Priget_PlayMissInfo*>(p)->fitToView(); }},
+         [](void* p, testsupport::PanelTestBed&) { static_cast<Priget_PlayMissInfo*>(p)->fitToView(); }, 0,
+         {1024, 768}},
         {"HUD",
          [](testsupport::PanelTestBed& b) -> std::shared_ptr<void> {
              auto hud = std::make_shared<Priget_GameHUD>(b.gui(), b.session(), b.sounds());
@@ -99,7 +104,7 @@ TEST(PanelsFollowTheView, APanelBuiltAt320x240AndShownAt800x600IsLaidOutForTheNe
             at320.push_back(w->getAbsoluteCoord());
 
         // The player makes the window larger; the panel shows afterwards.
-        render.setViewSize(800, 600);
+        render.setViewSize(c.shownAt.width, c.shownAt.height);
         c.show(built.get(), bed);
 
         const std::vector<MyGUI::Widget*> withSmall = testsupport::rootWidgets(bed.gui());

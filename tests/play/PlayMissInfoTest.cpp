@@ -78,7 +78,7 @@ TEST_F(PlayMissInfoTest, ScoreChallengeShowsItsNumberTextsAndTruncatedTargets)
     EXPECT_EQ(bed.session()->selectedIndex, 2u);
     EXPECT_EQ(bed.session()->inputLatch, 0);
     const MyGUI::IntCoord box = panel->infoBox->getAbsoluteCoord();
-    EXPECT_EQ(box, MyGUI::IntCoord((1024 - 500) / 2, (768 - 300) / 2, 500, 300));
+    EXPECT_EQ(box, MyGUI::IntCoord((1024 - 500) / 2, (768 - 264) / 2, 500, 264));
 }
 
 // The box is black at half alpha, so over a bright scene it is mid-grey: the title must stand out

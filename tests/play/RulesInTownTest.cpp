@@ -28,6 +28,7 @@
 #include "world/pickups/PickupManager.h"
 #include "world/scene/SceneCreator.h"
 
+#include <Ogre.h>
 #include <OgreEntity.h>
 #include <OgreMeshManager.h>
 #include <gtest/gtest.h>

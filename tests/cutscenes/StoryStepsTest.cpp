@@ -1,0 +1,103 @@
+// The shipped story played through as a player clicks through it: every time the dialog player
+// waits for a click, the box shows a line someone speaks. A step that waits on its own (a picture
+// fading in, an actor walking on) before the first line leaves the box empty under the
+// placeholder name, and the player waits without knowing why (run under Xvfb).
+#include "DialogTestRig.h"
+
+#include "core/BinaryIO.h"
+#include "core/PlayerProfile.h"
+
+#include <MyGUI.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace story_steps {
+
+using dialogtest::DialogRig;
+
+namespace {
+
+// Every sequence the game ships, so that one added later is played too.
+std::vector<std::string> shippedSequences()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::repoDataDir() + "/game/Data/Cutscene"))
+        if (entry.is_regular_file() && entry.path().extension() == ".ini")
+            names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+uint32_t shippedLanguageCount()
+{
+    testsupport::ScopedWorkDir cwd(testsupport::gameTreeDir() + "/Bin/Game");
+    PlayerProfile profile("", nullptr);  // no name: reads the tables, touches no profile file
+    EXPECT_TRUE(profile.tablesLoaded());
+    return profile.getLanguageCount();
+}
+
+}  // namespace
+
+TEST(StorySteps, EveryWaitForAClickShowsASpokenLine)
+{
+    DialogRig rig;
+    const uint32_t languages = shippedLanguageCount();
+    ASSERT_GT(languages, 0u);
+    const std::vector<std::string> names = shippedSequences();
+    ASSERT_GE(names.size(), 6u);
+
+    int scenesPlayed = 0;
+    for (const std::string& name : names) {
+        // The cache the data builder made, read as the game reads it.
+        BinaryReader in;
+        ASSERT_TRUE(in.open(testsupport::gameTreeDir() + "/Data/System/" + name + ".ZVN")) << name;
+        CutsceneSequence sequence;
+        ASSERT_TRUE(sequence.readSequenceCache(in, name, languages, nullptr)) << name;
+
+        for (uint32_t index = 0; index < sequence.entries.size(); ++index) {
+            if (sequence.entries[index].type != cutscene_types::Dialog)
+                continue;
+            const DialogCutSceneParams& scene = *sequence.entries[index].dialog();
+            const uint32_t actionCount = static_cast<uint32_t>(scene.actions.size());
+            for (uint32_t language = 0; language < languages; ++language) {
+                SCOPED_TRACE(name + " scene " + std::to_string(index + 1) + " language " + std::to_string(language));
+                rig.settings.Language = language;
+                std::unique_ptr<DialogCutScene> player = rig.makePlayer(sequence, index);
+                player->loadFile();
+                player->play();
+
+                int waits = 0;
+                // Each click passes one step; a scene needs at most one click per action.
+                for (uint32_t clicks = 0; clicks <= actionCount && player->state == CUTSCENE_PLAYING; ++clicks) {
+                    for (int f = 0; f < 5000 && player->typing && player->state == CUTSCENE_PLAYING; ++f)
+                        rig.step(*player);
+                    ASSERT_FALSE(player->typing) << "a caption never finished";
+                    if (player->actionIndex >= actionCount)
+                        break;  // the list ran out inside a chain: the scene ends by itself
+                    // The player now waits for a click on the step at actionIndex.
+                    ++waits;
+                    const BasicActionParams& step = *scene.actions[player->actionIndex];
+                    SCOPED_TRACE("waiting on action " + std::to_string(player->actionIndex + 1) + " of type " +
+                                 std::to_string(step.type));
+                    EXPECT_TRUE(player->dialogBox->getVisible());
+                    EXPECT_NE(player->nameText->getCaption().asUTF8(), DialogCutScene::kPlaceholderName);
+                    EXPECT_FALSE(player->captionText->getCaption().empty());
+                    rig.tap(*player);
+                }
+                for (int f = 0; f < 600 && player->state == CUTSCENE_PLAYING; ++f)
+                    rig.step(*player);
+                EXPECT_EQ(player->state, CUTSCENE_FINISHED);
+                EXPECT_GT(waits, 0) << "a scene that never waits for a click shows nothing long enough to read";
+                ++scenesPlayed;
+            }
+        }
+    }
+    // Every sequence but the film holds dialog scenes; the ending holds two.
+    EXPECT_GE(scenesPlayed, 7 * static_cast<int>(languages));
+}
+
+}  // namespace story_steps
