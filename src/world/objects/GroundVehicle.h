@@ -124,6 +124,11 @@ public:
     };
     void checkProbeCollisions(float dt);
     ProbeHit probeSegment(const Ogre::Vector3& origin, const Ogre::Vector3& direction, float length) const;
+    // After a contact that shifted the hull back off a face: the speed keeps no more than drives
+    // the way the hull really made since the contact before (since the last tick on a fresh one).
+    // driven: the speed this tick's move was made with; along: the share of a move that runs
+    // along the face met hardest.
+    void keepTheWayMade(float driven, float along, bool fresh);
     // The deepest hit among the outline points' moves from their cached places to where they are now
     // (one with no way back at once).
     ProbeHit probeMoves();
@@ -277,6 +282,11 @@ private:
     std::vector<Ogre::Vector3> cachedOutline_;
     std::vector<Ogre::Vector3> outlineNow_;
     float wallContactAge_ = 1.0f;  // seconds since a probe was last shifted off a wall
+    // Where the last contact left the hull, and the drive's way along the heading this tick and
+    // since that contact.
+    Ogre::Vector3 lastContact_ = Ogre::Vector3::ZERO;
+    float driveThisTick_ = 0.0f;
+    float driveSinceContact_ = 0.0f;
     std::unique_ptr<PickUpWeapon> pickUpWeapon_;
     float speedMultiplier_ = 1.0f;
     float accelerationMultiplier_ = 1.0f;
