@@ -7,8 +7,8 @@
 // The player's input or the AI drives it only through its request fields; the update acts on them
 // once per tick.
 //
-// Node tree: main (collision hull; under the scene root) > terrain pitch > terrain roll (the six
-// probes) > dynamics pitch > dynamics roll (sounds, move and dash reactors) and body (hull) >
+// Node tree: main (collision hull; under the scene root) > terrain pitch > terrain roll (the four
+// corner probes) > dynamics pitch > dynamics roll (sounds, move and dash reactors) and body (hull) >
 // turret > cannon, hard point, aim node. The treads hang below main > tread pitch > tread roll,
 // each wheel below its tread. The turret aim node sits at the main node's origin.
 #include "world/objects/GroundObject.h"
@@ -50,7 +50,9 @@ struct VehicleTread {
 
 class GroundVehicle : public GroundObject {
 public:
-    enum Probe { FrontLeft, FrontCentre, FrontRight, BackLeft, BackCentre, BackRight, ProbeCount };
+    // The hull's corners at its lowest height; the outline points probed each tick lie on the sides
+    // between them.
+    enum Probe { FrontLeft, FrontRight, BackLeft, BackRight, ProbeCount };
 
     // Builds the scene, the main weapon, the parts and the tread materials; snaps to the ground
     // below the origin without counting as grounded (the manager places the vehicle afterwards).
@@ -132,8 +134,9 @@ public:
     // The deepest hit among the outline points' moves from their cached places to where they are now
     // (one with no way back at once).
     ProbeHit probeMoves();
-    // A prop's corner inside the outline between two of its points, as the points stand now.
-    ProbeHit outlineCrossing() const;
+    // A prop's corner inside the outline between two of its points, as the points stand at `outline`
+    // (in order round the hull).
+    ProbeHit outlineCrossing(const std::vector<Ogre::Vector3>& outline) const;
     // The hull's outline points in the world, from the corner probes' places (refreshed first).
     void outlinePoints(std::vector<Ogre::Vector3>& out);
     void onCrash(float dt);
@@ -188,7 +191,6 @@ public:
     const std::vector<VehicleTread>& getTreads() const { return treads_; }
     std::vector<VehicleTread>& treads() { return treads_; }
     Ogre::SceneNode* getProbeNode(int probe) const { return probes_[probe]; }
-    const Ogre::Vector3& getCachedProbe(int probe) const { return cachedProbes_[probe]; }
     const Ogre::Vector3& getCachedPosition() const { return cachedPosition_; }
     float getCachedYaw() const { return cachedYaw_; }
     Ogre::SceneNode* getTurretVisualNode() const { return turretNode_; }

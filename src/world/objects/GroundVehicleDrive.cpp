@@ -357,20 +357,20 @@ GroundVehicle::ProbeHit GroundVehicle::probeMoves()
         if (deepest.kind == ProbeHit::None || hit.depth > deepest.depth)
             deepest = hit;
     }
-    return deepest.kind != ProbeHit::None ? deepest : outlineCrossing();
+    return deepest.kind != ProbeHit::None ? deepest : outlineCrossing(outlineNow_);
 }
 
-GroundVehicle::ProbeHit GroundVehicle::outlineCrossing() const
+GroundVehicle::ProbeHit GroundVehicle::outlineCrossing(const std::vector<Ogre::Vector3>& outline) const
 {
     // The points move along the faces they pass as near as they like, so a prop's corner can come
     // in between two of them: the side of the outline between them then runs through the prop.
     // Its two faces, found from either end of that side, meet at the corner, and the hull goes
     // back from the corner square to that side.
-    const size_t n = outlineNow_.size();
+    const size_t n = outline.size();
     const Ogre::Vector3 middle = mainNode_->getPosition();
     for (size_t i = 0; i < n; ++i) {
-        const Ogre::Vector3& a = outlineNow_[i];
-        const Ogre::Vector3& b = outlineNow_[(i + 1) % n];
+        const Ogre::Vector3& a = outline[i];
+        const Ogre::Vector3& b = outline[(i + 1) % n];
         Ogre::Vector3 along = b - a;
         const float length = along.normalise();
         if (length == 0.0f)
