@@ -236,16 +236,16 @@ void GroundVehicle::checkProbeCollisions(float dt)
 {
     if (dashPhase_ == 0.0f && speed_ == 0.0f && turnStep_ == 0.0f)
         return;
-    // At the border and at a prop's upright side the drive's move is kept and shifted back off
-    // the face, so a vehicle touching them still turns and drives along them (a crash restores
-    // the last place and turn, and where the ring meets a prop that held the vehicle). A dash, a
-    // face with no way back (a roof, a probe moving away from it), or a corner where a few
-    // shifts find no room, crash.
     // The way the drive moved the hull this tick and since the last contact, along its heading.
     driveThisTick_ = dashActive_ ? 0.0f : MoveMultiplyer * speed_ * dt;
     if (driveThisTick_ * driveSinceContact_ < 0.0f)
         driveSinceContact_ = 0.0f;  // a way the other way starts again
     driveSinceContact_ += driveThisTick_;
+    // At the border and at a prop's upright side the drive's move is kept and shifted back off
+    // the face, so a vehicle touching them still turns and drives along them (a crash restores
+    // the last place and turn, and where the ring meets a prop that held the vehicle). A dash, a
+    // face with no way back (a roof, a probe moving away from it), or a corner where a few
+    // shifts find no room, crash.
     float impact = 0.0f, along = 1.0f;
     bool shifted = false, bounce = false;
     wallContactAge_ += dt;

@@ -1,8 +1,9 @@
 // Ground vehicles held against a face let go of it at once: driven into a prop, a house or the
 // border's fence (square on, at a slant, at a corner) and then backed off, or backed into one and
 // then driven off, the hull leaves the face within a quarter of a second, at 60 and 15 frames a
-// second. Pressed against a face the speed once stayed near the top speed while the hull stood
-// still, and the other key first had to brake all of it.
+// second; met at a slant, a long face still lets the hull slide on along it. Held against a face
+// the speed once stayed near the top speed's share along it while the hull stood still, and the
+// other key first had to brake all of that.
 #include "VehicleArena.h"
 
 #include "world/collision/CollisionRays.h"
@@ -58,7 +59,6 @@ protected:
     FaceContact() : Arena({kPallet, kHouse, kLamp, kStall, kHouseAtFence}) {}
 
 public:
-
     // The hull's outline: the rectangle its collision corners span, turned and placed with it.
     static Rect hullRect(GroundVehicle& v)
     {
