@@ -191,21 +191,21 @@ void GroundVehicle::buildScene()
     bodyNode_ = childNode(dynamicsPitchNode_, true);
     bodyNode_->attachObject(entity_);
 
-    // The right-hand probes mirror CollPointBRight's x. Every probe stands at the lower of the two
-    // corners' heights: the props stand on the ground, and probes at the hull's top passed over
-    // every prop lower than the hull (benches, low walls, pallets), which then ended under it.
+    // The corner probes; the right-hand ones mirror CollPointBRight's x. Every probe stands at the
+    // lower of the two corners' heights: the props stand on the ground, and probes at the hull's
+    // top passed over every prop lower than the hull (benches, low walls, pallets), which then
+    // ended under it.
     const Ogre::Vector3& fl = def.CollPointFLeft;
     const Ogre::Vector3& br = def.CollPointBRight;
     const float y = std::min(fl.y, br.y);
-    const Ogre::Vector3 probeAt[ProbeCount] = {{fl.x, y, fl.z}, {0, y, fl.z}, {-br.x, y, fl.z},
-                                               {fl.x, y, br.z}, {0, y, br.z}, {-br.x, y, br.z}};
+    const Ogre::Vector3 probeAt[ProbeCount] = {{fl.x, y, fl.z}, {-br.x, y, fl.z}, {fl.x, y, br.z}, {-br.x, y, br.z}};
     for (int i = 0; i < ProbeCount; ++i) {
         probes_[i] = childNode(terrainRollNode_, false);
         probes_[i]->setPosition(probeAt[i]);
     }
     // The moves of points all round the outline are probed, closer together than the thinnest
     // prop is thick (a low wall, 1 unit): the end of a wall or a bench met end-on passed between
-    // the corner and centre probes, and the hull's sides had none while it turned.
+    // probes at the corners and the ends' middles, and the hull's sides had none while it turned.
     outline_.clear();
     const int sides[4][2] = {{FrontLeft, FrontRight}, {FrontRight, BackRight}, {BackRight, BackLeft},
                              {BackLeft, FrontLeft}};
@@ -437,7 +437,7 @@ void GroundVehicle::updateCachedTransform()
 void GroundVehicle::outlinePoints(std::vector<Ogre::Vector3>& out)
 {
     std::array<Ogre::Vector3, ProbeCount> at{};
-    for (int corner : {FrontLeft, FrontRight, BackLeft, BackRight}) {
+    for (int corner = 0; corner < ProbeCount; ++corner) {
         refreshFromMain(probes_[corner]);
         at[corner] = probes_[corner]->_getDerivedPosition();
     }

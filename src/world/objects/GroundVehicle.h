@@ -7,8 +7,8 @@
 // The player's input or the AI drives it only through its request fields; the update acts on them
 // once per tick.
 //
-// Node tree: main (collision hull; under the scene root) > terrain pitch > terrain roll (the six
-// probes) > dynamics pitch > dynamics roll (sounds, move and dash reactors) and body (hull) >
+// Node tree: main (collision hull; under the scene root) > terrain pitch > terrain roll (the four
+// corner probes) > dynamics pitch > dynamics roll (sounds, move and dash reactors) and body (hull) >
 // turret > cannon, hard point, aim node. The treads hang below main > tread pitch > tread roll,
 // each wheel below its tread. The turret aim node sits at the main node's origin.
 #include "world/objects/GroundObject.h"
@@ -50,7 +50,9 @@ struct VehicleTread {
 
 class GroundVehicle : public GroundObject {
 public:
-    enum Probe { FrontLeft, FrontCentre, FrontRight, BackLeft, BackCentre, BackRight, ProbeCount };
+    // The hull's corners at its lowest height; the outline points probed each tick lie on the sides
+    // between them.
+    enum Probe { FrontLeft, FrontRight, BackLeft, BackRight, ProbeCount };
 
     // Builds the scene, the main weapon, the parts and the tread materials; snaps to the ground
     // below the origin without counting as grounded (the manager places the vehicle afterwards).
@@ -124,11 +126,17 @@ public:
     };
     void checkProbeCollisions(float dt);
     ProbeHit probeSegment(const Ogre::Vector3& origin, const Ogre::Vector3& direction, float length) const;
+    // After a contact that shifted the hull back off a face: the speed keeps no more than drives
+    // the way the hull really made since the contact before (since the last tick on a fresh one).
+    // driven: the speed this tick's move was made with; along: the share of a move that runs
+    // along the face met hardest.
+    void keepTheWayMade(float driven, float along, bool fresh);
     // The deepest hit among the outline points' moves from their cached places to where they are now
     // (one with no way back at once).
     ProbeHit probeMoves();
-    // A prop's corner inside the outline between two of its points, as the points stand now.
-    ProbeHit outlineCrossing() const;
+    // A prop's corner inside the outline between two of its points, as the points stand at `outline`
+    // (in order round the hull).
+    ProbeHit outlineCrossing(const std::vector<Ogre::Vector3>& outline) const;
     // The hull's outline points in the world, from the corner probes' places (refreshed first).
     void outlinePoints(std::vector<Ogre::Vector3>& out);
     void onCrash(float dt);
@@ -183,7 +191,6 @@ public:
     const std::vector<VehicleTread>& getTreads() const { return treads_; }
     std::vector<VehicleTread>& treads() { return treads_; }
     Ogre::SceneNode* getProbeNode(int probe) const { return probes_[probe]; }
-    const Ogre::Vector3& getCachedProbe(int probe) const { return cachedProbes_[probe]; }
     const Ogre::Vector3& getCachedPosition() const { return cachedPosition_; }
     float getCachedYaw() const { return cachedYaw_; }
     Ogre::SceneNode* getTurretVisualNode() const { return turretNode_; }
@@ -277,6 +284,11 @@ private:
     std::vector<Ogre::Vector3> cachedOutline_;
     std::vector<Ogre::Vector3> outlineNow_;
     float wallContactAge_ = 1.0f;  // seconds since a probe was last shifted off a wall
+    // Where the last contact left the hull, and the drive's way along the heading this tick and
+    // since that contact.
+    Ogre::Vector3 lastContact_ = Ogre::Vector3::ZERO;
+    float driveThisTick_ = 0.0f;
+    float driveSinceContact_ = 0.0f;
     std::unique_ptr<PickUpWeapon> pickUpWeapon_;
     float speedMultiplier_ = 1.0f;
     float accelerationMultiplier_ = 1.0f;

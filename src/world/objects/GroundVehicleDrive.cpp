@@ -236,6 +236,11 @@ void GroundVehicle::checkProbeCollisions(float dt)
 {
     if (dashPhase_ == 0.0f && speed_ == 0.0f && turnStep_ == 0.0f)
         return;
+    // The way the drive moved the hull this tick and since the last contact, along its heading.
+    driveThisTick_ = dashActive_ ? 0.0f : MoveMultiplyer * speed_ * dt;
+    if (driveThisTick_ * driveSinceContact_ < 0.0f)
+        driveSinceContact_ = 0.0f;  // a way the other way starts again
+    driveSinceContact_ += driveThisTick_;
     // At the border and at a prop's upright side the drive's move is kept and shifted back off
     // the face, so a vehicle touching them still turns and drives along them (a crash restores
     // the last place and turn, and where the ring meets a prop that held the vehicle). A dash, a
@@ -244,6 +249,7 @@ void GroundVehicle::checkProbeCollisions(float dt)
     float impact = 0.0f, along = 1.0f;
     bool shifted = false, bounce = false;
     wallContactAge_ += dt;
+    const float driven = speed_;  // the speed this tick's move was made with
     for (int pass = 0; pass < 4; ++pass) {
         const ProbeHit hit = probeMoves();
         if (hit.kind == ProbeHit::None) {
@@ -268,6 +274,7 @@ void GroundVehicle::checkProbeCollisions(float dt)
             }
             const float top = vehicleParams_->MaxVelocity * speedMultiplier_ * along;
             speed_ = std::max(-top, std::min(top, speed_));
+            keepTheWayMade(driven, along, fresh);
             return;
         }
         if (dashActive_ || hit.inward == Ogre::Vector3::ZERO)
@@ -288,6 +295,31 @@ void GroundVehicle::checkProbeCollisions(float dt)
         shifted = true;
     }
     onCrash(dt);
+}
+
+void GroundVehicle::keepTheWayMade(float driven, float along, bool fresh)
+{
+    // Sliding freely along a face, the hull makes along^2 of the way it drove along its heading
+    // (along the face, and that share of it again along the heading). Held where the slide is
+    // stopped (a corner, a post's edge, a second face) it makes less or none, and the speed keeps
+    // only what drives the way it really made: kept whole, a hull standing still against a face
+    // ran on at up to the top speed's share along it, and the other key first had to brake all of
+    // that. The way is measured from the contact before: a probe coming in at a slant meets the
+    // face a little late and is shifted back by more than its own tick's move, and between two
+    // faces of a corner each tick's shift undoes the one before.
+    const Ogre::Vector3 from = fresh ? cachedPosition_ : lastContact_;
+    const float drove = fresh ? driveThisTick_ : driveSinceContact_;
+    lastContact_ = mainNode_->getPosition();
+    driveSinceContact_ = 0.0f;
+    const float slide = drove * along * along;
+    if (!(std::fabs(slide) > 1e-6f) || speed_ * driven <= 0.0f)
+        return;  // square on, the speed is about nothing already; a bounce keeps its own
+    Ogre::Vector3 made = mainNode_->getPosition() - from;
+    made.y = 0.0f;
+    const float share =
+        std::min(1.0f, std::max(0.0f, -mainNode_->getOrientation().zAxis().dotProduct(made) / slide));
+    const float most = share * std::fabs(driven);
+    speed_ = std::max(-most, std::min(most, speed_));
 }
 
 GroundVehicle::ProbeHit GroundVehicle::probeMoves()
@@ -325,20 +357,20 @@ GroundVehicle::ProbeHit GroundVehicle::probeMoves()
         if (deepest.kind == ProbeHit::None || hit.depth > deepest.depth)
             deepest = hit;
     }
-    return deepest.kind != ProbeHit::None ? deepest : outlineCrossing();
+    return deepest.kind != ProbeHit::None ? deepest : outlineCrossing(outlineNow_);
 }
 
-GroundVehicle::ProbeHit GroundVehicle::outlineCrossing() const
+GroundVehicle::ProbeHit GroundVehicle::outlineCrossing(const std::vector<Ogre::Vector3>& outline) const
 {
     // The points move along the faces they pass as near as they like, so a prop's corner can come
     // in between two of them: the side of the outline between them then runs through the prop.
     // Its two faces, found from either end of that side, meet at the corner, and the hull goes
     // back from the corner square to that side.
-    const size_t n = outlineNow_.size();
+    const size_t n = outline.size();
     const Ogre::Vector3 middle = mainNode_->getPosition();
     for (size_t i = 0; i < n; ++i) {
-        const Ogre::Vector3& a = outlineNow_[i];
-        const Ogre::Vector3& b = outlineNow_[(i + 1) % n];
+        const Ogre::Vector3& a = outline[i];
+        const Ogre::Vector3& b = outline[(i + 1) % n];
         Ogre::Vector3 along = b - a;
         const float length = along.normalise();
         if (length == 0.0f)

@@ -65,8 +65,11 @@ protected:
     {
         damage_.reset();
         pool_.reset();
-        window_->removeAllViewports();
-        root_->destroySceneManager(scene_);
+        // A set-up that failed (no window to be had) leaves these unmade: its failure is the report.
+        if (window_)
+            window_->removeAllViewports();
+        if (root_ && scene_)
+            root_->destroySceneManager(scene_);
         root_.reset();
         logManager_.reset();
     }

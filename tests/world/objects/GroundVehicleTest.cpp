@@ -145,12 +145,12 @@ TEST_F(GroundVehicleScene, BuildsItsNamedNodeTreeTreadsSoundsReactorsAndRegistra
     EXPECT_EQ(v.getMainWeapon()->getCannonNode()->getParent(), v.getCannonNode());
     EXPECT_TRUE(v.getMainWeapon()->getUnlimitedAmmo());
 
-    // The probes, right-hand ones mirrored from CollPointBRight's x, all at the lower corner's
+    // The four corner probes, right-hand ones mirrored from CollPointBRight's x, all at the lower corner's
     // height (the abrams' CollPointBRight is the top of its hull).
     const Vector3 fl = abrams.CollPointFLeft, br = abrams.CollPointBRight;
     ASSERT_LT(fl.y, br.y);
-    const Vector3 expected[] = {fl, {0, fl.y, fl.z}, {-br.x, fl.y, fl.z}, {fl.x, fl.y, br.z}, {0, fl.y, br.z},
-                                {-br.x, fl.y, br.z}};
+    const Vector3 expected[] = {fl, {-br.x, fl.y, fl.z}, {fl.x, fl.y, br.z}, {-br.x, fl.y, br.z}};
+    ASSERT_EQ(std::size(expected), size_t(GroundVehicle::ProbeCount));
     for (int i = 0; i < GroundVehicle::ProbeCount; ++i) {
         EXPECT_EQ(v.getProbeNode(i)->getParent(), v.getTerrainRollNode());
         EXPECT_EQ(v.getProbeNode(i)->getPosition(), expected[i]) << i;
@@ -278,8 +278,7 @@ TEST_F(GroundVehicleScene, RightHandProbesMirrorCollPointBRight)
         d.CollPointFLeft = {-1, 0, 2};
         d.CollPointBRight = row.br;
         GroundVehicle& v = spawnOnGround(&d, {0, 0, 0});
-        const Vector3 expected[] = {{-1, 0, 2}, {0, 0, 2}, {row.rightX, 0, 2}, {-1, 0, -2}, {0, 0, -2},
-                                    {row.rightX, 0, -2}};
+        const Vector3 expected[] = {{-1, 0, 2}, {row.rightX, 0, 2}, {-1, 0, -2}, {row.rightX, 0, -2}};
         for (int i = 0; i < GroundVehicle::ProbeCount; ++i)
             EXPECT_EQ(v.getProbeNode(i)->getPosition(), expected[i]) << i;
         destroy(v);

@@ -2,32 +2,138 @@
 // stacks, carts): probes at the top of the hull passed over them, and the hull ran on over the prop
 // until its trailing probes met it. Driven at each from every side, at 60 and 15 frames a second,
 // no prop may stand under a hull after any tick, and from the contact each way out (backing off,
-// each steering key) moves the vehicle within a second.
+// each steering key) moves the vehicle within a second. The props' movement blockers are measured
+// on the shipped maps, so the arena follows them when they change.
 #include "VehicleArena.h"
 
+#include "core/SceneContext.h"
+#include "headless/MapPlays.h"
+#include "support/TestSupport.h"
+#include "world/collision/MeshRayCache.h"
+#include "world/scene/SceneCreator.h"
+
+#include <OgreEntity.h>
+#include <OgreMesh.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <numeric>
 #include <sstream>
 
 namespace low_props {
 
 using Ogre::Vector3;
 
-// The movement blockers the data builder gives these props (width along x, height, depth along
-// z), each standing on the floor alone in the arena.
+// The low props, each standing on the arena's floor alone; its size (width along x, height, depth
+// along z) is that of its movement blocker on the shipped maps.
 struct PropKind {
     const char* name;
-    Vector3 size;
+    const char* mesh;
     Vector3 at;
+    Vector3 size;
 };
-const PropKind kProps[] = {
-    {"bench", {4.2f, 1.8f, 1.2f}, {-60, 0, -30}},     {"low wall", {10.2f, 1.3f, 1.0f}, {-10, 0, -30}},
-    {"pallet", {2.4f, 1.5f, 2.4f}, {60, 0, -30}},     {"ingot stack", {2.4f, 1.3f, 2.4f}, {-60, 0, 30}},
-    {"cart", {3.2f, 2.0f, 2.9f}, {10, 0, 40}},
-};
+
+// The blocker round a shipped prop: the blocker mesh's triangles fall into boxes (those sharing a
+// corner), and the prop's is the one under its node, measured along the prop's own axes.
+Vector3 blockerSize(const std::vector<Vector3>& v, const std::vector<uint32_t>& triangles, const Vector3& at,
+                    const Ogre::Quaternion& turn)
+{
+    std::vector<size_t> group(v.size());
+    std::iota(group.begin(), group.end(), 0);
+    const auto root = [&](size_t i) {
+        while (group[i] != i)
+            i = group[i] = group[group[i]];
+        return i;
+    };
+    std::map<std::tuple<float, float, float>, size_t> corner;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const auto [it, fresh] = corner.emplace(std::make_tuple(v[i].x, v[i].y, v[i].z), i);
+        if (!fresh)
+            group[root(i)] = root(it->second);
+    }
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        group[root(triangles[t + 1])] = root(triangles[t]);
+        group[root(triangles[t + 2])] = root(triangles[t]);
+    }
+    std::map<size_t, std::pair<Vector3, Vector3>> boxes;  // the prop's own axes: low and high corners
+    const Ogre::Quaternion back = turn.Inverse();
+    for (size_t i = 0; i < v.size(); ++i) {
+        const Vector3 own = back * (v[i] - at);
+        auto [it, fresh] = boxes.emplace(root(i), std::make_pair(own, own));
+        it->second.first.makeFloor(own);
+        it->second.second.makeCeil(own);
+    }
+    Vector3 size = Vector3::ZERO;
+    for (const auto& [group, box] : boxes) {
+        const auto& [lo, hi] = box;
+        if (lo.x <= 0 && hi.x >= 0 && lo.z <= 0 && hi.z >= 0 && (size == Vector3::ZERO || (hi - lo).x < size.x))
+            size = hi - lo;
+    }
+    return size;
+}
+
+// The blockers of the props on the first shipped map that shows each mesh ("" where none does).
+std::map<std::string, Vector3> shippedBlockers(const std::vector<std::string>& meshes)
+{
+    std::map<std::string, Vector3> sizes;
+    testsupport::useNullSoundOutput();
+    for (const std::string& map : testsupport::shippedMaps(testsupport::gameTreeDir())) {
+        if (sizes.size() == meshes.size())
+            break;
+        testsupport::TempGameTree tree{"Data/System", "Data/Scenes", "Bin/Game/plugins.cfg"};
+        testsupport::ScopedWorkDir cwd{tree.workDir()};
+        HeadlessWorld::Options o;
+        o.gameTree = testsupport::gameTreeDir();
+        o.mediaDir = tree.path("Particles");
+        o.playMap = map;
+        HeadlessWorld world(o);
+        Ogre::Entity* blocker = world.context.movementBlocker;
+        if (!blocker)
+            continue;
+        std::vector<Vector3> v;
+        std::vector<uint32_t> triangles;
+        Ogre::SceneNode* node = blocker->getParentSceneNode();
+        MeshRayCache::extract(*blocker->getMesh(), node ? node->_getDerivedPosition() : Vector3::ZERO,
+                              node ? node->_getDerivedOrientation() : Ogre::Quaternion::IDENTITY,
+                              node ? node->_getDerivedScale() : Vector3::UNIT_SCALE, v, triangles);
+        const auto measure = [&](const std::string& mesh, const Vector3& at, const Ogre::Quaternion& turn) {
+            if (std::find(meshes.begin(), meshes.end(), mesh) != meshes.end() && !sizes.count(mesh))
+                sizes[mesh] = blockerSize(v, triangles, at, turn);
+        };
+        for (const SceneNodeRecord& r : world.creator->nodeRecords())
+            for (const SceneMeshSlot& slot : r.meshes)
+                if (r.used && slot.entity)
+                    measure(slot.entity->getMesh()->getName(), r.node->_getDerivedPosition(),
+                            r.node->_getDerivedOrientation());
+        for (const StaticGeometryRecord& s : world.creator->staticRecords())
+            for (const StaticInstance& i : s.instances)
+                measure(s.meshName, i.position, i.orientation);
+    }
+    return sizes;
+}
+
+const std::vector<PropKind>& props()
+{
+    static const std::vector<PropKind> list = [] {
+        std::vector<PropKind> out = {
+            {"bench", "town_bench.mesh", {-60, 0, -30}, {}},         {"low wall", "town_low_wall.mesh", {-10, 0, -30}, {}},
+            {"pallet", "foundry_pallet.mesh", {60, 0, -30}, {}},      {"ingot stack", "foundry_ingots.mesh", {-60, 0, 30}, {}},
+            {"cart", "foundry_cart.mesh", {10, 0, 40}, {}},
+        };
+        std::vector<std::string> meshes;
+        for (const PropKind& p : out)
+            meshes.push_back(p.mesh);
+        const std::map<std::string, Vector3> sizes = shippedBlockers(meshes);
+        for (PropKind& p : out)
+            if (sizes.count(p.mesh))
+                p.size = sizes.at(p.mesh);
+        return out;
+    }();
+    return list;
+}
 
 enum class Approach { Forward, Reverse, Glancing, EndOn, Dash };
 const struct {
@@ -91,8 +197,9 @@ protected:
     static std::vector<vehicletest::Box> blocks()
     {
         std::vector<vehicletest::Box> out;
-        for (const PropKind& p : kProps)
-            out.push_back({p.at - Vector3(p.size.x / 2, 0, p.size.z / 2), p.at + Vector3(p.size.x / 2, p.size.y, p.size.z / 2)});
+        for (const PropKind& p : props())
+            if (p.size != Vector3::ZERO)
+                out.push_back({p.at - Vector3(p.size.x / 2, 0, p.size.z / 2), p.at + Vector3(p.size.x / 2, p.size.y, p.size.z / 2)});
         return out;
     }
 
@@ -236,11 +343,13 @@ protected:
 
 TEST_F(LowProps, NoneEndsUnderAHullAndEveryWayOutMovesTheVehicle)
 {
+    for (const PropKind& p : props())
+        ASSERT_NE(p.size, Vector3::ZERO) << "no shipped map shows " << p.mesh << " with its blocker";
     std::string faults;
     for (GroundVehiParams* def : {&abrams, &marauder}) {
         GroundVehicle& v = spawnOnGround(def, {0, 0, 0});
         for (float dt : {1.0f / 60, 1.0f / 15})
-            for (const PropKind& prop : kProps)
+            for (const PropKind& prop : props())
                 for (const auto& a : kApproaches) {
                     std::ostringstream what;
                     what << def->getName() << " " << a.name << " at the " << prop.name << " at " << 1 / dt << " fps";
@@ -257,7 +366,7 @@ TEST_F(LowProps, NoneEndsUnderAHullAndEveryWayOutMovesTheVehicle)
 // point's depth alone ran out of tries and crashed, putting the hull back where it was.
 TEST_F(LowProps, ALongFrameIntoAFaceAtASlantLeavesTheHullAgainstIt)
 {
-    const PropKind& wall = kProps[1];
+    const PropKind& wall = props()[1];
     const float face = wall.at.z + wall.size.z / 2;
     std::string faults;
     for (GroundVehiParams* def : {&abrams, &marauder}) {
