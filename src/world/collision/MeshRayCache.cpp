@@ -61,6 +61,37 @@ void appendTriangles(const Ogre::IndexData& data, size_t offset, size_t vertexEn
     }
 }
 
+// Walks a mesh's tree depth first, a node's first child (the one after it) before its second:
+// into every node that `enter` lets in, handing each leaf entered to `leaf`, which ends the walk
+// by returning true; whether one did. The stack is the walk's own, on the machine's stack; a tree
+// too deep for it (no tree built here is, but a damaged or hand-made one may be) is still walked
+// whole and in the same order: a node whose children no longer fit walks them in a walk of its
+// own. Skipping them would lose hits, letting a shot or a vehicle through a wall.
+template <class Enter, class Leaf>
+bool walkTree(const std::vector<BoxTreeNode>& nodes, const Enter& enter, const Leaf& leaf, uint32_t start = 0)
+{
+    constexpr uint32_t kStack = 64;
+    uint32_t stack[kStack];
+    uint32_t depth = 0;
+    stack[depth++] = start;
+    while (depth > 0) {
+        const uint32_t index = stack[--depth];
+        const BoxTreeNode& node = nodes[index];
+        if (!enter(node))
+            continue;
+        if (node.count > 0) {
+            if (leaf(node))
+                return true;
+        } else if (depth + 2 <= kStack) {
+            stack[depth++] = node.first;
+            stack[depth++] = index + 1;
+        } else if (walkTree(nodes, enter, leaf, index + 1) || walkTree(nodes, enter, leaf, node.first)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void buildTree(MeshRayCache::Geometry& g)
 {
     const uint32_t count = static_cast<uint32_t>(g.indices.size() / 3);
@@ -251,20 +282,12 @@ bool MeshRayCache::mayTouch(const Placement& body, const Vector3& min, const Vec
     const Vector3 slack = (hi - lo) * 1e-4f + Vector3(1e-3f);
     lo -= slack;
     hi += slack;
-    uint32_t stack[64];
-    uint32_t depth = 0;
-    stack[depth++] = 0;
-    while (depth > 0) {
-        const Geometry::Node& node = g.nodes[stack[--depth]];
-        if (node.max.x < lo.x || node.min.x > hi.x || node.max.y < lo.y || node.min.y > hi.y || node.max.z < lo.z ||
-            node.min.z > hi.z)
-            continue;
-        if (node.count > 0 || depth + 2 > 64)
-            return true;
-        stack[depth++] = node.first;
-        stack[depth++] = static_cast<uint32_t>(&node - g.nodes.data()) + 1;
-    }
-    return false;
+    const auto meets = [&](const Geometry::Node& node) {
+        return !(node.max.x < lo.x || node.min.x > hi.x || node.max.y < lo.y || node.min.y > hi.y ||
+                 node.max.z < lo.z || node.min.z > hi.z);
+    };
+    // Any leaf met will do.
+    return walkTree(g.nodes, meets, [](const Geometry::Node&) { return true; });
 }
 
 bool MeshRayCache::intersect(const Placement& body, const Ogre::Ray& ray, float& closest, uint32_t& triangle,
@@ -306,24 +329,16 @@ bool MeshRayCache::intersect(const Placement& body, const Ogre::Ray& ray, float&
         const Ogre::Quaternion inverse = body.orientation.Inverse();
         const Vector3 origin = (inverse * (ray.getOrigin() - body.position)) / body.scale;
         const Vector3 direction = (inverse * ray.getDirection()) / body.scale;
-        uint32_t stack[64];
-        uint32_t depth = 0;
-        stack[depth++] = 0;
-        while (depth > 0) {
-            const Geometry::Node& node = g.nodes[stack[--depth]];
+        const auto reaches = [&](const Geometry::Node& node) {
             float entry = 0.0f;
-            if (!enterBox(node.min, node.max, origin, direction, entry) || (best >= 0.0f && entry > best) ||
-                entry > within)
-                continue;
-            if (node.count > 0) {
-                for (uint32_t i = node.first; i < node.first + node.count; ++i)
-                    test(g.order[i]);
-            } else if (depth + 2 <= 64) {
-                const uint32_t near = static_cast<uint32_t>(&node - g.nodes.data()) + 1;
-                stack[depth++] = node.first;
-                stack[depth++] = near;
-            }
-        }
+            return enterBox(node.min, node.max, origin, direction, entry) && !(best >= 0.0f && entry > best) &&
+                   !(entry > within);
+        };
+        walkTree(g.nodes, reaches, [&](const Geometry::Node& leaf) {
+            for (uint32_t i = leaf.first; i < leaf.first + leaf.count; ++i)
+                test(g.order[i]);
+            return false;
+        });
     }
     if (hit) {
         closest = best;
