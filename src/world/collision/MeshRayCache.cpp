@@ -61,19 +61,22 @@ void appendTriangles(const Ogre::IndexData& data, size_t offset, size_t vertexEn
     }
 }
 
+// How a walk of a mesh's tree ended.
+enum class Walk { Whole, Stopped, TooDeep };
+
 // Walks a mesh's tree depth first, a node's first child (the one after it) before its second:
-// into every node that `enter` lets in, handing each leaf entered to `leaf`, which ends the walk
-// by returning true; whether one did. The stack is the walk's own, on the machine's stack; a tree
-// too deep for it (no tree built here is, but a damaged or hand-made one may be) is still walked
-// whole and in the same order: a node whose children no longer fit walks them in a walk of its
-// own. Skipping them would lose hits, letting a shot or a vehicle through a wall.
+// into every node that `enter` lets in, handing each leaf entered to `leaf`, which stops the walk
+// by returning true. A tree is at most about as deep as the logarithm of its triangle count, far
+// less than the stack holds; a deeper one (a damaged or hand-made tree) ends the walk as TooDeep,
+// and the caller must then answer as if it had no tree: skipping what no longer fits on the stack
+// would lose hits, letting a shot or a vehicle through a wall.
 template <class Enter, class Leaf>
-bool walkTree(const std::vector<BoxTreeNode>& nodes, const Enter& enter, const Leaf& leaf, uint32_t start = 0)
+Walk walkTree(const std::vector<BoxTreeNode>& nodes, const Enter& enter, const Leaf& leaf)
 {
     constexpr uint32_t kStack = 64;
     uint32_t stack[kStack];
     uint32_t depth = 0;
-    stack[depth++] = start;
+    stack[depth++] = 0;
     while (depth > 0) {
         const uint32_t index = stack[--depth];
         const BoxTreeNode& node = nodes[index];
@@ -81,15 +84,15 @@ bool walkTree(const std::vector<BoxTreeNode>& nodes, const Enter& enter, const L
             continue;
         if (node.count > 0) {
             if (leaf(node))
-                return true;
-        } else if (depth + 2 <= kStack) {
-            stack[depth++] = node.first;
-            stack[depth++] = index + 1;
-        } else if (walkTree(nodes, enter, leaf, index + 1) || walkTree(nodes, enter, leaf, node.first)) {
-            return true;
+                return Walk::Stopped;
+            continue;
         }
+        if (depth + 2 > kStack)
+            return Walk::TooDeep;
+        stack[depth++] = node.first;
+        stack[depth++] = index + 1;
     }
-    return false;
+    return Walk::Whole;
 }
 
 void buildTree(MeshRayCache::Geometry& g)
@@ -286,8 +289,8 @@ bool MeshRayCache::mayTouch(const Placement& body, const Vector3& min, const Vec
         return !(node.max.x < lo.x || node.min.x > hi.x || node.max.y < lo.y || node.min.y > hi.y ||
                  node.max.z < lo.z || node.min.z > hi.z);
     };
-    // Any leaf met will do.
-    return walkTree(g.nodes, meets, [](const Geometry::Node&) { return true; });
+    // Any leaf met will do; a tree too deep to walk may touch it anywhere.
+    return walkTree(g.nodes, meets, [](const Geometry::Node&) { return true; }) != Walk::Whole;
 }
 
 bool MeshRayCache::intersect(const Placement& body, const Ogre::Ray& ray, float& closest, uint32_t& triangle,
@@ -321,10 +324,13 @@ bool MeshRayCache::intersect(const Placement& body, const Ogre::Ray& ray, float&
         }
     };
 
-    if (body.scale.x == 0.0f || body.scale.y == 0.0f || body.scale.z == 0.0f) {
-        // A flattened body has no model-space ray: test every triangle.
+    const auto testAll = [&] {
         for (uint32_t t = 0; t < g.indices.size() / 3; ++t)
             test(t);
+    };
+    if (body.scale.x == 0.0f || body.scale.y == 0.0f || body.scale.z == 0.0f) {
+        // A flattened body has no model-space ray.
+        testAll();
     } else {
         const Ogre::Quaternion inverse = body.orientation.Inverse();
         const Vector3 origin = (inverse * (ray.getOrigin() - body.position)) / body.scale;
@@ -334,11 +340,15 @@ bool MeshRayCache::intersect(const Placement& body, const Ogre::Ray& ray, float&
             return enterBox(node.min, node.max, origin, direction, entry) && !(best >= 0.0f && entry > best) &&
                    !(entry > within);
         };
-        walkTree(g.nodes, reaches, [&](const Geometry::Node& leaf) {
+        const Walk walk = walkTree(g.nodes, reaches, [&](const Geometry::Node& leaf) {
             for (uint32_t i = leaf.first; i < leaf.first + leaf.count; ++i)
                 test(g.order[i]);
             return false;
         });
+        // Testing the triangles already tested again changes nothing: the nearest, then the
+        // lowest, wins whatever the order.
+        if (walk == Walk::TooDeep)
+            testAll();
     }
     if (hit) {
         closest = best;
