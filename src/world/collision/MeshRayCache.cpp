@@ -324,14 +324,11 @@ bool MeshRayCache::intersect(const Placement& body, const Ogre::Ray& ray, float&
         }
     };
 
-    const auto testAll = [&] {
-        for (uint32_t t = 0; t < g.indices.size() / 3; ++t)
-            test(t);
-    };
-    if (body.scale.x == 0.0f || body.scale.y == 0.0f || body.scale.z == 0.0f) {
-        // A flattened body has no model-space ray.
-        testAll();
-    } else {
+    // A flattened body has no model-space ray, and a tree too deep to walk may hide a hit
+    // anywhere: both test every triangle. Testing again the triangles a walk tested changes
+    // nothing: the nearest, then the lowest, wins whatever the order.
+    bool every = body.scale.x == 0.0f || body.scale.y == 0.0f || body.scale.z == 0.0f;
+    if (!every) {
         const Ogre::Quaternion inverse = body.orientation.Inverse();
         const Vector3 origin = (inverse * (ray.getOrigin() - body.position)) / body.scale;
         const Vector3 direction = (inverse * ray.getDirection()) / body.scale;
@@ -340,15 +337,15 @@ bool MeshRayCache::intersect(const Placement& body, const Ogre::Ray& ray, float&
             return enterBox(node.min, node.max, origin, direction, entry) && !(best >= 0.0f && entry > best) &&
                    !(entry > within);
         };
-        const Walk walk = walkTree(g.nodes, reaches, [&](const Geometry::Node& leaf) {
-            for (uint32_t i = leaf.first; i < leaf.first + leaf.count; ++i)
-                test(g.order[i]);
-            return false;
-        });
-        // Testing the triangles already tested again changes nothing: the nearest, then the
-        // lowest, wins whatever the order.
-        if (walk == Walk::TooDeep)
-            testAll();
+        every = walkTree(g.nodes, reaches, [&](const Geometry::Node& leaf) {
+                    for (uint32_t i = leaf.first; i < leaf.first + leaf.count; ++i)
+                        test(g.order[i]);
+                    return false;
+                }) == Walk::TooDeep;
+    }
+    if (every) {
+        for (uint32_t t = 0; t < g.indices.size() / 3; ++t)
+            test(t);
     }
     if (hit) {
         closest = best;
