@@ -112,15 +112,14 @@ int64_t OggDecoder::totalFrames()
     return frames < 0 ? -1 : static_cast<int64_t>(frames);
 }
 
-bool decodeOggVorbis(const Ogre::DataStreamPtr& stream, std::vector<char>& pcm, int& channels, long& rate)
+bool OggDecoder::readAll(std::vector<char>& pcm)
 {
-    OggDecoder decoder;
-    if (!decoder.open(stream))
+    if (!open_)
         return false;
     std::vector<char> data;
     std::vector<char> chunk(64 * 1024);
     for (;;) {
-        const long got = decoder.read(chunk.data(), static_cast<long>(chunk.size()));
+        const long got = read(chunk.data(), static_cast<long>(chunk.size()));
         if (got < 0)
             return false;
         if (got == 0)
@@ -128,6 +127,14 @@ bool decodeOggVorbis(const Ogre::DataStreamPtr& stream, std::vector<char>& pcm, 
         data.insert(data.end(), chunk.begin(), chunk.begin() + got);
     }
     pcm.swap(data);
+    return true;
+}
+
+bool decodeOggVorbis(const Ogre::DataStreamPtr& stream, std::vector<char>& pcm, int& channels, long& rate)
+{
+    OggDecoder decoder;
+    if (!decoder.open(stream) || !decoder.readAll(pcm))
+        return false;
     channels = decoder.channels();
     rate = decoder.rate();
     return true;

@@ -27,6 +27,9 @@ public:
     // Fills up to maxBytes (whole sample frames) and returns the bytes written: 0 at the end of
     // the stream, -1 on a decoding error.
     long read(char* dst, long maxBytes);
+    // Decodes from here to the end into pcm (replacing what it held); false (pcm untouched) on a
+    // decoding error.
+    bool readAll(std::vector<char>& pcm);
     // Back to the first sample; false when the stream cannot seek.
     bool rewind();
     // Sample frames the whole stream decodes to, as its pages say (no decoding); -1 when the

@@ -61,10 +61,12 @@ public:
     bool isSounding() const;
     // False when there is nothing to play (no device, or the file could not be read).
     bool hasData() const;
-    // Seconds one play of a loaded sound lasts at its pitch, as its file decodes: the same with a
-    // device or without one, so the play's counts that use it do not depend on the device. 0 for
-    // a file that cannot be read, a streamed or a fed sound. Unlike isPlaying, it does not depend
-    // on how far the device got.
+    // Seconds one play of a loaded sound lasts at its pitch, as its file's pages give it (counted
+    // by decoding only when they cannot tell): the same with a device or without one, so the
+    // play's counts that use it do not depend on the device. A file whose audio does not decode
+    // keeps its pages' length although it plays nothing. 0 for a file that is not Ogg Vorbis or
+    // cannot be found, a streamed or a fed sound. Unlike isPlaying, it does not depend on how far
+    // the device got.
     double lengthSeconds() const;
 
     // Ogre::MovableObject: a sound has nothing to draw and no extent.

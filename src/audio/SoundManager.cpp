@@ -414,10 +414,11 @@ std::shared_ptr<SoundBuffer> SoundManager::loadBuffer(const std::string& fileNam
     std::vector<char> pcm;
     int channels = 0;
     long rate = 0;
-    if (!decodeOggVorbis(openSoundFile(fileName), pcm, channels, rate) || pcm.empty())
+    if (!readFile(fileName, &pcm, channels, rate) || pcm.empty()) {
+        // It will not decode next time either.
+        buffers_[fileName] = nullptr;
         return nullptr;
-    const double seconds = secondsOf(static_cast<int64_t>(pcm.size() / (2 * static_cast<size_t>(channels))), rate);
-    fileSeconds_[fileName] = seconds;
+    }
     alGetError();
     auto buffer = std::make_shared<SoundBuffer>();
     alGenBuffers(1, &buffer->id);
@@ -429,38 +430,46 @@ std::shared_ptr<SoundBuffer> SoundManager::loadBuffer(const std::string& fileNam
                  static_cast<ALsizei>(pcm.size()), static_cast<ALsizei>(rate));
     if (alGetError() != AL_NO_ERROR)
         return nullptr;
-    buffer->seconds = seconds;
+    // What the device plays, for telling when it ends; the play's counts use the file's length.
+    buffer->seconds = secondsOf(static_cast<int64_t>(pcm.size() / (2 * static_cast<size_t>(channels))), rate);
     buffers_[fileName] = buffer;
     return buffer;
 }
 
+bool SoundManager::readFile(const std::string& fileName, std::vector<char>* pcm, int& channels, long& rate)
+{
+    OggDecoder decoder;
+    if (!decoder.open(openSoundFile(fileName))) {
+        fileSeconds_.emplace(fileName, 0.0);
+        return false;
+    }
+    channels = decoder.channels();
+    rate = decoder.rate();
+    // The pages tell how many frames the file decodes to (the decoder stops at exactly that
+    // count), at the cost of reading its first and last pages; only a stream that cannot seek to
+    // its end is decoded to count them. A file whose audio is damaged keeps the length its pages
+    // give, whether or not a device decodes it: a device must not change how long the play waits.
+    const int64_t frames = decoder.totalFrames();
+    std::vector<char> data;
+    const bool decoded = (pcm || frames < 0) && decoder.readAll(data);
+    const int64_t counted =
+        frames >= 0 ? frames : decoded ? static_cast<int64_t>(data.size() / (2 * static_cast<size_t>(channels))) : 0;
+    fileSeconds_.emplace(fileName, secondsOf(counted, rate));
+    if (decoded && pcm)
+        pcm->swap(data);
+    return decoded && pcm;
+}
+
 double SoundManager::fileSeconds(const std::string& fileName)
 {
-    const auto known = fileSeconds_.find(fileName);
-    if (known != fileSeconds_.end())
-        return known->second;
-    // With a device, loadBuffer decoded it and found nothing to play.
-    if (context_)
-        return 0.0;
-    // Without one, the file's pages tell how many frames it decodes to (the decoder stops at
-    // exactly that count), at the cost of reading its first and last pages; a stream that cannot
-    // seek to its end is decoded to count them.
-    double seconds = 0.0;
-    OggDecoder decoder;
-    if (decoder.open(openSoundFile(fileName))) {
-        const int64_t frames = decoder.totalFrames();
-        if (frames >= 0) {
-            seconds = secondsOf(frames, decoder.rate());
-        } else {
-            std::vector<char> pcm;
-            int channels = 0;
-            long rate = 0;
-            if (decodeOggVorbis(openSoundFile(fileName), pcm, channels, rate))
-                seconds = secondsOf(static_cast<int64_t>(pcm.size() / (2 * static_cast<size_t>(channels))), rate);
-        }
+    auto known = fileSeconds_.find(fileName);
+    if (known == fileSeconds_.end()) {
+        int channels = 0;
+        long rate = 0;
+        readFile(fileName, nullptr, channels, rate);
+        known = fileSeconds_.find(fileName);
     }
-    fileSeconds_[fileName] = seconds;
-    return seconds;
+    return known->second;
 }
 
 }  // namespace audio

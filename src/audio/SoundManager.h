@@ -76,8 +76,14 @@ private:
     // Its end can no longer be foretold (a new pitch, the loop switched): it may end any time.
     void heldEndUnknown(Sound* sound);
     Sound* takeoverVictim(const Sound* requester);
+    // A file's decoded data, read once (a file that does not decode is not tried again); null
+    // when there is nothing to play.
     std::shared_ptr<SoundBuffer> loadBuffer(const std::string& fileName);
-    // Seconds of one play at pitch 1 of a file for loaded sounds, with or without a device.
+    // Opens the file once and keeps its length in fileSeconds_; with pcm, decodes it too (true
+    // when it did). The length is the same whether or not pcm is asked for.
+    bool readFile(const std::string& fileName, std::vector<char>* pcm, int& channels, long& rate);
+    // Seconds of one play at pitch 1 of a file for loaded sounds: one value for each file, with or
+    // without a device.
     double fileSeconds(const std::string& fileName);
     unsigned long nextPlayOrder() { return ++playCounter_; }
     void updateListener();
@@ -91,8 +97,8 @@ private:
     // Decoded once and kept while the manager lives: the game's sounds are few and short, and a
     // sound whose last copy had gone was decoded anew at its next play, a hitch each time.
     std::map<std::string, std::shared_ptr<SoundBuffer>> buffers_;
-    // Each file's play length at pitch 1, known once it was decoded (with a device) or its pages
-    // were read (without one); kept as the decoded data is.
+    // Each file's play length at pitch 1, known from the first read of the file, device or none;
+    // kept as the decoded data is.
     std::map<std::string, double> fileSeconds_;
     std::vector<unsigned> allSources_;
     std::vector<unsigned> freeSources_;

@@ -9,6 +9,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <Ogre.h>
+#include <ogg/ogg.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,10 +18,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace sound_layer {
 
@@ -114,6 +117,39 @@ protected:
     std::unique_ptr<SoundManager> manager_;
     Clock::time_point last_;
 };
+
+// A copy of an Ogg Vorbis file whose header and pages stay whole (each page's checksum is made
+// anew) but whose audio packets are overwritten on every `stride`-th audio page from page `first`
+// on (0 is the first audio page), so that they no longer decode: a damaged file, as a bad disk or
+// an interrupted copy may leave it.
+bool damageAudioPackets(const std::string& from, const std::string& to, int first, int stride)
+{
+    std::ifstream in(from, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), buffer);
+    ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+    std::ofstream out(to, std::ios::binary);
+    ogg_page page;
+    int audioPage = 0, damaged = 0;
+    while (ogg_sync_pageout(&sync, &page) == 1) {
+        // The three header packets end on pages of granule position 0.
+        if (ogg_page_granulepos(&page) != 0) {
+            if (audioPage >= first && (audioPage - first) % stride == 0) {
+                std::fill(page.body, page.body + page.body_len, static_cast<unsigned char>(0xff));
+                ogg_page_checksum_set(&page);
+                ++damaged;
+            }
+            ++audioPage;
+        }
+        out.write(reinterpret_cast<const char*>(page.header), page.header_len);
+        out.write(reinterpret_cast<const char*>(page.body), page.body_len);
+    }
+    ogg_sync_clear(&sync);
+    return damaged > 0 && static_cast<bool>(out);
+}
 
 const float kSilent = 0.003f;
 const float kLoud = 0.03f;
@@ -731,6 +767,44 @@ TEST_F(SoundLayerTest, ALoadedSoundsLengthIsItsFilesWithOrWithoutADevice)
     EXPECT_EQ(none.createSound("stream", "long.ogg", false, true)->lengthSeconds(), 0.0);
     EXPECT_EQ(none.createSound("missing", "missing.ogg")->lengthSeconds(), 0.0);
     EXPECT_EQ(none.createSound("notogg", "notogg.ogg")->lengthSeconds(), 0.0);
+}
+
+// A file that opens but whose audio is damaged keeps the length its pages give, with a device
+// (which has less or nothing to play) as without one: the play that waits for it lasts as long
+// either way. Its pages still give the length it was written with while its first audio page is
+// whole; with that one damaged too, nothing decodes and the pages give a shorter length, yet the
+// same with a device. With a device, too, the length is read once and kept.
+TEST_F(SoundLayerTest, ADamagedFilesLengthIsItsPagesWithOrWithoutADevice)
+{
+    const std::string dir = mediaDir() + "/damaged";
+    std::filesystem::create_directories(dir);
+    const auto damage = [&] {
+        return damageAudioPackets(mediaDir() + "/long.ogg", dir + "/broken.ogg", 0, 1) &&
+               damageAudioPackets(mediaDir() + "/long.ogg", dir + "/holed.ogg", 1, 2);
+    };
+    ASSERT_TRUE(damage());
+    auto& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.addResourceLocation(dir, "FileSystem", "DamagedSounds");
+    groups.initialiseResourceGroup("DamagedSounds");
+    const double written = static_cast<double>(static_cast<long>(2.6f * kToneRate)) / kToneRate;
+
+    open();
+    Sound* broken = manager_->createSound("broken", "broken.ogg");
+    Sound* holed = manager_->createSound("holed", "holed.ogg");
+    EXPECT_FALSE(broken->hasData());
+    const double brokenLength = broken->lengthSeconds();
+    EXPECT_GT(brokenLength, 0.0);
+    EXPECT_LT(brokenLength, written);
+    EXPECT_EQ(holed->lengthSeconds(), written);
+    ASSERT_TRUE(std::filesystem::remove(dir + "/broken.ogg"));
+    EXPECT_EQ(manager_->createSound("again", "broken.ogg")->lengthSeconds(), brokenLength);
+    manager_.reset();
+
+    ASSERT_TRUE(damage());
+    SoundManager none("no such device", 100);
+    ASSERT_FALSE(none.hasDevice());
+    EXPECT_EQ(none.createSound("broken", "broken.ogg")->lengthSeconds(), brokenLength);
+    EXPECT_EQ(none.createSound("holed", "holed.ogg")->lengthSeconds(), written);
 }
 
 }  // namespace

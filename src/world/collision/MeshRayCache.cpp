@@ -61,6 +61,40 @@ void appendTriangles(const Ogre::IndexData& data, size_t offset, size_t vertexEn
     }
 }
 
+// How a walk of a mesh's tree ended.
+enum class Walk { Whole, Stopped, TooDeep };
+
+// Walks a mesh's tree depth first, a node's first child (the one after it) before its second:
+// into every node that `enter` lets in, handing each leaf entered to `leaf`, which stops the walk
+// by returning true. A tree is at most about as deep as the logarithm of its triangle count, far
+// less than the stack holds; a deeper one (a damaged or hand-made tree) ends the walk as TooDeep,
+// and the caller must then answer as if it had no tree: skipping what no longer fits on the stack
+// would lose hits, letting a shot or a vehicle through a wall.
+template <class Enter, class Leaf>
+Walk walkTree(const std::vector<BoxTreeNode>& nodes, const Enter& enter, const Leaf& leaf)
+{
+    constexpr uint32_t kStack = 64;
+    uint32_t stack[kStack];
+    uint32_t depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+        const uint32_t index = stack[--depth];
+        const BoxTreeNode& node = nodes[index];
+        if (!enter(node))
+            continue;
+        if (node.count > 0) {
+            if (leaf(node))
+                return Walk::Stopped;
+            continue;
+        }
+        if (depth + 2 > kStack)
+            return Walk::TooDeep;
+        stack[depth++] = node.first;
+        stack[depth++] = index + 1;
+    }
+    return Walk::Whole;
+}
+
 void buildTree(MeshRayCache::Geometry& g)
 {
     const uint32_t count = static_cast<uint32_t>(g.indices.size() / 3);
@@ -251,20 +285,12 @@ bool MeshRayCache::mayTouch(const Placement& body, const Vector3& min, const Vec
     const Vector3 slack = (hi - lo) * 1e-4f + Vector3(1e-3f);
     lo -= slack;
     hi += slack;
-    uint32_t stack[64];
-    uint32_t depth = 0;
-    stack[depth++] = 0;
-    while (depth > 0) {
-        const Geometry::Node& node = g.nodes[stack[--depth]];
-        if (node.max.x < lo.x || node.min.x > hi.x || node.max.y < lo.y || node.min.y > hi.y || node.max.z < lo.z ||
-            node.min.z > hi.z)
-            continue;
-        if (node.count > 0 || depth + 2 > 64)
-            return true;
-        stack[depth++] = node.first;
-        stack[depth++] = static_cast<uint32_t>(&node - g.nodes.data()) + 1;
-    }
-    return false;
+    const auto meets = [&](const Geometry::Node& node) {
+        return !(node.max.x < lo.x || node.min.x > hi.x || node.max.y < lo.y || node.min.y > hi.y ||
+                 node.max.z < lo.z || node.min.z > hi.z);
+    };
+    // Any leaf met will do; a tree too deep to walk may touch it anywhere.
+    return walkTree(g.nodes, meets, [](const Geometry::Node&) { return true; }) != Walk::Whole;
 }
 
 bool MeshRayCache::intersect(const Placement& body, const Ogre::Ray& ray, float& closest, uint32_t& triangle,
@@ -298,32 +324,28 @@ bool MeshRayCache::intersect(const Placement& body, const Ogre::Ray& ray, float&
         }
     };
 
-    if (body.scale.x == 0.0f || body.scale.y == 0.0f || body.scale.z == 0.0f) {
-        // A flattened body has no model-space ray: test every triangle.
-        for (uint32_t t = 0; t < g.indices.size() / 3; ++t)
-            test(t);
-    } else {
+    // A flattened body has no model-space ray, and a tree too deep to walk may hide a hit
+    // anywhere: both test every triangle. Testing again the triangles a walk tested changes
+    // nothing: the nearest, then the lowest, wins whatever the order.
+    bool every = body.scale.x == 0.0f || body.scale.y == 0.0f || body.scale.z == 0.0f;
+    if (!every) {
         const Ogre::Quaternion inverse = body.orientation.Inverse();
         const Vector3 origin = (inverse * (ray.getOrigin() - body.position)) / body.scale;
         const Vector3 direction = (inverse * ray.getDirection()) / body.scale;
-        uint32_t stack[64];
-        uint32_t depth = 0;
-        stack[depth++] = 0;
-        while (depth > 0) {
-            const Geometry::Node& node = g.nodes[stack[--depth]];
+        const auto reaches = [&](const Geometry::Node& node) {
             float entry = 0.0f;
-            if (!enterBox(node.min, node.max, origin, direction, entry) || (best >= 0.0f && entry > best) ||
-                entry > within)
-                continue;
-            if (node.count > 0) {
-                for (uint32_t i = node.first; i < node.first + node.count; ++i)
-                    test(g.order[i]);
-            } else if (depth + 2 <= 64) {
-                const uint32_t near = static_cast<uint32_t>(&node - g.nodes.data()) + 1;
-                stack[depth++] = node.first;
-                stack[depth++] = near;
-            }
-        }
+            return enterBox(node.min, node.max, origin, direction, entry) && !(best >= 0.0f && entry > best) &&
+                   !(entry > within);
+        };
+        every = walkTree(g.nodes, reaches, [&](const Geometry::Node& leaf) {
+                    for (uint32_t i = leaf.first; i < leaf.first + leaf.count; ++i)
+                        test(g.order[i]);
+                    return false;
+                }) == Walk::TooDeep;
+    }
+    if (every) {
+        for (uint32_t t = 0; t < g.indices.size() / 3; ++t)
+            test(t);
     }
     if (hit) {
         closest = best;

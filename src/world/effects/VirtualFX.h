@@ -72,8 +72,8 @@ protected:
     Ogre::SceneNode* node_ = nullptr;
     uint32_t kind_ = 0;
     audio::Sound* sound_ = nullptr;
-    // Play time left of the sound's one play from the effect's start. Counted in ticks, not asked of
-    // the device, whose clock is the wall's: an effect then lasts as long at any load.
+    // Seconds of play time left of the sound's one play from the effect's start. Counted in ticks,
+    // not asked of the device, whose clock is the wall's: an effect then lasts as long at any load.
     float soundLeft_ = 0.0f;
     std::string poolName_;
     int slot_ = 0;

@@ -80,8 +80,8 @@ void VirtualReactor::playSound()
         return;
     // A sound still playing plays on, as the device does with it.
     sound_->play();
-    if (soundLeft_ <= 0.0f)
-        soundLeft_ = 1.0f;
+    if (soundShareLeft_ <= 0.0f)
+        soundShareLeft_ = 1.0f;
 }
 
 void VirtualReactor::stopSound()
@@ -89,7 +89,7 @@ void VirtualReactor::stopSound()
     if (!sound_)
         return;
     sound_->stop();
-    soundLeft_ = 0.0f;
+    soundShareLeft_ = 0.0f;
 }
 
 void VirtualReactor::restartSound()
@@ -98,15 +98,15 @@ void VirtualReactor::restartSound()
         return;
     sound_->stop();
     sound_->play();
-    soundLeft_ = 1.0f;
+    soundShareLeft_ = 1.0f;
 }
 
 void VirtualReactor::countSound(float dt)
 {
-    if (soundLeft_ <= 0.0f)
+    if (soundShareLeft_ <= 0.0f)
         return;
     const double length = sound_->lengthSeconds();
-    soundLeft_ = length > 0.0 ? soundLeft_ - static_cast<float>(dt / length) : 0.0f;
+    soundShareLeft_ = length > 0.0 ? soundShareLeft_ - static_cast<float>(dt / length) : 0.0f;
 }
 
 void VirtualReactor::setLevel(const float& level) { applySoundLevel(level); }
@@ -148,16 +148,16 @@ bool VirtualReactor::runOutAfterRelease(float dt)
         linger_ -= dt;
         return true;
     }
-    return soundLeft_ > 0.0f;
+    return soundShareLeft_ > 0.0f;
 }
 
 float VirtualReactor::quietTime() const
 {
     if (!released_ || state_ == ReactorState_Fire)
         return 0.0f;
-    if (linger_ > 0.0f || soundLeft_ <= 0.0f)
+    if (linger_ > 0.0f || soundShareLeft_ <= 0.0f)
         return linger_;
-    return soundLeft_ * static_cast<float>(sound_->lengthSeconds());
+    return soundShareLeft_ * static_cast<float>(sound_->lengthSeconds());
 }
 
 bool VirtualReactor::update(float dt)

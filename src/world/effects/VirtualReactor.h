@@ -101,11 +101,11 @@ protected:
     Ogre::SceneNode* parent_;
     uint32_t kind_ = 0;
     audio::Sound* sound_ = nullptr;
-    // Share of the sound's one play still to come: 1 as it starts, counted down in play ticks at
-    // the pitch of each tick. Not asked of the device, whose clock is the wall's and which has no
-    // length to play without a device: a reactor then lasts as long at any load, sound or none.
-    // A loop is never waited for: the release stops it.
-    float soundLeft_ = 0.0f;
+    // Share (0 to 1, not seconds) of the sound's one play still to come: 1 as it starts, counted
+    // down in play ticks at the pitch of each tick. Not asked of the device, whose clock is the
+    // wall's and which has no length to play without a device: a reactor then lasts as long at any
+    // load, sound or none. A loop is never waited for: the release stops it.
+    float soundShareLeft_ = 0.0f;
     float pitchOffset_ = 0.0f;
     int state_ = ReactorState_Unset;
     std::string poolName_;

@@ -643,6 +643,70 @@ TEST(MeshRayCacheBox, NeverDropsAMeshWithATriangleInTheBox)
     EXPECT_FALSE(MeshRayCache::mayTouch(none, Vector3(-1e6f), Vector3(1e6f)));
 }
 
+// A tree far deeper than any built from a mesh (a damaged or hand-made one): a chain of inner
+// nodes, each with one triangle's leaf as its second child, so that a walk holds one waiting leaf
+// for every level it goes down. No part of it is lost: a ray hits what testing every triangle
+// hits, near the top of the chain and deep down, and the box test finds the deepest triangle.
+TEST(MeshRayCacheDeepTree, NoPartOfATreeDeeperThanTheWalksStackIsLost)
+{
+    const uint32_t levels = 200;
+    MeshRayCache::Geometry g;
+    // Triangle k lies in the plane z = 0 over x from k to k + 0.5, facing +z.
+    for (uint32_t k = 0; k <= levels; ++k) {
+        const float x = static_cast<float>(k);
+        g.vertices.insert(g.vertices.end(), {{x, 0.0f, 0.0f}, {x + 0.5f, 0.0f, 0.0f}, {x, 0.5f, 0.0f}});
+        g.indices.insert(g.indices.end(), {3 * k, 3 * k + 1, 3 * k + 2});
+        g.order.push_back(k);
+    }
+    const Vector3 pad(1e-3f);
+    const auto leafOf = [&](uint32_t k) {
+        MeshRayCache::Geometry::Node leaf;
+        leaf.min = Vector3(static_cast<float>(k), 0.0f, 0.0f) - pad;
+        leaf.max = Vector3(k + 0.5f, 0.5f, 0.0f) + pad;
+        leaf.first = k;
+        leaf.count = 1;
+        return leaf;
+    };
+    // Inner node k at k, its first child at k + 1; the last triangle's leaf ends the chain, and
+    // triangle k's leaf is the second child of inner node k.
+    g.nodes.resize(2 * levels + 1);
+    for (uint32_t k = 0; k < levels; ++k) {
+        g.nodes[k].min = Vector3(static_cast<float>(k), 0.0f, 0.0f) - pad;
+        g.nodes[k].max = Vector3(levels + 0.5f, 0.5f, 0.0f) + pad;
+        g.nodes[k].first = levels + 1 + k;
+        g.nodes[levels + 1 + k] = leafOf(k);
+    }
+    g.nodes[levels] = leafOf(levels);
+    g.box.setExtents(g.nodes[0].min, g.nodes[0].max);
+
+    MeshRayCache::Placement body;
+    body.geometry = &g;
+    // Down onto a shallow, a deep and the deepest triangle, and into gaps high and low in the chain.
+    for (float x : {0.2f, 10.2f, 70.2f, 150.2f, levels + 0.2f, 5.7f, levels - 0.3f}) {
+        SCOPED_TRACE(x);
+        const Ogre::Ray ray(Vector3(x, 0.1f, 5.0f), Vector3(0.0f, 0.0f, -10.0f));
+        float expected = -1.0f;
+        uint32_t expectedTriangle = 0;
+        const bool every = MeshRayCache::intersectTriangles(ray, g.vertices, g.indices, expected, expectedTriangle);
+        EXPECT_EQ(every, x - std::floor(x) < 0.5f);
+        float closest = -1.0f;
+        uint32_t triangle = 0;
+        Vector3 corners[3];
+        ASSERT_EQ(MeshRayCache::intersect(body, ray, closest, triangle, corners), every);
+        if (every) {
+            EXPECT_EQ(closest, expected);
+            EXPECT_EQ(triangle, expectedTriangle);
+            EXPECT_EQ(corners[0], g.vertices[3 * expectedTriangle]);
+        }
+    }
+    const auto touches = [&](float x) {
+        return MeshRayCache::mayTouch(body, Vector3(x, 0.1f, -0.1f), Vector3(x + 0.1f, 0.2f, 0.1f));
+    };
+    EXPECT_TRUE(touches(levels + 0.2f));
+    EXPECT_TRUE(touches(70.2f));
+    EXPECT_FALSE(touches(levels + 5.0f));
+}
+
 namespace {
 
 // A closed cube of half size h, faces outward, on shared vertices with 16-bit indices.
