@@ -1,6 +1,7 @@
 // What the data builder makes a map's movement blocker from, checked on the maps of the game tree:
 // every prop a map shows near the play area (its nodes' meshes and its static geometry) stands
-// behind the blocker wherever a tank's hull could touch it, and TownNight stands on Town's layout.
+// behind the blocker wherever a tank's hull could touch it, the blocker keeps to what is drawn,
+// and TownNight stands on Town's layout.
 #include "core/SceneContext.h"
 #include "definitions/GameObjectKind.h"
 #include "definitions/GroundVehiParams.h"
@@ -572,6 +573,55 @@ TEST_P(PropsNearThePlay, StandWithinAUnitOfTheBlockerRoundThem)
     EXPECT_EQ(faults.str(), "") << play.map << " at border scale " << play.borderScale;
 }
 
+// A gap narrower than a tank, between two blockers or between a blocker and the fence, takes the
+// nose of a tank that steers into it and can hold it there. Every upright side of the movement
+// blocker inside the fence either touches the next blocker or faces a tank's width of open ground.
+TEST_P(PropsNearThePlay, LeaveNoGapThatTakesATanksNose)
+{
+    constexpr float kTankWidth = 3.4f;  // the hull's probes stand 1.7 each side of its middle
+    constexpr float kTouching = 0.05f;  // blockers this near are one
+    const MapPlay& play = GetParam();
+    const SceneContext& context = headless.context;
+    ASSERT_TRUE(context.movementBlocker && context.movementBlocker->getParentSceneNode())
+        << play.map << " has no movement blocker";
+    const Ogre::SceneNode& node = *context.movementBlocker->getParentSceneNode();
+    std::vector<Vector3> v;
+    std::vector<uint32_t> t;
+    MeshRayCache::extract(*context.movementBlocker->getMesh(), node._getDerivedPosition(),
+                          node._getDerivedOrientation(), node._getDerivedScale(), v, t);
+    ASSERT_TRUE(context.borderEntity && context.borderNode) << play.map << " has no fence";
+    const Outline fence = fenceOf(context);
+    std::set<std::string> faults;
+    size_t checked = 0;
+    for (const SidePoint& p : sidesAtHullHeight(v, t)) {
+        if (fence.beyond(p.at.x, p.at.z) > 0.0f)
+            continue;
+        ++checked;
+        const Vector3 from = p.at + p.out * 0.01f;
+        float gap = 1e9f, closest = -10.0f;
+        const char* what = "the fence";
+        Vector3 hit;
+        if (raycastBorder(&headless.world->damage(), from, p.out, closest, hit, kTankWidth))
+            gap = closest;
+        closest = -10.0f;
+        if (raycastMoveBlock(&headless.world->damage(), from, p.out, closest, hit, kTankWidth) && closest < gap) {
+            gap = closest;
+            what = "another blocker";
+        }
+        if (gap > kTouching && gap < kTankWidth) {
+            std::ostringstream s;
+            s << "the side at (" << std::round(p.at.x) << ", " << std::round(p.at.z) << ") faces " << what << " "
+              << gap << " away\n";
+            faults.insert(s.str());
+        }
+    }
+    EXPECT_GT(checked, 0u) << play.map << " has no blocker inside the fence";
+    std::string listed;
+    for (const std::string& f : faults)
+        listed += f;
+    EXPECT_EQ(listed, "") << play.map << " at border scale " << play.borderScale;
+}
+
 // The streets and the paving of a town, the rails of a yard, run whole under the fence as the
 // ground does: what of them shows inside the fence and just beyond it is one piece. A street cut
 // short of the fence leaves a strip of grass between it and its next piece, at the fence or inside
@@ -760,8 +810,9 @@ protected:
     }
 
     // How the tank stopped at a place and heading is held there, "" when it is not: backing off
-    // covers a tank's length, and each steering key turns it 45 degrees, in a second.
-    std::string held(const Vector3& stopped, float heading, float frame)
+    // covers a tank's length, and (unless `turns` is false) each steering key turns it 45
+    // degrees, in a second.
+    std::string held(const Vector3& stopped, float heading, float frame, bool turns = true)
     {
         const GroundVehiParams& hull = *tank->getVehicleParams();
         const float length = std::fabs(hull.CollPointFLeft.z - hull.CollPointBRight.z);
@@ -773,6 +824,8 @@ protected:
         if (tank->getMainNode()->getPosition().distance(stopped) < length)
             faults += "held: backing off did not cover a tank's length\n";
         for (float steer : {1.0f, -1.0f}) {
+            if (!turns)
+                break;
             place(stopped, heading);
             tank->steerInput = steer;
             float turned = 0.0f, last = heading;
@@ -855,7 +908,8 @@ TEST_F(LampPosts, StopATankThatDrivesAtThemAndNeverHoldIt)
 
 // The fountain's basin is round. Driven at from every side, head on and off its middle, at 60 and
 // 15 frames a second, a tank never stands over the basin; wherever its way in is clear it comes up
-// to the rim, its hull within a unit of it; and it is never held there.
+// to the rim, its hull within a unit of it (a box round the basin stopped it up to 3 short on the
+// diagonal); and it is never held there: it backs off, and turns where no other prop is in reach.
 TEST_F(Fountain, StopsATankAtItsRimAndNeverHoldsIt)
 {
     ASSERT_NE(tank, nullptr);
@@ -887,7 +941,21 @@ TEST_F(Fountain, StopsATankAtItsRimAndNeverHoldsIt)
         const float dz = std::max({local.z - front, back - local.z, 0.0f});
         return std::sqrt(dx * dx + dz * dz) - rim;
     };
+    const float halfLength = std::fabs(front - back) / 2;
+    const float halfDiagonal = std::hypot(halfLength, halfWidth);
+    // Where the other props stand at a hull's heights: points along their outlines.
+    std::vector<Ogre::Vector2> others;
+    forEachShownMesh(*headless.creator, [&](const ShownMesh& shown) {
+        if (liesFlat(shown.box) || shown.meshName == "town_fountain.mesh")
+            return;
+        const Outline outline(atHullHeights(shown.v, shown.t));
+        const std::vector<Ogre::Vector2>& c = outline.corners();
+        for (size_t i = 0; i < c.size(); ++i)
+            for (float k = 0.0f; k < 1.0f; k += 0.25f / std::max(c[i].distance(c[(i + 1) % c.size()]), 0.25f))
+                others.push_back(c[i] + (c[(i + 1) % c.size()] - c[i]) * k);
+    });
     std::string faults;
+    int reached = 0;  // the approaches with a clear way in
     for (float frame : {1.0f / 60.0f, 1.0f / 15.0f})
         for (float yaw = 0.0f; yaw < 360.0f; yaw += 22.5f)
             for (float off : {0.0f, 3.5f, 6.0f}) {
@@ -896,16 +964,14 @@ TEST_F(Fountain, StopsATankAtItsRimAndNeverHoldsIt)
                 const Vector3 start = centre + turn * Vector3::UNIT_Z * (rim + 12.0f) + turn * Vector3::UNIT_X * off;
                 std::ostringstream at;
                 at << 1.0f / frame << " frames a second, heading " << yaw << ", " << off << " off the middle: ";
-                // The way in is clear when the blocker first met along the hull's sides and middle
-                // is the basin's.
-                bool clear = true;
-                for (float side : {-halfWidth, 0.0f, halfWidth}) {
-                    float closest = -10.0f;
-                    Vector3 hit;
-                    const Vector3 from = start + turn * Vector3::UNIT_X * side + Vector3(0, 1.0f, 0);
-                    if (raycastMoveBlock(&headless.world->damage(), from, turn * Vector3::NEGATIVE_UNIT_Z, closest, hit))
-                        clear = clear && Ogre::Vector2(hit.x - centre.x, hit.z - centre.z).length() < rim + 0.5f;
-                }
+                // The way in is clear when no other prop stands in the hull's way to the middle.
+                const Ogre::Vector2 ahead(-std::sin(Ogre::Degree(yaw).valueRadians()),
+                                          -std::cos(Ogre::Degree(yaw).valueRadians()));
+                const bool clear = std::none_of(others.begin(), others.end(), [&](const Ogre::Vector2& p) {
+                    const Ogre::Vector2 d = p - Ogre::Vector2(start.x, start.z);
+                    const float along = d.dotProduct(ahead);
+                    return along > -halfLength && along < rim + 12.0f && std::fabs(d.crossProduct(ahead)) < halfWidth + 0.5f;
+                });
                 place(start, yaw);
                 tank->accelerateInput = 1.0f;
                 float nearest = 1e9f;
@@ -924,16 +990,23 @@ TEST_F(Fountain, StopsATankAtItsRimAndNeverHoldsIt)
                 if (nearest < -0.1f)
                     faults += at.str() + "the hull stood " + std::to_string(-nearest) + " over the basin\n";
                 if (!clear)
-                    continue;  // stopped by another prop, or slid on into one
+                    continue;  // stopped by another prop
+                ++reached;
                 if (nearest > 1.0f) {
                     faults += at.str() + "the tank stopped " + std::to_string(nearest) + " short of the rim\n";
                     continue;
                 }
-                const std::string stuck = held(contact, heading, frame);
+                // Between the basin and another prop a tank's width away it fits, and need not
+                // have room to turn.
+                const bool room = std::none_of(others.begin(), others.end(), [&](const Ogre::Vector2& p) {
+                    return p.distance(Ogre::Vector2(contact.x, contact.z)) < halfDiagonal + 0.5f;
+                });
+                const std::string stuck = held(contact, heading, frame, room);
                 if (!stuck.empty())
                     faults += at.str() + stuck;
             }
     EXPECT_EQ(faults, "");
+    EXPECT_GT(reached, 0) << "no way to the fountain was clear";
 }
 
 namespace {
