@@ -366,7 +366,7 @@ const std::vector<Prop>& props()
         {"town_house_b_windows.mesh", [](MeshBuilder& m) { litWindows(m, 8, 8, {7, 14, 19}, 4); }, Blocker::none()},
         {"foundry_furnace.mesh", furnace, Blocker::box({16, 30, 14})},
         {"foundry_reactor.mesh", reactor, Blocker::round(12, 18, 24)},
-        {"foundry_chimney.mesh", chimney, Blocker::round(3.2f, 46, 16)},
+        {"foundry_chimney.mesh", chimney, Blocker::box({7, 46, 7})},
         {"foundry_conveyor.mesh", conveyor, Blocker::box({5, 4, 40})},
         {"foundry_hall.mesh", hall, Blocker::box({36, 18, 20})},
         // Round its bowl's rim and its legs' outer corners.
