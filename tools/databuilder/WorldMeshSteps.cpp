@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "world/scene/SceneCreator.h"
 
+#include <OgreMath.h>
 #include <OgreQuaternion.h>
 
 #include <algorithm>
@@ -35,28 +36,40 @@ using V3 = Ogre::Vector3;
 // the props inside it leave room to turn between them and the wall.
 constexpr float kWallHalfX = 100.0f, kWallHalfZ = 77.0f, kWallCorner = 22.0f;
 
-// What stops a vehicle or a shot at a prop: a box in the prop's own axes, standing on the ground
-// under its middle unless a centre is given, turned, scaled and moved as the map places the prop.
-// What nothing can run into (flat ground, overlays, the border itself) says so with none().
+// What stops a vehicle or a shot at a prop: a box in the prop's own axes, or for a round prop an
+// upright prism round its middle, standing on the ground under its middle unless a centre is
+// given, turned, scaled and moved as the map places the prop. A box round a round prop stands off
+// its rim at the corners (a 14-wide basin's box by 2.9), and a tank coming in on the diagonal
+// stops short of what it sees. What nothing can run into (flat ground, overlays, the border
+// itself) says so with none().
 class Blocker {
 public:
-    static Blocker box(const V3& size) { return {true, true, size, V3(0, size.y / 2, 0)}; }
-    static Blocker box(const V3& size, const V3& centre) { return {true, true, size, centre}; }
-    static Blocker none() { return {false, false, V3::ZERO, V3::ZERO}; }
-    // A box that stops vehicles and lets shots by.
-    static Blocker vehiclesOnly(const V3& size) { return {true, false, size, V3(0, size.y / 2, 0)}; }
+    static Blocker box(const V3& size) { return {true, true, size, V3(0, size.y / 2, 0), 0}; }
+    static Blocker box(const V3& size, const V3& centre) { return {true, true, size, centre, 0}; }
+    // A prism of `sides` (even) corners at `radius` from the prop's upright axis, the first on
+    // its +x side as a drawn cylinder's are: with the drawn cylinder's count, its faces lie on
+    // the drawn ones.
+    static Blocker round(float radius, float height, int sides)
+    {
+        return {true, true, V3(2 * radius, height, 2 * radius), V3(0, height / 2, 0), sides};
+    }
+    static Blocker none() { return {false, false, V3::ZERO, V3::ZERO, 0}; }
+    // The same, stopping vehicles and letting shots by.
+    Blocker vehiclesOnly() const { return {true, false, size_, centre_, sides_}; }
     bool blocks() const { return vehicles_; }
     bool stopsShots() const { return shots_; }
     const V3& size() const { return size_; }
     const V3& centre() const { return centre_; }
+    int sides() const { return sides_; }  // 0 for a box
 
 private:
-    Blocker(bool vehicles, bool shots, const V3& size, const V3& centre)
-        : vehicles_(vehicles), shots_(shots), size_(size), centre_(centre)
+    Blocker(bool vehicles, bool shots, const V3& size, const V3& centre, int sides)
+        : vehicles_(vehicles), shots_(shots), size_(size), centre_(centre), sides_(sides)
     {
     }
     bool vehicles_, shots_;
     V3 size_, centre_;
+    int sides_;
 };
 
 void houseA(MeshBuilder& m)
@@ -326,10 +339,11 @@ struct Prop {
     Blocker blocker;
 };
 
-// The lamp's post and head, by day and lit alike. As wide as a tree trunk's box: a box as thin as
-// the post slips between a vehicle's probes, and the post then stands inside the hull. Shots pass:
-// a box that wide round so thin a post would stop shots that plainly miss it.
-const Blocker kLampPost = Blocker::vehiclesOnly({2, 8.4f, 2});
+// The lamp's post and head, by day and lit alike: an octagon round the post, on the post's own
+// corners, 0.9 beyond them and at least 2 across (as wide as a tree trunk's box): a blocker as
+// thin as the post slips between a vehicle's probes, and the post then stands inside the hull.
+// Shots pass: a blocker that wide round so thin a post would stop shots that plainly miss it.
+const Blocker kLampPost = Blocker::round(1.15f, 8.4f, 8).vehiclesOnly();
 
 const std::vector<Prop>& props()
 {
@@ -338,7 +352,7 @@ const std::vector<Prop>& props()
         {"town_house_b.mesh", houseB, Blocker::box({16, 30, 16})},
         {"town_tower.mesh", tower, Blocker::box({10, 30, 10})},
         {"town_tree.mesh", tree, Blocker::box({2, 12, 2})},
-        {"town_fountain.mesh", fountain, Blocker::box({14, 5, 14})},
+        {"town_fountain.mesh", fountain, Blocker::round(7, 5, 24)},
         // The stack leans to +x of its node: the box goes where the crates are.
         {"town_crates.mesh", crates, Blocker::box({6.6f, 6, 4}, {1.6f, 3, 0.25f})},
         {"town_bench.mesh", bench, Blocker::box({4.2f, 1.8f, 1.2f})},
@@ -351,11 +365,12 @@ const std::vector<Prop>& props()
         {"town_house_a_windows.mesh", [](MeshBuilder& m) { litWindows(m, 12, 8, {7.5f}, 6); }, Blocker::none()},
         {"town_house_b_windows.mesh", [](MeshBuilder& m) { litWindows(m, 8, 8, {7, 14, 19}, 4); }, Blocker::none()},
         {"foundry_furnace.mesh", furnace, Blocker::box({16, 30, 14})},
-        {"foundry_reactor.mesh", reactor, Blocker::box({24, 18, 24})},
+        {"foundry_reactor.mesh", reactor, Blocker::round(12, 18, 24)},
         {"foundry_chimney.mesh", chimney, Blocker::box({7, 46, 7})},
         {"foundry_conveyor.mesh", conveyor, Blocker::box({5, 4, 40})},
         {"foundry_hall.mesh", hall, Blocker::box({36, 18, 20})},
-        {"foundry_crucible.mesh", crucible, Blocker::box({9, 6, 9})},
+        // Round its bowl's rim and its legs' outer corners.
+        {"foundry_crucible.mesh", crucible, Blocker::round(4.05f, 6, 16)},
         {"foundry_barrel.mesh", barrel, Blocker::box({2, 2.4f, 2})},
         {"foundry_pallet.mesh", pallet, Blocker::box({2.4f, 1.5f, 2.4f})},
         {"foundry_ingots.mesh", ingotStack, Blocker::box({2.4f, 1.3f, 2.4f})},
@@ -454,31 +469,62 @@ Pose nodePose(const MapData& data, size_t index)
     return own;  // no such node before it: the scene creator hangs it from the root
 }
 
-// A prop's blocker box, turned and scaled with the prop, so any turn is covered.
-struct PlacedBox {
+// A prop's blocker, turned and scaled with the prop, so any turn is covered.
+struct PlacedBlocker {
     V3 centre, size;  // scaled, in the prop's axes
+    int sides;        // 0 for a box
     Ogre::Quaternion orientation;
     V3 position;
 };
 
-PlacedBox placeBlocker(const Blocker& b, const Pose& pose)
+PlacedBlocker placeBlocker(const Blocker& b, const Pose& pose)
 {
     const V3 size = b.size() * pose.scale;
-    return {b.centre() * pose.scale, V3(std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)), pose.orientation,
-            pose.position};
+    return {b.centre() * pose.scale, V3(std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)), b.sides(),
+            pose.orientation, pose.position};
 }
 
-std::ostream& operator<<(std::ostream& out, const PlacedBox& b)
+std::ostream& operator<<(std::ostream& out, const PlacedBlocker& b)
 {
-    return out << b.centre << ' ' << b.size << ' ' << b.orientation << ' ' << b.position;
+    return out << b.centre << ' ' << b.size << ' ' << b.sides << ' ' << b.orientation << ' ' << b.position;
+}
+
+// An upright prism with its corners round the centre on an ellipse of the size's x and z, the
+// first on +x as a drawn cylinder's are, its faces outward: rays stop at front faces only.
+void addPrism(MeshBuilder& m, const V3& centre, const V3& size, int sides)
+{
+    const float y0 = centre.y - size.y / 2, y1 = centre.y + size.y / 2;
+    std::vector<V3> ring;
+    for (int i = 0; i < sides; ++i) {
+        const float a = 2.0f * Ogre::Math::PI * float(i) / float(sides);
+        ring.emplace_back(centre.x + std::cos(a) * size.x / 2, 0.0f, centre.z - std::sin(a) * size.z / 2);
+    }
+    const V3 up(0, y1, 0), down(0, y0, 0);
+    for (int i = 0; i < sides; ++i) {
+        const V3& p = ring[i];
+        const V3& q = ring[(i + 1) % sides];
+        m.addQuad("VT/Collision", p + down, q + down, q + up, p + up);
+    }
+    // The caps, as quads fanned from the first corner (the count is even).
+    for (int i = 1; i + 2 < sides + 1; i += 2) {
+        const V3& a = ring[0];
+        const V3& b = ring[i];
+        const V3& c = ring[i + 1];
+        const V3& d = ring[(i + 2) % sides];
+        m.addQuad("VT/Collision", a + up, b + up, c + up, d + up);
+        m.addQuad("VT/Collision", d + down, c + down, b + down, a + down);
+    }
 }
 
 void addBlocker(MeshBuilder& out, const Blocker& b, const Pose& pose)
 {
-    const PlacedBox placed = placeBlocker(b, pose);
-    MeshBuilder box;
-    box.addBox("VT/Collision", placed.centre, placed.size);
-    out.append(box, placed.orientation, placed.position);
+    const PlacedBlocker placed = placeBlocker(b, pose);
+    MeshBuilder shape;
+    if (placed.sides == 0)
+        shape.addBox("VT/Collision", placed.centre, placed.size);
+    else
+        addPrism(shape, placed.centre, placed.size, placed.sides);
+    out.append(shape, placed.orientation, placed.position);
 }
 
 // For each map folder, the collision meshes its [Colisions] names, made from the map itself: the

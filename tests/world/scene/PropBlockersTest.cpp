@@ -1,6 +1,7 @@
 // What the data builder makes a map's movement blocker from, checked on the maps of the game tree:
 // every prop a map shows near the play area (its nodes' meshes and its static geometry) stands
-// behind the blocker wherever a tank's hull could touch it, and TownNight stands on Town's layout.
+// behind the blocker wherever a tank's hull could touch it, the blocker keeps to what is drawn,
+// and TownNight stands on Town's layout.
 #include "core/SceneContext.h"
 #include "definitions/GameObjectKind.h"
 #include "definitions/GroundVehiParams.h"
@@ -227,6 +228,7 @@ public:
         return nearest;
     }
     bool empty() const { return hull_.size() < 3; }
+    const std::vector<Ogre::Vector2>& corners() const { return hull_; }
     // The outline's bounds: x0, z0, x1, z1.
     Ogre::Vector4 bounds() const
     {
@@ -422,6 +424,204 @@ TEST_P(PropsNearThePlay, StandWhollyInsideTheFenceOrBeyondIt)
     EXPECT_EQ(faults, "") << play.map << " at border scale " << play.borderScale;
 }
 
+namespace {
+
+// The triangles cut to the heights a tank's hull stands at, from its lowest to its top: the
+// corners of what is left of each.
+std::vector<Vector3> atHullHeights(const std::vector<Vector3>& v, const std::vector<uint32_t>& t)
+{
+    const float low = kHullHeights[0], top = kHullHeights[std::size(kHullHeights) - 1];
+    std::vector<Vector3> out;
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        std::vector<Vector3> part = {v[t[i]], v[t[i + 1]], v[t[i + 2]]};
+        for (const float side : {1.0f, -1.0f}) {  // cut below the lowest height, then above the top
+            const auto above = [&](const Vector3& p) { return side > 0.0f ? p.y - low : top - p.y; };
+            std::vector<Vector3> kept;
+            for (size_t k = 0; k < part.size(); ++k) {
+                const Vector3& a = part[k];
+                const Vector3& b = part[(k + 1) % part.size()];
+                const float da = above(a), db = above(b);
+                if (da >= 0.0f)
+                    kept.push_back(a);
+                if ((da >= 0.0f) != (db >= 0.0f))
+                    kept.push_back(a + (b - a) * (da / (da - db)));
+            }
+            part.swap(kept);
+        }
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+// The triangles in pieces: those that share a corner are one piece (a box or prism of the blocker).
+std::vector<std::vector<uint32_t>> piecesOf(const std::vector<Vector3>& v, const std::vector<uint32_t>& t)
+{
+    std::vector<size_t> up(t.size() / 3);
+    for (size_t i = 0; i < up.size(); ++i)
+        up[i] = i;
+    const std::function<size_t(size_t)> root = [&](size_t i) { return up[i] == i ? i : up[i] = root(up[i]); };
+    std::map<std::array<long, 3>, size_t> firstAt;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const Vector3& p = v[t[i]];
+        const std::array<long, 3> key = {std::lround(p.x * 1000), std::lround(p.y * 1000), std::lround(p.z * 1000)};
+        const auto [it, fresh] = firstAt.emplace(key, i / 3);
+        if (!fresh)
+            up[root(i / 3)] = root(it->second);
+    }
+    std::map<size_t, std::vector<uint32_t>> pieces;
+    for (size_t i = 0; i < up.size(); ++i) {
+        std::vector<uint32_t>& piece = pieces[root(i)];
+        piece.insert(piece.end(), {t[3 * i], t[3 * i + 1], t[3 * i + 2]});
+    }
+    std::vector<std::vector<uint32_t>> out;
+    for (auto& [first, piece] : pieces)
+        out.push_back(std::move(piece));
+    return out;
+}
+
+// An outline across the ground and what it is of.
+struct NamedOutline {
+    std::string what;
+    Outline outline;
+};
+
+// How far the outline's sides come beyond all of the others at most, and where.
+float farthestBeyond(const Outline& outline, const std::vector<NamedOutline>& others, Ogre::Vector2& at)
+{
+    constexpr float kStep = 0.25f;  // between the points taken along a side
+    float farthest = -1e9f;
+    const std::vector<Ogre::Vector2>& c = outline.corners();
+    for (size_t i = 0; i < c.size(); ++i) {
+        const Ogre::Vector2 a = c[i], b = c[(i + 1) % c.size()];
+        const int steps = std::max(1, static_cast<int>(std::ceil(a.distance(b) / kStep)));
+        for (int k = 0; k < steps; ++k) {
+            const Ogre::Vector2 p = a + (b - a) * (static_cast<float>(k) / steps);
+            float nearest = 1e9f;
+            for (const NamedOutline& o : others)
+                nearest = std::min(nearest, o.outline.beyond(p.x, p.y));
+            if (nearest > farthest) {
+                farthest = nearest;
+                at = p;
+            }
+        }
+    }
+    return farthest;
+}
+
+}  // namespace
+
+// A tank stops where the blocker is, and the player sees it stop at what is drawn: inside the
+// fence, at the heights a hull stands at, each prop's outline lies within a unit of the blocker's,
+// both ways. A blocker that stands off a prop (a box round a round basin) stops the tank short of
+// what it sees; a prop that stands out of its blocker takes the tank's nose inside it.
+TEST_P(PropsNearThePlay, StandWithinAUnitOfTheBlockerRoundThem)
+{
+    constexpr float kNear = 1.0f;
+    const MapPlay& play = GetParam();
+    const SceneContext& context = headless.context;
+    ASSERT_TRUE(context.borderEntity && context.borderNode) << play.map << " has no fence";
+    const Outline fence = fenceOf(context);
+    ASSERT_FALSE(fence.empty());
+    const auto inside = [&](const std::vector<Vector3>& v) {
+        return std::all_of(v.begin(), v.end(), [&](const Vector3& p) { return fence.beyond(p.x, p.z) < 0.0f; });
+    };
+
+    std::vector<NamedOutline> drawn;
+    forEachShownMesh(*headless.creator, [&](const ShownMesh& shown) {
+        if (liesFlat(shown.box) || !inside(shown.v))
+            return;
+        Outline outline(atHullHeights(shown.v, shown.t));
+        if (!outline.empty())
+            drawn.push_back({shown.what + " (" + shown.meshName + ")", std::move(outline)});
+    });
+    if (drawn.empty())
+        GTEST_SKIP() << play.map << " shows nothing a hull could touch inside its fence";
+    ASSERT_NE(context.movementBlocker, nullptr) << play.map << " shows props inside its fence and has no blocker";
+
+    std::vector<Vector3> v;
+    std::vector<uint32_t> t;
+    const Ogre::Node* node = context.movementBlocker->getParentNode();
+    ASSERT_NE(node, nullptr);
+    MeshRayCache::extract(*context.movementBlocker->getMesh(), node->_getDerivedPosition(),
+                          node->_getDerivedOrientation(), node->_getDerivedScale(), v, t);
+    std::vector<NamedOutline> blockers;
+    for (const std::vector<uint32_t>& piece : piecesOf(v, t)) {
+        std::vector<Vector3> corners;
+        for (uint32_t i : piece)
+            corners.push_back(v[i]);
+        Outline outline(atHullHeights(v, piece));
+        if (!inside(corners) || outline.empty())
+            continue;
+        const Ogre::Vector4 b = outline.bounds();
+        std::ostringstream what;
+        what << "the blocker over x " << b.x << " to " << b.z << ", z " << b.y << " to " << b.w;
+        blockers.push_back({what.str(), std::move(outline)});
+    }
+
+    std::ostringstream faults;
+    Ogre::Vector2 at;
+    for (const NamedOutline& prop : drawn) {
+        const float d = farthestBeyond(prop.outline, blockers, at);
+        if (d > kNear)
+            faults << prop.what << " stands " << d << " out of any blocker at (" << at.x << ", " << at.y << ")\n";
+    }
+    for (const NamedOutline& blocker : blockers) {
+        const float d = farthestBeyond(blocker.outline, drawn, at);
+        if (d > kNear)
+            faults << blocker.what << " stands " << d << " off anything drawn at (" << at.x << ", " << at.y << ")\n";
+    }
+    EXPECT_EQ(faults.str(), "") << play.map << " at border scale " << play.borderScale;
+}
+
+// A gap narrower than a tank, between two blockers or between a blocker and the fence, takes the
+// nose of a tank that steers into it and can hold it there. Every upright side of the movement
+// blocker inside the fence either touches the next blocker or faces a tank's width of open ground.
+TEST_P(PropsNearThePlay, LeaveNoGapThatTakesATanksNose)
+{
+    constexpr float kTankWidth = 3.4f;  // the hull's probes stand 1.7 each side of its middle
+    constexpr float kTouching = 0.05f;  // blockers this near are one
+    const MapPlay& play = GetParam();
+    const SceneContext& context = headless.context;
+    ASSERT_TRUE(context.movementBlocker && context.movementBlocker->getParentSceneNode())
+        << play.map << " has no movement blocker";
+    const Ogre::SceneNode& node = *context.movementBlocker->getParentSceneNode();
+    std::vector<Vector3> v;
+    std::vector<uint32_t> t;
+    MeshRayCache::extract(*context.movementBlocker->getMesh(), node._getDerivedPosition(),
+                          node._getDerivedOrientation(), node._getDerivedScale(), v, t);
+    ASSERT_TRUE(context.borderEntity && context.borderNode) << play.map << " has no fence";
+    const Outline fence = fenceOf(context);
+    std::set<std::string> faults;
+    size_t checked = 0;
+    for (const SidePoint& p : sidesAtHullHeight(v, t)) {
+        if (fence.beyond(p.at.x, p.at.z) > 0.0f)
+            continue;
+        ++checked;
+        const Vector3 from = p.at + p.out * 0.01f;
+        float gap = 1e9f, closest = -10.0f;
+        const char* what = "the fence";
+        Vector3 hit;
+        if (raycastBorder(&headless.world->damage(), from, p.out, closest, hit, kTankWidth))
+            gap = closest;
+        closest = -10.0f;
+        if (raycastMoveBlock(&headless.world->damage(), from, p.out, closest, hit, kTankWidth) && closest < gap) {
+            gap = closest;
+            what = "another blocker";
+        }
+        if (gap > kTouching && gap < kTankWidth) {
+            std::ostringstream s;
+            s << "the side at (" << std::round(p.at.x) << ", " << std::round(p.at.z) << ") faces " << what << " "
+              << gap << " away\n";
+            faults.insert(s.str());
+        }
+    }
+    EXPECT_GT(checked, 0u) << play.map << " has no blocker inside the fence";
+    std::string listed;
+    for (const std::string& f : faults)
+        listed += f;
+    EXPECT_EQ(listed, "") << play.map << " at border scale " << play.borderScale;
+}
+
 // The streets and the paving of a town, the rails of a yard, run whole under the fence as the
 // ground does: what of them shows inside the fence and just beyond it is one piece. A street cut
 // short of the fence leaves a strip of grass between it and its next piece, at the fence or inside
@@ -574,7 +774,8 @@ INSTANTIATE_TEST_SUITE_P(AtEachScale, PropsNearThePlay,
 
 namespace {
 
-class LampPosts : public ::testing::Test {
+// A tank on Town's ground, driven by its keys a tick at a time.
+class TownDrive : public ::testing::Test {
 protected:
     HeadlessWorld::Options options()
     {
@@ -608,7 +809,38 @@ protected:
                local.z > def.CollPointBRight.z;
     }
 
-    static constexpr float kFrame = 1.0f / 30.0f;
+    // How the tank stopped at a place and heading is held there, "" when it is not: backing off
+    // covers a tank's length, and (unless `turns` is false) each steering key turns it 45
+    // degrees, in a second.
+    std::string held(const Vector3& stopped, float heading, float frame, bool turns = true)
+    {
+        const GroundVehiParams& hull = *tank->getVehicleParams();
+        const float length = std::fabs(hull.CollPointFLeft.z - hull.CollPointBRight.z);
+        std::string faults;
+        place(stopped, heading);
+        tank->reverseInput = 1.0f;
+        for (float t = 0.0f; t < 1.0f; t += frame)
+            tank->update(frame);
+        if (tank->getMainNode()->getPosition().distance(stopped) < length)
+            faults += "held: backing off did not cover a tank's length\n";
+        for (float steer : {1.0f, -1.0f}) {
+            if (!turns)
+                break;
+            place(stopped, heading);
+            tank->steerInput = steer;
+            float turned = 0.0f, last = heading;
+            for (float t = 0.0f; t < 1.0f; t += frame) {
+                tank->update(frame);
+                const float now = tank->getMainNode()->getOrientation().getYaw().valueDegrees();
+                turned += std::remainder(now - last, 360.0f);
+                last = now;
+            }
+            if (std::fabs(turned) < 45.0f)
+                faults += steer > 0 ? "held turning left\n" : "held turning right\n";
+        }
+        return faults;
+    }
+
     const bool nullOutput = testsupport::useNullSoundOutput();
     testsupport::TempGameTree tree{"Data/System", "Data/Scenes", "Bin/Game/plugins.cfg"};
     testsupport::ScopedWorkDir cwd{tree.workDir()};
@@ -616,6 +848,13 @@ protected:
     GroundVehicle* tank = dynamic_cast<GroundVehicle*>(
         headless.world->objects().spawnByName("abrams", {0, 2, 0}, 2, GameObjectKind::GroundVehicle));
 };
+
+class LampPosts : public TownDrive {
+protected:
+    static constexpr float kFrame = 1.0f / 30.0f;
+};
+
+class Fountain : public TownDrive {};
 
 }  // namespace
 
@@ -660,27 +899,114 @@ TEST_F(LampPosts, StopATankThatDrivesAtThemAndNeverHoldIt)
                     faults += at.str() + "the tank came no nearer than " + std::to_string(nearest) + "\n";
                 const Vector3 stopped = tank->getMainNode()->getPosition();
                 const float heading = tank->getMainNode()->getOrientation().getYaw().valueDegrees();
-                place(stopped, heading);
-                tank->reverseInput = 1.0f;
-                for (float t = 0.0f; t < 1.0f; t += kFrame)
-                    tank->update(kFrame);
-                if (tank->getMainNode()->getPosition().distance(stopped) < length)
-                    faults += at.str() + "held: backing off did not cover a tank's length\n";
-                for (float steer : {1.0f, -1.0f}) {
-                    place(stopped, heading);
-                    tank->steerInput = steer;
-                    float turned = 0.0f, last = heading;
-                    for (float t = 0.0f; t < 1.0f; t += kFrame) {
-                        tank->update(kFrame);
-                        const float now = tank->getMainNode()->getOrientation().getYaw().valueDegrees();
-                        turned += std::remainder(now - last, 360.0f);
-                        last = now;
-                    }
-                    if (std::fabs(turned) < 45.0f)
-                        faults += at.str() + (steer > 0 ? "held turning left\n" : "held turning right\n");
-                }
+                const std::string stuck = held(stopped, heading, kFrame);
+                if (!stuck.empty())
+                    faults += at.str() + stuck;
             }
     EXPECT_EQ(faults, "");
+}
+
+// The fountain's basin is round. Driven at from every side, head on and off its middle, at 60 and
+// 15 frames a second, a tank never stands over the basin; wherever its way in is clear it comes up
+// to the rim, its hull within a unit of it (a box round the basin stopped it up to 3 short on the
+// diagonal); and it is never held there: it backs off, and turns where no other prop is in reach.
+TEST_F(Fountain, StopsATankAtItsRimAndNeverHoldsIt)
+{
+    ASSERT_NE(tank, nullptr);
+    // The basin as the map shows it: its middle, and its rim, the farthest of its mesh across the
+    // ground.
+    Vector3 centre;
+    float rim = 0.0f;
+    for (const SceneNodeRecord& r : headless.creator->nodeRecords())
+        for (const SceneMeshSlot& slot : r.meshes)
+            if (r.used && slot.entity && slot.meshName == "town_fountain.mesh") {
+                std::vector<Vector3> v;
+                std::vector<uint32_t> t;
+                centre = r.node->_getDerivedPosition();
+                MeshRayCache::extract(*slot.entity->getMesh(), centre, r.node->_getDerivedOrientation(),
+                                      r.node->_getDerivedScale(), v, t);
+                for (const Vector3& p : v)
+                    rim = std::max(rim, Ogre::Vector2(p.x - centre.x, p.z - centre.z).length());
+            }
+    ASSERT_GT(rim, 1.0f) << "Town shows no fountain";
+    const GroundVehiParams& hull = *tank->getVehicleParams();
+    const float halfWidth = std::fabs(hull.CollPointFLeft.x);
+    const float front = hull.CollPointFLeft.z, back = hull.CollPointBRight.z;
+    // From the hull's outline to the rim, across the ground: less than 0 when the hull stands over
+    // the basin.
+    const auto gap = [&] {
+        const Ogre::SceneNode* node = tank->getMainNode();
+        const Vector3 local = node->getOrientation().Inverse() * (centre - node->getPosition());
+        const float dx = std::max(std::fabs(local.x) - halfWidth, 0.0f);
+        const float dz = std::max({local.z - front, back - local.z, 0.0f});
+        return std::sqrt(dx * dx + dz * dz) - rim;
+    };
+    const float halfLength = std::fabs(front - back) / 2;
+    const float halfDiagonal = std::hypot(halfLength, halfWidth);
+    // Where the other props stand at a hull's heights: points along their outlines.
+    std::vector<Ogre::Vector2> others;
+    forEachShownMesh(*headless.creator, [&](const ShownMesh& shown) {
+        if (liesFlat(shown.box) || shown.meshName == "town_fountain.mesh")
+            return;
+        const Outline outline(atHullHeights(shown.v, shown.t));
+        const std::vector<Ogre::Vector2>& c = outline.corners();
+        for (size_t i = 0; i < c.size(); ++i)
+            for (float k = 0.0f; k < 1.0f; k += 0.25f / std::max(c[i].distance(c[(i + 1) % c.size()]), 0.25f))
+                others.push_back(c[i] + (c[(i + 1) % c.size()] - c[i]) * k);
+    });
+    std::string faults;
+    int reached = 0;  // the approaches with a clear way in
+    for (float frame : {1.0f / 60.0f, 1.0f / 15.0f})
+        for (float yaw = 0.0f; yaw < 360.0f; yaw += 22.5f)
+            for (float off : {0.0f, 3.5f, 6.0f}) {
+                const Ogre::Quaternion turn(Ogre::Degree(yaw), Vector3::UNIT_Y);
+                // Vehicles face -z: the start is 12 beyond the rim and `off` to the side.
+                const Vector3 start = centre + turn * Vector3::UNIT_Z * (rim + 12.0f) + turn * Vector3::UNIT_X * off;
+                std::ostringstream at;
+                at << 1.0f / frame << " frames a second, heading " << yaw << ", " << off << " off the middle: ";
+                // The way in is clear when no other prop stands in the hull's way to the middle.
+                const Ogre::Vector2 ahead(-std::sin(Ogre::Degree(yaw).valueRadians()),
+                                          -std::cos(Ogre::Degree(yaw).valueRadians()));
+                const bool clear = std::none_of(others.begin(), others.end(), [&](const Ogre::Vector2& p) {
+                    const Ogre::Vector2 d = p - Ogre::Vector2(start.x, start.z);
+                    const float along = d.dotProduct(ahead);
+                    return along > -halfLength && along < rim + 12.0f && std::fabs(d.crossProduct(ahead)) < halfWidth + 0.5f;
+                });
+                place(start, yaw);
+                tank->accelerateInput = 1.0f;
+                float nearest = 1e9f;
+                Vector3 contact;
+                float heading = yaw;
+                for (float t = 0.0f; t < 3.0f; t += frame) {
+                    tank->update(frame);
+                    if (gap() < nearest) {
+                        nearest = gap();
+                        contact = tank->getMainNode()->getPosition();
+                        heading = tank->getMainNode()->getOrientation().getYaw().valueDegrees();
+                    }
+                }
+                // The rim is drawn with straight sides between its corners, which stand up to
+                // 0.06 inside the circle through them.
+                if (nearest < -0.1f)
+                    faults += at.str() + "the hull stood " + std::to_string(-nearest) + " over the basin\n";
+                if (!clear)
+                    continue;  // stopped by another prop
+                ++reached;
+                if (nearest > 1.0f) {
+                    faults += at.str() + "the tank stopped " + std::to_string(nearest) + " short of the rim\n";
+                    continue;
+                }
+                // Between the basin and another prop a tank's width away it fits, and need not
+                // have room to turn.
+                const bool room = std::none_of(others.begin(), others.end(), [&](const Ogre::Vector2& p) {
+                    return p.distance(Ogre::Vector2(contact.x, contact.z)) < halfDiagonal + 0.5f;
+                });
+                const std::string stuck = held(contact, heading, frame, room);
+                if (!stuck.empty())
+                    faults += at.str() + stuck;
+            }
+    EXPECT_EQ(faults, "");
+    EXPECT_GT(reached, 0) << "no way to the fountain was clear";
 }
 
 namespace {
