@@ -107,7 +107,7 @@ TEST(GroundVehicleInTown, DrivesOverTownOnTheGround)
     EXPECT_GT(after.countChanged(before, int(from.x), int(from.y), 20), 200) << from;
     EXPECT_GT(after.countChanged(before, int(to.x), int(to.y), 20), 200) << to;
 
-    // Driving on, it stops at the fountain's footprint (14 x 14 about its node).
+    // Driving on, it stops at the fountain's round basin (radius 7 about its node).
     for (int i = 0; i < 240; ++i) {
         ASSERT_TRUE(v.update(kDt));
         pool.update(kDt);
@@ -115,7 +115,7 @@ TEST(GroundVehicleInTown, DrivesOverTownOnTheGround)
         v.getMainNode()->_update(true, false);
         for (int p = 0; p < GroundVehicle::ProbeCount; ++p) {
             const Ogre::Vector3 at = v.getProbeNode(p)->_getDerivedPosition();
-            ASSERT_FALSE(std::fabs(at.x - kFountainX) < 7.0f && std::fabs(at.z - kFountainZ) < 7.0f)
+            ASSERT_FALSE(std::hypot(at.x - kFountainX, at.z - kFountainZ) < 7.0f)
                 << "frame " << i << " probe " << p;
         }
         ASSERT_NEAR(v.getMainNode()->getPosition().y, standY, 0.01f) << "frame " << i;
