@@ -36,21 +36,6 @@ std::ostream& operator<<(std::ostream& out, const TextContrast& c)
                << c.median << ":1 at their median";
 }
 
-Screenshot drawnWithout(GameHarness& game, MyGUI::Widget* words)
-{
-    // Emptied rather than hidden: the GUI redraws a box whose words change, but not always one
-    // inside another that it hides.
-    auto* box = words->castType<MyGUI::TextBox>(false);
-    const MyGUI::UString caption = box ? box->getCaption() : MyGUI::UString();
-    if (box)
-        box->setCaption("");
-    game.window()->update(false);
-    Screenshot shot = game.screenshot();
-    if (box)
-        box->setCaption(caption);
-    return shot;
-}
-
 TextContrast textContrast(const Screenshot& shown, const Screenshot& picture, const Screenshot& aroundShot,
                           const Rgb& colour, const MyGUI::IntCoord& area)
 {

@@ -42,9 +42,9 @@ std::ostream& operator<<(std::ostream& out, const TextContrast& c);
 
 // The letters are the pixels within `area` of `shown` near `colour` that differ from `picture`:
 // a letter pixel over a picture of its own colour changes nothing and does not count; the pixels
-// around it then do. The band around is read from `around`: `shown` itself, or the window drawn
-// with the words' own widget hidden and all else as shown (their outline, shadow and panel too),
-// so that in small type a neighbouring letter is not taken for what the letters stand on. Each
+// around it then do. The band around is read from `around` (`shown` itself, or the window drawn
+// as shown but for the words' own letters, so that in small type a neighbouring letter is not
+// taken for what the letters stand on). Each
 // pixel of the band is compared with the letters' colour; the tenth of them that stand lowest are
 // left out, so that a corner where two letters' edges meet does not decide.
 TextContrast textContrast(const Screenshot& shown, const Screenshot& picture, const Screenshot& around,
