@@ -163,7 +163,10 @@ void NovelCutScene::setup(Ogre::ConfigFile& config)
         pageCountPrefix = in.languageText("ShowPageCout_Prefix", language());
         pageCounter->setTextColour(opaque(in.colour("ShowPageCout_TColour")));
         pageCounter->setAlpha(in.real("ShowPageCout_TAlpha"));
-        pageCounter->setFontName(in.text("ShowPageCout_TFont"));
+        const std::string font = in.text("ShowPageCout_TFont");
+        pageCounter->setFontName(font);
+        for (MyGUI::TextBox* copy : pageCounterOutline)
+            copy->setFontName(font);
         const Ogre::Vector2 offset = in.pair("ShowPageCout_Offset");
         pageCounter->setPosition(truncated(offset.x + 30), truncated(offset.y + 20));
         pageCounter->setTextAlign(KeypadAlign(in.count("ShowPageCout_TAlign"), MyGUI::Align::Right | MyGUI::Align::Top));
@@ -303,7 +306,6 @@ void NovelCutScene::followPageCounter()
     for (size_t i = 0; i < pageCounterOutline.size() && i < offsets.size(); ++i) {
         MyGUI::TextBox* copy = pageCounterOutline[i];
         copy->setCoord(pageCounter->getCoord() + offsets[i]);
-        copy->setFontName(pageCounter->getFontName());
         copy->setTextAlign(pageCounter->getTextAlign());
         copy->setAlpha(pageCounter->getAlpha());
         copy->setCaption(pageCounter->getCaption());

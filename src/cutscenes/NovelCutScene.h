@@ -111,6 +111,6 @@ private:
     uint32_t language() const;
     void animateImage(NovelImage& image);
     void placeImage(NovelImage& image, const Ogre::Vector2& offset);
-    // Gives the counter's outline its place, font, alignment, alpha, visibility and caption.
+    // Gives the counter's outline its place, alignment, alpha, visibility and caption.
     void followPageCounter();
 };
