@@ -354,10 +354,29 @@ def pic_map():
 
 
 def pic_beacon():
-    """The beacon's ring of light on the ground."""
+    """The beacon's ring of light on the ground, as a framed view of the street by night: the
+    ground runs under and around it to a dark skyline, so the ring lies on the road, not in the sky
+    the picture is shown over."""
     c = Canvas(256, 256)
-    c.glow(128, 150, 130, rgb("#fff0c0"), 0.8)
-    beacon_ring(c, 128, 190, 110, 40)
+    c.fill(vertical(rgb("#0b1020"), rgb("#1a2236"), 256))  # the night sky above the houses
+    horizon = 86
+    town(c, horizon, rgb("#141a26"), rgb("#0e121c"), rgb("#ffd080"), 0.12, 7)
+    # The ground in perspective: grass, darker towards the houses, and the road to the ring.
+    c.rect(0, horizon, 256, 256, rgb("#1d2a1c"))
+    for y in range(horizon, 256):
+        c.rect(0, y, 256, y + 1, mix(rgb("#141c16"), rgb("#26351f"), (y - horizon) / (256 - horizon)))
+    c.polygon([(112, horizon), (144, horizon), (236, 256), (20, 256)], rgb("#2b2d31"))  # the road
+    for k in range(6):  # its middle line
+        y0 = horizon + 8 + k * 28
+        c.line(128, y0, 128, y0 + 12, 1.5 + k * 0.5, rgb("#8a8470", 0.8))
+    c.glow(128, 176, 120, rgb("#dff6ff"), 0.35)  # the light it throws on the ground around it
+    beacon_ring(c, 128, 180, 96, 30)
+    # A frame, as the story's other inset pictures have.
+    frame = rgb("#4fe0a0")
+    c.rect(0, 0, 256, 4, frame)
+    c.rect(0, 252, 256, 256, frame)
+    c.rect(0, 0, 4, 256, frame)
+    c.rect(252, 0, 256, 256, frame)
     return c
 
 

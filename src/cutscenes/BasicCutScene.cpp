@@ -4,10 +4,14 @@
 #include "core/GameSession.h"
 
 #include <MyGUI.h>
+#include <MyGUI_OgreTexture.h>
 #include <OIS/OIS.h>
 #include <OgreConfigFile.h>
 #include <OgreException.h>
 #include <OgreLogManager.h>
+#include <OgreRenderSystem.h>
+#include <OgreRoot.h>
+#include <OgreTextureManager.h>
 
 #include <cmath>
 #include <utility>
@@ -175,4 +179,34 @@ MyGUI::ControllerPosition* createMoveController(const MyGUI::IntPoint& target, f
     default: controller->setAction(MyGUI::newDelegate(MyGUI::action::linearMoveFunction)); break;
     }
     return controller;
+}
+
+void showPicture(MyGUI::ImageBox* image, const std::string& file)
+{
+    image->setImageTexture(file);
+    if (file.empty())
+        return;
+    auto* texture = dynamic_cast<MyGUI::OgreTexture*>(MyGUI::RenderManager::getInstance().getTexture(file));
+    Ogre::Root* root = Ogre::Root::getSingletonPtr();
+    Ogre::RenderSystem* renderer = root ? root->getRenderSystem() : nullptr;
+    if (!texture || !texture->getOgreTexture() || !renderer)
+        return;
+    // The addressing belongs to the texture itself on this renderer: set once while it is bound,
+    // it holds wherever the GUI draws it. The filtering is the GUI's own (bilinear, no mipmaps).
+    Ogre::SamplerPtr clamped = Ogre::TextureManager::getSingleton().createSampler();
+    clamped->setAddressingMode(Ogre::TAM_CLAMP);
+    clamped->setFiltering(Ogre::FO_LINEAR, Ogre::FO_LINEAR, Ogre::FO_NONE);
+    renderer->_setTexture(0, true, texture->getOgreTexture());
+    renderer->_setSampler(0, *clamped);
+    renderer->_setTexture(0, false, Ogre::TexturePtr());
+}
+
+std::vector<MyGUI::IntPoint> outlineOffsets(int width)
+{
+    std::vector<MyGUI::IntPoint> offsets;
+    for (int dy = -width; dy <= width; ++dy)
+        for (int dx = -width; dx <= width; ++dx)
+            if ((dx != 0 || dy != 0) && dx * dx + dy * dy <= width * width + 1)
+                offsets.emplace_back(dx, dy);
+    return offsets;
 }

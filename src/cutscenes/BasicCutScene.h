@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Ogre {
 class RenderWindow;
@@ -18,6 +19,7 @@ class Mouse;
 namespace MyGUI {
 class Gui;
 class ControllerPosition;
+class ImageBox;
 }
 namespace audio {
 class SoundManager;
@@ -110,3 +112,17 @@ protected:
 // 1 inertial, 2 and 3 accelerated (t^0.4, t^3), 4 and 5 jumps past the target and back, any
 // other value linear. The caller hands it to the controller manager, which owns it then.
 MyGUI::ControllerPosition* createMoveController(const MyGUI::IntPoint& target, float time, int moveFunction);
+
+// Shows the picture `file` on `image`, sampled with its edges clamped: the GUI leaves a texture's
+// addressing as the driver has it, which repeats, and a picture drawn larger than it is would
+// blend its opposite edge into each edge row (the bottom of a sky's ground as a line along its top).
+void showPicture(MyGUI::ImageBox* image, const std::string& file);
+
+// How far the outline of words drawn over a picture (the film's captions, the pages' texts)
+// reaches beyond their letters, in pixels.
+constexpr int kTextOutlineWidth = 2;
+
+// Where the copies of a text's outline go round it: every offset within `width` pixels (a round
+// brush), the text itself left out. Drawn in black under the text, they keep its letters apart
+// from any picture behind them.
+std::vector<MyGUI::IntPoint> outlineOffsets(int width);

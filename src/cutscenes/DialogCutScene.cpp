@@ -159,7 +159,7 @@ void DialogCutScene::loadFile()
         view.pose = ch.DefPose;
         if (view.pose >= 1 && view.pose <= ch.poses.size()) {
             const CharacterPose& pose = ch.poses[view.pose - 1];
-            view.image->setImageTexture(pose.Img);
+            showPicture(view.image, pose.Img);
             view.image->setSize(toPixel(pose.ImgSize.x), toPixel(pose.ImgSize.y));
         } else {
             view.pose = 0;
@@ -172,7 +172,7 @@ void DialogCutScene::loadFile()
     background = gui->createWidget<MyGUI::ImageBox>("ImageBox", 0, 0, W, H, MyGUI::Align::Default, "Backgound");
     background->setAlpha(def.BackGroundAlpha);
     if (!def.BackGroundImg.empty())
-        background->setImageTexture(def.BackGroundImg);
+        showPicture(background, def.BackGroundImg);
 
     if (!def.SceneMap.empty() && sceneCreator)
         sceneCreator->loadScene(def.SceneMap);
@@ -216,7 +216,7 @@ void DialogCutScene::loadFile()
         imageWidgets[k] = widget;
         widget->setColour(toColour(img.ImgColour));
         widget->setAlpha(img.ImgOpacity);
-        widget->setImageTexture(img.ImgFile);
+        showPicture(widget, img.ImgFile);
         const double iw = img.ImgSize.x, ih = img.ImgSize.y;
         const double b = iw / ih;
         double w = iw, h = ih;
@@ -618,7 +618,7 @@ void DialogCutScene::setCharacterPose(uint32_t c, uint32_t m)
     if (!view || !dialog || c >= dialog->characters.size() || m >= dialog->characters[c].poses.size())
         return;
     const CharacterPose& pose = dialog->characters[c].poses[m];
-    view->image->setImageTexture(pose.Img);
+    showPicture(view->image, pose.Img);
     view->image->setSize(toPixel(pose.ImgSize.x), toPixel(pose.ImgSize.y));
     view->pose = m + 1;
 }

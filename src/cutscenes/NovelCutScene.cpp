@@ -106,6 +106,8 @@ NovelCutScene::~NovelCutScene()
             gui->destroyWidget(image.widget);
     images.clear();
     pages.clear();
+    for (MyGUI::TextBox* copy : pageCounterOutline)
+        gui->destroyWidget(copy);
     for (MyGUI::Widget* widget : {background, static_cast<MyGUI::Widget*>(backgroundImage),
                                   static_cast<MyGUI::Widget*>(pageCounter), textHolder})
         if (widget)
@@ -140,6 +142,14 @@ void NovelCutScene::setup(Ogre::ConfigFile& config)
                                                          MyGUI::Align::Default, "Middle", "NovelCUTS_BG_img");
     backgroundImage->setAlpha(0.0f);
     createTextHolder();
+    // The outline first: a layer draws its widgets in the order they were made.
+    for (size_t i = 0; i < outlineOffsets(kTextOutlineWidth).size(); ++i) {
+        MyGUI::TextBox* copy = gui->createWidget<MyGUI::TextBox>("TextBox", 20, 15, view.width - 40, view.height - 30,
+                                                                 MyGUI::Align::Default, "Info");
+        copy->setTextColour(MyGUI::Colour::Black);
+        copy->setNeedMouseFocus(false);
+        pageCounterOutline.push_back(copy);
+    }
     pageCounter = gui->createWidget<MyGUI::TextBox>("TextBox", 20, 15, view.width - 40, view.height - 30,
                                                     MyGUI::Align::Default, "Info", "NovelCUTS_pLister");
     pageCounter->setCaption("Page: 1/2");
@@ -153,11 +163,15 @@ void NovelCutScene::setup(Ogre::ConfigFile& config)
         pageCountPrefix = in.languageText("ShowPageCout_Prefix", language());
         pageCounter->setTextColour(opaque(in.colour("ShowPageCout_TColour")));
         pageCounter->setAlpha(in.real("ShowPageCout_TAlpha"));
-        pageCounter->setFontName(in.text("ShowPageCout_TFont"));
+        const std::string font = in.text("ShowPageCout_TFont");
+        pageCounter->setFontName(font);
+        for (MyGUI::TextBox* copy : pageCounterOutline)
+            copy->setFontName(font);
         const Ogre::Vector2 offset = in.pair("ShowPageCout_Offset");
         pageCounter->setPosition(truncated(offset.x + 30), truncated(offset.y + 20));
         pageCounter->setTextAlign(KeypadAlign(in.count("ShowPageCout_TAlign"), MyGUI::Align::Right | MyGUI::Align::Top));
     }
+    followPageCounter();
 
     if (!readPages(config) || !readImages(config)) {
         pages.clear();
@@ -234,7 +248,7 @@ bool NovelCutScene::readImages(Ogre::ConfigFile& config)
         image.timer = 0.0f;
         image.widget = gui->createWidget<MyGUI::ImageBox>("ImageBox", 10, 10, view.width - 10, view.height - 10,
                                                           MyGUI::Align::Default, "Modal");
-        image.widget->setImageTexture(in.text(key + "_File"));
+        showPicture(image.widget, in.text(key + "_File"));
         image.relativeSize = in.flag(key + "_RelativeSize");
         image.relativePos = in.flag(key + "_RelativePos");
         const Ogre::Vector2 size = in.pair(key + "_Size");
@@ -286,6 +300,19 @@ bool NovelCutScene::readImages(Ogre::ConfigFile& config)
     return true;
 }
 
+void NovelCutScene::followPageCounter()
+{
+    const std::vector<MyGUI::IntPoint> offsets = outlineOffsets(kTextOutlineWidth);
+    for (size_t i = 0; i < pageCounterOutline.size() && i < offsets.size(); ++i) {
+        MyGUI::TextBox* copy = pageCounterOutline[i];
+        copy->setCoord(pageCounter->getCoord() + offsets[i]);
+        copy->setTextAlign(pageCounter->getTextAlign());
+        copy->setAlpha(pageCounter->getAlpha());
+        copy->setCaption(pageCounter->getCaption());
+        copy->setVisible(pageCounter->getVisible());
+    }
+}
+
 void NovelCutScene::computeAnchor(uint32_t i)
 {
     NovelImage& image = images[i];
@@ -328,26 +355,36 @@ void NovelCutScene::showPage()
         gui->destroyWidget(textHolder);
         textHolder = nullptr;
     }
-    if (showPageCount)
+    if (showPageCount) {
         pageCounter->setCaption(toUTFString(pageCountPrefix + " " + std::to_string(currentPage + 1) + "/" +
                                             std::to_string(pageCount)));
+        followPageCounter();
+    }
     backgroundImage->setAlpha(1.0f);
     createTextHolder();
     textHolder->setInheritsAlpha(false);
-    backgroundImage->setImageTexture(page.backgroundFile);
+    showPicture(backgroundImage, page.backgroundFile);
 
+    const std::vector<MyGUI::IntPoint> outline = outlineOffsets(kTextOutlineWidth);
     for (uint32_t k = 0; k < page.paragraphCount; ++k) {
         const NovelParagraph& paragraph = page.paragraphs[k];
-        auto* edit = textHolder->createWidget<MyGUI::EditBox>(
-            "WordWrapEmpty", truncated(paragraph.offset.x + 30), truncated(paragraph.offset.y + 30), view.width - 60,
-            view.height - 60, MyGUI::Align::Default,
-            "NovelCUTS_p" + std::to_string(currentPage) + "p" + std::to_string(k));
-        edit->setFontName(paragraph.font);
-        edit->setTextColour(opaque(paragraph.colour));
-        edit->setInheritsAlpha(false);
-        edit->setAlpha(paragraph.alpha);
-        edit->setCaption(toUTFString(paragraph.text));
-        edit->setTextAlign(KeypadAlign(paragraph.align, MyGUI::Align::Left | MyGUI::Align::Top));
+        const std::string name = "NovelCUTS_p" + std::to_string(currentPage) + "p" + std::to_string(k);
+        const MyGUI::IntCoord place(truncated(paragraph.offset.x + 30), truncated(paragraph.offset.y + 30),
+                                    view.width - 60, view.height - 60);
+        auto write = [&](const MyGUI::IntCoord& coord, const std::string& editName, const MyGUI::Colour& colour) {
+            auto* edit = textHolder->createWidget<MyGUI::EditBox>("WordWrapEmpty", coord, MyGUI::Align::Default, editName);
+            edit->setFontName(paragraph.font);
+            edit->setTextColour(colour);
+            edit->setInheritsAlpha(false);
+            edit->setAlpha(paragraph.alpha);
+            edit->setCaption(toUTFString(paragraph.text));
+            edit->setTextAlign(KeypadAlign(paragraph.align, MyGUI::Align::Left | MyGUI::Align::Top));
+            edit->setNeedMouseFocus(false);
+        };
+        // The outline's copies first, under the words.
+        for (size_t i = 0; i < outline.size(); ++i)
+            write(place + outline[i], name + "o" + std::to_string(i), MyGUI::Colour::Black);
+        write(place, name, opaque(paragraph.colour));
     }
 
     // Hiding first, so a page that hides and shows one picture leaves it shown.

@@ -91,6 +91,8 @@ public:
     MyGUI::ImageBox* backgroundImage = nullptr;
     MyGUI::Widget* textHolder = nullptr;
     MyGUI::TextBox* pageCounter = nullptr;
+    // The counter's outline: black copies of it round its letters, drawn under it.
+    std::vector<MyGUI::TextBox*> pageCounterOutline;
     bool canControlPages = false;
     bool showPageCount = false;
     std::string pageCountPrefix;
@@ -109,4 +111,6 @@ private:
     uint32_t language() const;
     void animateImage(NovelImage& image);
     void placeImage(NovelImage& image, const Ogre::Vector2& offset);
+    // Gives the counter's outline its place, alignment, alpha, visibility and caption.
+    void followPageCounter();
 };

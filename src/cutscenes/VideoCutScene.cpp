@@ -18,8 +18,6 @@
 namespace {
 // How long a caption takes to fade in, and again to fade out.
 constexpr float kCaptionFade = 0.5f;
-// How far the caption's outline reaches beyond its letters, in pixels.
-constexpr int kOutlineWidth = 2;
 
 // Truncates towards zero without overflowing an int on absurd values.
 int truncatedInt(float value)
@@ -134,14 +132,12 @@ void VideoCutScene::setup(Ogre::ConfigFile& config)
         box->setVisible(false);
         return box;
     };
-    for (int dy = -kOutlineWidth; dy <= kOutlineWidth; ++dy)
-        for (int dx = -kOutlineWidth; dx <= kOutlineWidth; ++dx)
-            if ((dx != 0 || dy != 0) && dx * dx + dy * dy <= kOutlineWidth * kOutlineWidth + 1) {
-                MyGUI::TextBox* copy = captionWidget("VideoCUTS_CaptionOutline" + std::to_string(captionOutline.size()));
-                copy->setTextColour(MyGUI::Colour::Black);
-                captionOutline.push_back(copy);
-                outlineOffsets.emplace_back(dx, dy);
-            }
+    for (const MyGUI::IntPoint& offset : ::outlineOffsets(kTextOutlineWidth)) {
+        MyGUI::TextBox* copy = captionWidget("VideoCUTS_CaptionOutline" + std::to_string(captionOutline.size()));
+        copy->setTextColour(MyGUI::Colour::Black);
+        captionOutline.push_back(copy);
+        outlineOffsets.push_back(offset);
+    }
     captionBox = captionWidget("VideoCUTS_Caption");
     if (!failed)
         readCaptions(config);

@@ -15,8 +15,8 @@
 #include "screens/GS_Menu.h"
 #include "screens/Priget_LCH_SelTier.h"
 #include "screens/Priget_Menu_MainMenu.h"
-#include "support/DrawnAlone.h"
 #include "support/GameHarness.h"
+#include "support/TextContrast.h"
 #include "support/WaveFile.h"
 
 #include <MyGUI.h>
@@ -219,98 +219,6 @@ std::vector<FilmCaption> briefingCaptions(uint32_t language)
     return out;
 }
 
-// The font's smoothed edge, where the letters' colour blends with what lies under them: pixels
-// beyond those of the letters' own colour that still belong to the letters' drawn shape.
-constexpr int kEdge = 1;
-// The band right outside that shape, what the letters are read against: an outline or a shadow
-// the caption draws there counts, and where it draws none the picture does.
-constexpr int kAround = 1;
-
-// How a caption stands out from what lies right around its letters.
-struct CaptionContrast {
-    int letters = 0;  // pixels the caption drew in its own colour
-    int around = 0;   // pixels of the band around them (an outline counts)
-    MyGUI::IntCoord box;  // round the letters
-    double median = 0.0;  // the letters against the median pixel around them
-    double tenth = 0.0;   // nine in ten of the pixels around stand at this or more against the letters
-};
-
-std::ostream& operator<<(std::ostream& out, const CaptionContrast& c)
-{
-    return out << c.letters << " letter px in (" << c.box.left << ", " << c.box.top << ", " << c.box.width << " x "
-               << c.box.height << "), " << c.around << " px around: " << c.tenth << ":1 for nine in ten of them, "
-               << c.median << ":1 at their median";
-}
-
-// The caption's letters are the pixels of its colour that the widgets over the picture put there:
-// the window drawn as it stands (into `shown`) and again with every widget but the picture (and the
-// black behind it) hidden, nothing of the game run between. A letter pixel that is the caption's
-// colour over a picture of the same colour changes nothing and does not count; the pixels around
-// it then do. Each pixel of the band around is compared with the letters' colour; the tenth of
-// them that stand lowest are left out, so that a corner where two letters' edges meet does not
-// decide.
-CaptionContrast measureCaption(GameHarness& game, const VideoCutScene& film, const Rgb& colour, Screenshot& shown)
-{
-    game.window()->update(false);
-    shown = game.screenshot();
-    std::vector<MyGUI::Widget*> hidden;
-    MyGUI::EnumeratorWidgetPtr roots = game.gui()->getEnumerator();
-    while (roots.next()) {
-        MyGUI::Widget* widget = roots.current();
-        if (widget != film.background && widget != film.image && widget->getVisible()) {
-            widget->setVisible(false);
-            hidden.push_back(widget);
-        }
-    }
-    game.window()->update(false);
-    const Screenshot picture = game.screenshot();
-    for (MyGUI::Widget* widget : hidden)
-        widget->setVisible(true);
-
-    const int w = shown.width(), h = shown.height();
-    testsupport::Cover letters;
-    letters.width = w;
-    letters.height = h;
-    letters.on.assign(static_cast<size_t>(w) * h, 0);
-    CaptionContrast c;
-    int minX = w, minY = h, maxX = -1, maxY = -1;
-    std::vector<double> inside;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const Rgb p = shown.at(x, y);
-            if (p.near(picture.at(x, y), 10) || !p.near(colour, 32))
-                continue;
-            letters.on[static_cast<size_t>(y) * w + x] = 1;
-            inside.push_back(testsupport::luminance(p));
-            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
-        }
-    c.letters = static_cast<int>(inside.size());
-    if (c.letters == 0)
-        return c;
-    c.box = MyGUI::IntCoord(minX, minY, maxX - minX + 1, maxY - minY + 1);
-    const double lit = testsupport::median(inside);
-    auto against = [&](double l) { return (std::max(lit, l) + 0.05) / (std::min(lit, l) + 0.05); };
-    std::vector<double> around;
-    // Whether a letter pixel lies within `reach` pixels of (x, y), side or corner.
-    auto within = [&](int x, int y, int reach) {
-        for (int dy = -reach; dy <= reach; ++dy)
-            for (int dx = -reach; dx <= reach; ++dx)
-                if (letters.at(x + dx, y + dy))
-                    return true;
-        return false;
-    };
-    const int reach = kEdge + kAround;
-    for (int y = std::max(0, minY - reach); y <= std::min(h - 1, maxY + reach); ++y)
-        for (int x = std::max(0, minX - reach); x <= std::min(w - 1, maxX + reach); ++x)
-            if (within(x, y, reach) && !within(x, y, kEdge))
-                around.push_back(against(testsupport::luminance(shown.at(x, y))));
-    c.around = static_cast<int>(around.size());
-    c.median = testsupport::median(around);
-    std::sort(around.begin(), around.end());
-    c.tenth = around.empty() ? 0.0 : around[around.size() / 10];
-    return c;
-}
-
 }  // namespace
 
 // Every caption of the film reads against whatever the picture holds behind it: its letters stand
@@ -354,8 +262,10 @@ TEST(BriefingFilmInGame, EveryCaptionStandsOutFromThePictureAroundItsLetters)
             ASSERT_EQ(film->captionBox->getCaption().asUTF8(), caption.words);
             ASSERT_FLOAT_EQ(film->captionBox->getAlpha(), 1.0f);
 
-            Screenshot shown(0, 0, {});
-            const CaptionContrast measured = measureCaption(game, *film, caption.colour, shown);
+            Screenshot shown(0, 0, {}), pictureAlone(0, 0, {});
+            testsupport::drawnWithOnly(game, {film->background, film->image}, shown, pictureAlone);
+            const testsupport::TextContrast measured = testsupport::textContrast(
+                shown, pictureAlone, shown, caption.colour, MyGUI::IntCoord(0, 0, shown.width(), shown.height()));
             testsupport::keepShot(shown, "film_caption_" + name + "_" + std::to_string(i + 1));
             std::cout << "[ MEASURED ] " << name << ", \"" << caption.words << "\": " << measured << "\n";
             // Drawn in its colour, a few dozen pixels to a letter, within the picture.

@@ -153,14 +153,71 @@ struct Still {
 const Still kStills[] = {
     {"town", "Town", 640, 360},         // the first challenge's morning: a frame of the film
     {"foundry", "Foundry", 640, 360},   // the yard among the furnaces, saucers over it
-    {"meltdown", "Foundry", 640, 360},  // the mothership bursting over the yard
+    {"meltdown", "Foundry", 640, 360},  // the mothership's end: gone over the yard, in fire and smoke
     {"report", "Foundry", 320, 180},    // the yard after it, quiet again
     {"night", "TownNight", 640, 360},   // the night rally's start, across the town by night
     {"wisp", "Town", 256, 256},         // cut-outs, lit as in Town
-    {"mothership", "Town", 256, 256},
+    {"mothership", "Town", 256, 256},   // breaking apart, as the story shows it
 };
 // Where the key colour of a cut-out is: pure green, which no saucer wears.
 bool isKey(const uint8_t* rgb) { return rgb[0] < 24 && rgb[1] > 230 && rgb[2] < 24; }
+
+// Breaks a cut-out (RGBA, w x h) apart: three pieces of the hull, split along ragged lines from
+// its middle, each pushed out from the middle and turned a little, their broken edges glowing.
+void breakApart(std::vector<uint8_t>& rgba, int w, int h)
+{
+    const std::vector<uint8_t> whole = rgba;
+    std::fill(rgba.begin(), rgba.end(), 0);
+    const float cx = 0.5f * w, cy = 0.5f * h, pi = Ogre::Math::PI;
+    // Where each piece begins, going round; each ends where the next begins.
+    const float starts[] = {-0.35f * pi, 0.35f * pi, 0.95f * pi};
+    struct Move {
+        float dx, dy, turn;  // pixels and radians
+    };
+    const Move moves[] = {{0.09f * w, -0.03f * h, 0.12f}, {-0.01f * w, 0.08f * h, -0.06f}, {-0.09f * w, -0.05f * h, 0.10f}};
+    // Which piece a pixel of the whole belongs to, and how near it lies to a break.
+    auto pieceAt = [&](float x, float y, float& toBreak) {
+        const float r = std::hypot(x - cx, y - cy);
+        float a = std::atan2(y - cy, x - cx);
+        a += (0.10f * std::sin(r * 0.07f) + 0.03f * std::sin(r * 0.23f + 1.0f)) * std::min(r / 20.0f, 1.0f);  // ragged, not straight
+        toBreak = 1e9f;
+        int piece = 2;
+        for (int k = 0; k < 3; ++k) {
+            const float from = starts[k], to = k < 2 ? starts[k + 1] : starts[0] + 2.0f * pi;
+            float rel = a - from;
+            while (rel < 0.0f)
+                rel += 2.0f * pi;
+            if (rel < to - from)
+                piece = k;
+            toBreak = std::min(toBreak, std::fabs(std::remainder(a - from, 2.0f * pi)) * std::max(r, 1.0f));
+        }
+        return piece;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < 3; ++k) {
+                // Where this pixel of piece k was in the whole.
+                const float px = x + 0.5f - cx - moves[k].dx, py = y + 0.5f - cy - moves[k].dy;
+                const float c = std::cos(-moves[k].turn), s = std::sin(-moves[k].turn);
+                const float sx = cx + c * px - s * py, sy = cy + s * px + c * py;
+                const int ix = static_cast<int>(sx), iy = static_cast<int>(sy);
+                if (ix < 0 || iy < 0 || ix >= w || iy >= h)
+                    continue;
+                float toBreak = 0.0f;
+                if (pieceAt(sx, sy, toBreak) != k)
+                    continue;
+                const uint8_t* from = &whole[(static_cast<size_t>(iy) * w + ix) * 4];
+                if (from[3] == 0)
+                    continue;
+                uint8_t* out = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+                // Hot metal along the break, orange fading into the hull's own colours.
+                const float glow = std::clamp(1.0f - toBreak / 5.0f, 0.0f, 1.0f);
+                const float hot[3] = {255.0f, 150.0f, 40.0f};
+                for (int i = 0; i < 3; ++i)
+                    out[i] = static_cast<uint8_t>(from[i] + (hot[i] - from[i]) * glow * 0.85f);
+                out[3] = from[3];
+            }
+}
 
 class FilmMaker : public ExampleApplication {
 public:
@@ -249,6 +306,8 @@ public:
                     out[c] = static_cast<uint8_t>(solid ? sum[c] / solid : 0);
                 out[3] = static_cast<uint8_t>(solid * 255 / 4);
             }
+        if (name == "mothership")
+            breakApart(rgba, w, h);
         Ogre::Image image;
         image.loadDynamicImage(rgba.data(), w, h, 1, Ogre::PF_BYTE_RGBA);
         image.save(path);
@@ -305,6 +364,8 @@ protected:
         mCamera->setFarClipDistance(10000.0f);
         mCamera->setAspectRatio(static_cast<float>(width_) / static_cast<float>(height_));
 
+        if (map_ == "Town")
+            extendGround();
         tank_ = std::make_unique<Tank>(mSceneMgr, "abrams");
         for (size_t i = 0; i < std::size(kWisps); ++i)
             wisps_.push_back(std::make_unique<Saucer>(mSceneMgr, "wisp"));
@@ -315,6 +376,60 @@ protected:
     }
 
 private:
+    // The town's ground is a square of 800; from the air the film sees past it. Around it the
+    // same ground runs on far beyond the haze, its tiles in line with the town's, so that the
+    // land fades into the haze as it does in play instead of ending in a straight edge.
+    void extendGround()
+    {
+        constexpr float kTown = 400.0f, kFar = 6000.0f, kCell = 100.0f, kTile = 16.0f;
+        // Nothing stands out there to cast a shadow on it, and as a receiver it would be drawn
+        // once more for every shadow texture, to the horizon.
+        Ogre::MaterialPtr far = Ogre::MaterialManager::getSingleton().getByName("VT/Ground")->clone("FilmGround");
+        far->setReceiveShadows(false);
+        Ogre::ManualObject* ground = mSceneMgr->createManualObject("FilmGround");
+        ground->setCastShadows(false);
+        ground->begin("FilmGround", Ogre::RenderOperation::OT_TRIANGLE_LIST);
+        const int cells = static_cast<int>(2.0f * kFar / kCell);
+        for (int j = 0; j <= cells; ++j)
+            for (int i = 0; i <= cells; ++i) {
+                const float x = -kFar + i * kCell, z = -kFar + j * kCell;
+                ground->position(x, 0.0f, z);
+                ground->normal(Vector3::UNIT_Y);
+                ground->textureCoord((x + kTown) / kTile, (z + kTown) / kTile);
+            }
+        const uint32_t row = static_cast<uint32_t>(cells + 1);
+        for (int j = 0; j < cells; ++j)
+            for (int i = 0; i < cells; ++i) {
+                const float x = -kFar + (i + 0.5f) * kCell, z = -kFar + (j + 0.5f) * kCell;
+                if (std::fabs(x) < kTown && std::fabs(z) < kTown)
+                    continue;  // the town's own ground
+                const uint32_t a = static_cast<uint32_t>(j) * row + static_cast<uint32_t>(i), b = a + row;
+                ground->triangle(a, b, a + 1);
+                ground->triangle(a + 1, b, b + 1);
+            }
+        ground->end();
+        // Drawn before the scene in a queue without shadows (after the sky dome, which is
+        // drawn without a depth test).
+        constexpr uint8_t kQueue = Ogre::RENDER_QUEUE_SKIES_EARLY + 1;
+        mSceneMgr->getRenderQueue()->getQueueGroup(kQueue)->setShadowsEnabled(false);
+        ground->setRenderQueueGroup(kQueue);
+        mSceneMgr->getRootSceneNode()->createChildSceneNode()->attachObject(ground);
+    }
+
+    // A particle system of the game's, grown by `scale` (its particles and their speed), run on
+    // for `seconds` at `at`.
+    void burning(const char* name, const char* kind, const Vector3& at, float scale, float seconds)
+    {
+        Ogre::ParticleSystem* ps = mSceneMgr->createParticleSystem(name, kind);
+        ps->setDefaultDimensions(ps->getDefaultWidth() * scale, ps->getDefaultHeight() * scale);
+        for (unsigned short i = 0; i < ps->getNumEmitters(); ++i) {
+            Ogre::ParticleEmitter* emitter = ps->getEmitter(i);
+            emitter->setParticleVelocity(emitter->getMinParticleVelocity() * scale, emitter->getMaxParticleVelocity() * scale);
+        }
+        mSceneMgr->getRootSceneNode()->createChildSceneNode(at)->attachObject(ps);
+        ps->fastForward(seconds, kDt);
+    }
+
     // Places everything for film time t (seconds).
     void direct(float t)
     {
@@ -400,7 +515,8 @@ private:
     }
 
     // The foundry yard seen from its south end, the reactor and the north furnace ahead: saucers
-    // among the furnaces, the mothership bursting over the yard with its escort, or the tank alone.
+    // among the furnaces, the mothership's end over the yard (the ship gone, its blast still
+    // burning where it was, smoke rising and wreckage falling onto the furnaces), or the tank alone.
     enum class YardScene { Saucers, Burst, Quiet };
     void yard(YardScene what)
     {
@@ -414,22 +530,23 @@ private:
             wisps_[i]->node->setPosition(places[i] + (burst ? Vector3(0, 8, 0) : Vector3::ZERO));
             wisps_[i]->node->setOrientation(Ogre::Quaternion(Ogre::Degree(160.0f + 15.0f * i), Vector3::UNIT_Y));
         }
-        const Vector3 mother(2, 24, 6);
-        mother_->node->setVisible(burst);
-        mother_->node->setPosition(mother);
-        mother_->node->setOrientation(Ogre::Quaternion(Ogre::Degree(200), Vector3::UNIT_Y));
+        mother_->node->setVisible(false);
         mCamera->getParentSceneNode()->setPosition(6, 8, 82);
         mCamera->getParentSceneNode()->lookAt(Vector3(-2, 14, -20), Ogre::Node::TS_WORLD);
         mCamera->setFOVy(Ogre::Degree(50));
-        // The scene's fires and smoke running, and the blast well under way.
+        if (burst) {
+            // Where the ship was: the smoke of its blast hanging over the yard, fire still in it,
+            // and burning wreckage raining onto the furnaces below.
+            const Vector3 mother(2, 24, 6);
+            burning("FilmBlastSmoke", "Vantorel/ExpSmokeColumn", mother + Vector3(0, -2, 0), 4.0f, 3.0f);
+            burning("FilmBlastSmokeWest", "Vantorel/ExpSmokeColumn", mother + Vector3(-7, -4, 2), 3.0f, 2.6f);
+            burning("FilmBlastFire", "Vantorel/ExpFireball", mother, 2.5f, 2.0f);
+            burning("FilmWreckEast", "Vantorel/FallingWreck", mother + Vector3(5, 0, 0), 2.0f, 2.0f);
+            burning("FilmWreckWest", "Vantorel/FallingWreck", mother + Vector3(-6, 1, 1), 2.0f, 2.2f);
+            burning("FilmDebris", "Vantorel/ExpDebris", mother + Vector3(0, 1, 0), 2.0f, 1.5f);
+        }
+        // The scene's fires and smoke running.
         for (int n = 0; n < 3 * kRate; ++n) {
-            // The blast bursts out of the hull in three places, one after another.
-            if (burst && n == 3 * kRate - 8)
-                effect("exp_ovni_large", mother + Vector3(-5, 0, 2));
-            if (burst && n == 3 * kRate - 5)
-                effect("exp_ovni_large", mother + Vector3(4, 1, -1));
-            if (burst && n == 3 * kRate - 2)
-                effect("exp_ovni_large", mother);
             scene_->updateAnimations(kDt);
             for (auto& wisp : wisps_)
                 wisp->animate(kDt);

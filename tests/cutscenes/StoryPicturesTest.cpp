@@ -1,0 +1,233 @@
+// Every story scene as the player meets it, at the smallest window and a large one, in each
+// language: no picture carries a line of its opposite edge along its top or bottom (run under Xvfb).
+#include "core/GameSession.h"
+#include "core/GameSettings.h"
+#include "cutscenes/DialogCutScene.h"
+#include "cutscenes/CutSceneParams.h"
+#include "cutscenes/GS_Cutscene.h"
+#include "cutscenes/NovelCutScene.h"
+#include "cutscenes/VideoCutScene.h"
+#include "screens/GS_Menu.h"
+#include "screens/Priget_Menu_MainMenu.h"
+#include "support/GameHarness.h"
+#include "support/TextContrast.h"
+
+#include <MyGUI.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <typeinfo>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace story_pictures {
+
+using testsupport::GameHarness;
+using testsupport::HarnessOptions;
+using testsupport::Rgb;
+using testsupport::Screenshot;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 20.0f;
+// Long enough for every fade and move a step starts (the longest are a second and a half).
+constexpr int kSettleFrames = 36;
+
+// Every cutscene sequence there is, so that a new one is walked too.
+std::vector<std::string> storySequences()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(REPO_DATA_DIR) + "/game/Data/Cutscene"))
+        if (entry.is_regular_file() && entry.path().extension() == ".ini")
+            names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What one step of a scene shows: the widgets that make its picture, among them the pictures
+// whose edges the view shows whole.
+struct Step {
+    std::string where;
+    std::vector<const MyGUI::Widget*> picture;
+    std::vector<const MyGUI::ImageBox*> fullPictures;  // across the view: top and bottom rows
+    std::vector<const MyGUI::ImageBox*> pictures;      // placed in it: their top row
+};
+
+Step dialogStep(const DialogCutScene& dialog)
+{
+    Step step;
+    step.picture.push_back(dialog.background);
+    for (const ActorView& actor : dialog.actors)
+        step.picture.push_back(actor.image);
+    for (const MyGUI::ImageBox* image : dialog.imageWidgets) {
+        step.picture.push_back(image);
+        if (image->getVisible() && image->getAlpha() > 0.5f)
+            step.pictures.push_back(image);
+    }
+    const DialogCutSceneParams* definition = dialog.definition();
+    if (definition && !definition->BackGroundImg.empty() && definition->BackGroundAlpha > 0.5f)
+        step.fullPictures.push_back(dialog.background);
+    return step;
+}
+
+Step novelStep(const NovelCutScene& novel)
+{
+    Step step;
+    step.picture = {novel.background, novel.backgroundImage};
+    step.fullPictures.push_back(novel.backgroundImage);
+    for (const NovelImage& image : novel.images) {
+        step.picture.push_back(image.widget);
+        if (image.widget->getVisible() && image.widget->getAlpha() > 0.5f)
+            step.pictures.push_back(image.widget);
+    }
+    return step;
+}
+
+// Plays every story sequence, one after another, through the game's cutscene state: each is
+// asked for as a challenge asks for its intro, and starts when the screen shown leaves. Each
+// dialog line is shown whole and each page's pictures have come in before `look` sees the step;
+// a confirm then passes it. The film is skipped (its captions have their own test).
+void walkEveryStory(GameHarness& game, const std::function<void(const Step&)>& look)
+{
+    for (const std::string& name : storySequences()) {
+        SCOPED_TRACE(name);
+        game.session()->cutsceneName = name;
+        game.session()->cutsceneRequested = 1;
+        game.runFrames(static_cast<int>(1.2f / kFrame));  // the screen's intro
+        if (auto* menu = game.stateAs<GS_Menu>())
+            game.clickWidget(menu->mainMenu->item(6));  // "Challenge Mode"
+        else
+            game.tapKey(OIS::KC_ESCAPE);  // back from the screen the last sequence led to
+        ASSERT_TRUE(game.runUntil(
+            [&] {
+                auto* cutscene = game.stateAs<GS_Cutscene>();
+                return cutscene && cutscene->name == name;
+            },
+            600))
+            << "in " << (game.state() ? typeid(*game.state()).name() + std::string(" ") + game.state()->name : "no state");
+        const GS_Cutscene* cutscene = game.stateAs<GS_Cutscene>();
+        int steps = 0;
+        while (game.stateAs<GS_Cutscene>() == cutscene) {
+            ASSERT_LT(++steps, 100) << "the sequence does not end";
+            BasicCutScene* player = cutscene->getPlayer();
+            if (!player || dynamic_cast<VideoCutScene*>(player)) {
+                game.tapKey(OIS::KC_RETURN);
+                game.runFrames(2);
+                continue;
+            }
+            const std::string entry = name + " entry " + std::to_string(cutscene->getCurrentEntry() + 1);
+            game.runFrames(kSettleFrames);
+            if (game.stateAs<GS_Cutscene>() != cutscene || cutscene->getPlayer() != player)
+                continue;
+            if (auto* dialog = dynamic_cast<DialogCutScene*>(player)) {
+                if (dialog->typing) {
+                    game.tapKey(OIS::KC_RETURN);  // the whole line at once
+                    game.runFrames(2);
+                }
+                if (game.stateAs<GS_Cutscene>() != cutscene || cutscene->getPlayer() != player)
+                    continue;
+                Step step = dialogStep(*dialog);
+                step.where = entry + " step " + std::to_string(dialog->actionIndex + 1);
+                look(step);
+                game.tapKey(OIS::KC_RETURN);
+            } else if (auto* novel = dynamic_cast<NovelCutScene*>(player)) {
+                if (novel->pages.empty()) {
+                    game.runFrames(2);
+                    continue;
+                }
+                const uint32_t page = novel->currentPage;
+                Step step = novelStep(*novel);
+                step.where = entry + " page " + std::to_string(page + 1);
+                look(step);
+                const NovelPage& shown = novel->pages[page];
+                if (shown.timer > 0.0f && !shown.needPress)
+                    game.runUntil([&] { return cutscene->getPlayer() != player || novel->currentPage != page; },
+                                  static_cast<int>(shown.timer / kFrame) + 100);
+                else
+                    game.tapKey(OIS::KC_RETURN);
+            } else {
+                game.runFrames(2);
+            }
+        }
+    }
+}
+
+// How many of the columns (0 to 1) of a picture's edge row at `edge` step from the row inside it
+// (at edge + inward) by more than that row steps from the next (at edge + 2 inward), by over 8
+// levels: the line of a picture's other edge wrapped round onto this one. A picture's own edge
+// rows run on as its inside does.
+double edgeLine(const Screenshot& shot, int left, int right, int edge, int inward)
+{
+    int columns = 0, stepping = 0;
+    for (int x = std::max(0, left); x < std::min(shot.width(), right); ++x) {
+        const Rgb a = shot.at(x, edge), b = shot.at(x, edge + inward), c = shot.at(x, edge + 2 * inward);
+        auto step = [](const Rgb& p, const Rgb& q) {
+            return std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+        };
+        ++columns;
+        if (step(a, b) > step(b, c) + 8)
+            ++stepping;
+    }
+    return columns ? static_cast<double>(stepping) / columns : 0.0;
+}
+
+void walkAndMeasure(unsigned width, unsigned height)
+{
+    for (uint32_t language : {0u, 1u}) {
+        const std::string name = std::to_string(width) + "x" + std::to_string(height) + "_language" +
+                                  std::to_string(language);
+        SCOPED_TRACE(name);
+        HarnessOptions options;
+        options.width = width;
+        options.height = height;
+        options.frameTime = kFrame;
+        options.soundDevice = "no such device";
+        options.adjustSettings = [&](GameSettings& settings) { settings.Language = language; };
+        GameHarness game(options);
+        ASSERT_TRUE(game.enterMainMenu());
+        int pictures = 0;
+        walkEveryStory(game, [&](const Step& step) {
+            SCOPED_TRACE(step.where);
+            Screenshot shown(0, 0, {}), picture(0, 0, {});
+            testsupport::drawnWithOnly(game, step.picture, shown, picture);
+            const int w = picture.width(), h = picture.height();
+            for (const MyGUI::ImageBox* full : step.fullPictures) {
+                const MyGUI::IntCoord at = full->getAbsoluteCoord();
+                if (at.top < 0 || at.bottom() > h || at.height < 8)
+                    continue;
+                const double top = edgeLine(picture, at.left, at.right(), at.top, 1);
+                const double bottom = edgeLine(picture, at.left, at.right(), at.bottom() - 1, -1);
+                EXPECT_LE(top, 0.05) << full->getName() << ": a line along the top";
+                EXPECT_LE(bottom, 0.05) << full->getName() << ": a line along the bottom";
+                ++pictures;
+            }
+            for (const MyGUI::ImageBox* placed : step.pictures) {
+                const MyGUI::IntCoord at = placed->getAbsoluteCoord();
+                if (at.top < 0 || at.bottom() > h || at.left < 0 || at.right() > w || at.height < 8)
+                    continue;
+                EXPECT_LE(edgeLine(picture, at.left, at.right(), at.top, 1), 0.05) << "a line along a picture's top";
+                ++pictures;
+            }
+        });
+        // Every sequence's steps were seen, with their pictures.
+        EXPECT_GE(pictures, 30);
+    }
+}
+
+}  // namespace
+
+TEST(StoryPictures, NoPictureCarriesItsOppositeEdgeAt800x600)
+{
+    walkAndMeasure(800, 600);
+}
+
+TEST(StoryPictures, NoPictureCarriesItsOppositeEdgeAt1280x1024)
+{
+    walkAndMeasure(1280, 1024);
+}
+
+}  // namespace story_pictures
