@@ -4,6 +4,7 @@
 // second; met at a slant, a long face still lets the hull slide on along it. Held against a face
 // the speed once stayed near the top speed's share along it while the hull stood still, and the
 // other key first had to brake all of that.
+#include "HullRect.h"
 #include "VehicleArena.h"
 
 #include "world/collision/CollisionRays.h"
@@ -20,26 +21,10 @@ namespace face_contact {
 
 using Ogre::Vector3;
 
-// A rectangle across the ground: its middle, its half sizes along its own x and z axes.
-struct Rect {
-    Vector3 centre, xAxis, zAxis;
-    float halfX, halfZ;
-};
+using vehicletest::Rect;
 
-// How far apart two rectangles stand across the ground (negative where they overlap): the widest
-// gap along their four axes.
-float gapBetween(const Rect& a, const Rect& b)
-{
-    float least = std::numeric_limits<float>::infinity();
-    Vector3 between = b.centre - a.centre;
-    between.y = 0.0f;
-    for (const Vector3& axis : {a.xAxis, a.zAxis, b.xAxis, b.zAxis}) {
-        const float ra = a.halfX * std::fabs(a.xAxis.dotProduct(axis)) + a.halfZ * std::fabs(a.zAxis.dotProduct(axis));
-        const float rb = b.halfX * std::fabs(b.xAxis.dotProduct(axis)) + b.halfZ * std::fabs(b.zAxis.dotProduct(axis));
-        least = std::min(least, ra + rb - std::fabs(between.dotProduct(axis)));
-    }
-    return -least;
-}
+// How far apart two rectangles stand across the ground (negative where they overlap).
+float gapBetween(const Rect& a, const Rect& b) { return -vehicletest::overlap(a, b); }
 
 // The arena's boxes: a pallet, a house, a lamp post, a market stall, and a house standing through
 // the border's fence (x 100), its side meeting the fence at z 20.
@@ -59,17 +44,7 @@ protected:
     FaceContact() : Arena({kPallet, kHouse, kLamp, kStall, kHouseAtFence}) {}
 
 public:
-    // The hull's outline: the rectangle its collision corners span, turned and placed with it.
-    static Rect hullRect(GroundVehicle& v)
-    {
-        const GroundVehiParams& d = *v.getVehicleParams();
-        const Ogre::Quaternion q = v.getMainNode()->getOrientation();
-        const float x0 = d.CollPointFLeft.x, x1 = -d.CollPointBRight.x;
-        const float z0 = d.CollPointBRight.z, z1 = d.CollPointFLeft.z;
-        const Vector3 middle((x0 + x1) / 2, 0.0f, (z0 + z1) / 2);
-        return {v.getMainNode()->getPosition() + q * middle, q * Vector3::UNIT_X, q * Vector3::UNIT_Z,
-                std::fabs(x1 - x0) / 2, std::fabs(z1 - z0) / 2};
-    }
+    static Rect hullRect(GroundVehicle& v) { return vehicletest::hullRect(v); }
     // How far the hull's farthest corner along +x stands short of the fence.
     float gapToFence(GroundVehicle& v) const
     {

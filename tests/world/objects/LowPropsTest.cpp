@@ -4,6 +4,7 @@
 // no prop may stand under a hull after any tick, and from the contact each way out (backing off,
 // each steering key) moves the vehicle within a second. The props' movement blockers are measured
 // on the shipped maps, so the arena follows them when they change.
+#include "HullRect.h"
 #include "VehicleArena.h"
 
 #include "core/SceneContext.h"
@@ -24,6 +25,10 @@
 #include <sstream>
 
 namespace low_props {
+
+using vehicletest::hullRect;
+using vehicletest::overlap;
+using vehicletest::Rect;
 
 using Ogre::Vector3;
 
@@ -148,42 +153,9 @@ const struct {
 constexpr float kContact = 0.6f;    // a hull this near a prop touches it (the probes keep 0.3)
 constexpr float kTolerance = 0.02f;  // the overlap allowed for rounding
 
-// A rectangle across the ground: its middle, its half sizes along its own x and z axes.
-struct Rect {
-    Vector3 centre, xAxis, zAxis;
-    float halfX, halfZ;
-};
-
 Rect propRect(const PropKind& p)
 {
     return {p.at, Vector3::UNIT_X, Vector3::UNIT_Z, p.size.x / 2, p.size.z / 2};
-}
-
-// The hull's outline: the rectangle its collision corners span, turned and placed with it.
-Rect hullRect(GroundVehicle& v)
-{
-    const GroundVehiParams& d = *v.getVehicleParams();
-    const Ogre::Quaternion q = v.getMainNode()->getOrientation();
-    const float x0 = d.CollPointFLeft.x, x1 = -d.CollPointBRight.x;
-    const float z0 = d.CollPointBRight.z, z1 = d.CollPointFLeft.z;
-    const Vector3 middle((x0 + x1) / 2, 0.0f, (z0 + z1) / 2);
-    return {v.getMainNode()->getPosition() + q * middle, q * Vector3::UNIT_X, q * Vector3::UNIT_Z,
-            std::fabs(x1 - x0) / 2, std::fabs(z1 - z0) / 2};
-}
-
-// How deep two rectangles overlap across the ground: the least overlap over their four axes.
-// Negative when they are apart (then minus the widest gap along those axes).
-float overlap(const Rect& a, const Rect& b)
-{
-    float least = std::numeric_limits<float>::infinity();
-    Vector3 between = b.centre - a.centre;
-    between.y = 0.0f;
-    for (const Vector3& axis : {a.xAxis, a.zAxis, b.xAxis, b.zAxis}) {
-        const float ra = a.halfX * std::fabs(a.xAxis.dotProduct(axis)) + a.halfZ * std::fabs(a.zAxis.dotProduct(axis));
-        const float rb = b.halfX * std::fabs(b.xAxis.dotProduct(axis)) + b.halfZ * std::fabs(b.zAxis.dotProduct(axis));
-        least = std::min(least, ra + rb - std::fabs(between.dotProduct(axis)));
-    }
-    return least;
 }
 
 struct Keys {
