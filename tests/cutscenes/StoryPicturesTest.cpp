@@ -91,7 +91,8 @@ Step dialogStep(const DialogCutScene& dialog)
     const DialogCutSceneParams* definition = dialog.definition();
     if (definition && !definition->BackGroundImg.empty() && definition->BackGroundAlpha > 0.5f)
         step.fullPictures.push_back(dialog.background);
-    for (MyGUI::TextBox* text : {static_cast<MyGUI::TextBox*>(dialog.nameText), static_cast<MyGUI::TextBox*>(dialog.captionText)})
+    MyGUI::TextBox* line = dialog.captionText;
+    for (MyGUI::TextBox* text : {dialog.nameText, line})
         if (showsWords(text))
             step.words.push_back(text);
     return step;
