@@ -274,8 +274,12 @@ void DialogCutScene::loadFile()
         edit->setEditStatic(true);
         return edit;
     };
-    captionShadow = makeCaption(9, 9);
-    captionShadow->setTextColour(MyGUI::Colour::Black);
+    // The outline's copies first, under the words.
+    const std::vector<MyGUI::IntPoint> outline = outlineOffsets(kTextOutlineWidth);
+    for (const MyGUI::IntPoint& offset : outline) {
+        captionOutline.push_back(makeCaption(8 + offset.left, 8 + offset.top));
+        captionOutline.back()->setTextColour(MyGUI::Colour::Black);
+    }
     captionText = makeCaption(8, 8);
     captionText->setTextColour(MyGUI::Colour::White);
     MyGUI::ControllerItem* item =
@@ -296,15 +300,18 @@ void DialogCutScene::loadFile()
         text->setCaption(kPlaceholderName);
         return text;
     };
-    nameShadow = makeName(9, 5);
-    nameShadow->setTextColour(MyGUI::Colour::Black);
+    for (const MyGUI::IntPoint& offset : outline) {
+        nameOutline.push_back(makeName(8 + offset.left, 4 + offset.top));
+        nameOutline.back()->setTextColour(MyGUI::Colour::Black);
+    }
     nameText = makeName(8, 4);
     nameText->setTextColour(MyGUI::Colour(1.0f, 0.5f, 0.0f, 1.0f));
     const int nameWidth = nameText->getTextSize().width;
     if (nameWidth > 134) {
         namePlate->setSize(nameWidth + 32, 40);
         nameText->setSize(nameWidth, 32);
-        nameShadow->setSize(nameWidth, 32);
+        for (MyGUI::TextBox* copy : nameOutline)
+            copy->setSize(nameWidth, 32);
     }
 
     if (!def.CutMusic.empty() && def.CutMusic != " ")
@@ -398,7 +405,8 @@ void DialogCutScene::update(float dt, OIS::Keyboard* keyboard, OIS::JoyStick* jo
         } else {
             inputLatch = 0;
         }
-        captionShadow->setCaption(captionText->getCaption());
+        for (MyGUI::EditBox* copy : captionOutline)
+            copy->setCaption(captionText->getCaption());
         return;
     }
     if (actionIndex < count) {
@@ -499,7 +507,8 @@ void DialogCutScene::executeAction()
         textPanel->setAlpha(skinAlpha);
         darkPanel->setVisible(phrase->PhraseType == 1);
         nameText->setCaption(toUTFString(phrase->getName()));
-        nameShadow->setCaption(nameText->getCaption());
+        for (MyGUI::TextBox* copy : nameOutline)
+            copy->setCaption(nameText->getCaption());
         placeNamePlate(*phrase);
         // A language the phrase has no text for shows an empty caption.
         const uint32_t language = gameSession && gameSession->settings ? gameSession->settings->Language : 0;

@@ -85,11 +85,13 @@ public:
     MyGUI::Widget* dialogBox = nullptr;
     MyGUI::Widget* namePlate = nullptr;
     MyGUI::TextBox* nameText = nullptr;
-    MyGUI::TextBox* nameShadow = nullptr;
+    // Black copies of the name and of the line round their letters, drawn under them, so that they
+    // read over any picture when the box draws no panel behind them.
+    std::vector<MyGUI::TextBox*> nameOutline;
     MyGUI::Widget* textPanel = nullptr;
     MyGUI::Widget* darkPanel = nullptr;
     MyGUI::EditBox* captionText = nullptr;
-    MyGUI::EditBox* captionShadow = nullptr;
+    std::vector<MyGUI::EditBox*> captionOutline;
     ControllerSmoothCaption* captionController = nullptr;  // owned; driven by update
     MyGUI::ImageBox* continueMark = nullptr;
     float typingSpeed = 1.0f;

@@ -148,7 +148,9 @@ TEST(DialogCutScene, ATenCharacterPhraseIsWholeAfterItsEighthCharacter)
     EXPECT_FALSE(player->typing);
     EXPECT_TRUE(player->continueMark->getVisible());
     EXPECT_EQ(captionOf(player->captionText), "0123456789");
-    EXPECT_EQ(captionOf(player->captionShadow), "0123456789");
+    ASSERT_FALSE(player->captionOutline.empty());
+    for (MyGUI::EditBox* copy : player->captionOutline)
+        EXPECT_EQ(captionOf(copy), "0123456789");
     EXPECT_EQ(captionOf(player->nameText), "Speaker1");
 
     // Text beyond ASCII completes too: lengths compare in the GUI's characters.

@@ -1,5 +1,6 @@
 // Every story scene as the player meets it, at the smallest window and a large one, in each
-// language: no picture carries a line of its opposite edge along its top or bottom (run under Xvfb).
+// language: no picture carries a line of its opposite edge along its top or bottom, and every text
+// reads against what lies around its letters (run under Xvfb).
 #include "core/GameSession.h"
 #include "core/GameSettings.h"
 #include "cutscenes/DialogCutScene.h"
@@ -11,6 +12,8 @@
 #include "screens/Priget_Menu_MainMenu.h"
 #include "support/GameHarness.h"
 #include "support/TextContrast.h"
+
+#include <OgreRenderWindow.h>
 
 #include <MyGUI.h>
 #include <gtest/gtest.h>
@@ -55,7 +58,24 @@ struct Step {
     std::vector<const MyGUI::Widget*> picture;
     std::vector<const MyGUI::ImageBox*> fullPictures;  // across the view: top and bottom rows
     std::vector<const MyGUI::ImageBox*> pictures;      // placed in it: their top row
+    std::vector<MyGUI::TextBox*> words;                // the texts the player reads, each shown
 };
+
+// The colour a text box draws its words in: an edit box keeps it on its client's text, and its own
+// reads as none.
+MyGUI::Colour wordsColour(const MyGUI::TextBox* text)
+{
+    for (const MyGUI::Widget* holder : {static_cast<const MyGUI::Widget*>(text), text->getClientWidget()})
+        if (holder && holder->getSubWidgetText())
+            return holder->getSubWidgetText()->getTextColour();
+    return MyGUI::Colour::Zero;
+}
+
+// Whether a text box draws words: shown, its parents too, with a caption.
+bool showsWords(const MyGUI::TextBox* text)
+{
+    return text && text->getInheritedVisible() && !text->getCaption().empty() && text->getAlpha() > 0.5f;
+}
 
 Step dialogStep(const DialogCutScene& dialog)
 {
@@ -71,6 +91,10 @@ Step dialogStep(const DialogCutScene& dialog)
     const DialogCutSceneParams* definition = dialog.definition();
     if (definition && !definition->BackGroundImg.empty() && definition->BackGroundAlpha > 0.5f)
         step.fullPictures.push_back(dialog.background);
+    MyGUI::TextBox* line = dialog.captionText;
+    for (MyGUI::TextBox* text : {dialog.nameText, line})
+        if (showsWords(text))
+            step.words.push_back(text);
     return step;
 }
 
@@ -84,6 +108,15 @@ Step novelStep(const NovelCutScene& novel)
         if (image.widget->getVisible() && image.widget->getAlpha() > 0.5f)
             step.pictures.push_back(image.widget);
     }
+    // The page's paragraphs: the children of the text holder that are not their outline's copies.
+    if (novel.textHolder)
+        for (size_t i = 0; i < novel.textHolder->getChildCount(); ++i) {
+            auto* text = novel.textHolder->getChildAt(i)->castType<MyGUI::TextBox>(false);
+            if (text && wordsColour(text) != MyGUI::Colour::Black && showsWords(text))
+                step.words.push_back(text);
+        }
+    if (showsWords(novel.pageCounter))
+        step.words.push_back(novel.pageCounter);
     return step;
 }
 
@@ -218,7 +251,65 @@ void walkAndMeasure(unsigned width, unsigned height)
     }
 }
 
+// Every text of every step reads against what is drawn right around its letters (the picture, or
+// a panel of the box, or an outline): 4.5:1 or more for nine in ten of the pixels there.
+void measureWords(unsigned width, unsigned height)
+{
+    for (uint32_t language : {0u, 1u}) {
+        const std::string name = std::to_string(width) + "x" + std::to_string(height) + "_language" +
+                                  std::to_string(language);
+        SCOPED_TRACE(name);
+        HarnessOptions options;
+        options.width = width;
+        options.height = height;
+        options.frameTime = kFrame;
+        options.soundDevice = "no such device";
+        options.adjustSettings = [&](GameSettings& settings) { settings.Language = language; };
+        GameHarness game(options);
+        ASSERT_TRUE(game.enterMainMenu());
+        int texts = 0;
+        walkEveryStory(game, [&](const Step& step) {
+            SCOPED_TRACE(step.where);
+            game.window()->update(false);
+            const Screenshot shown = game.screenshot();
+            for (MyGUI::TextBox* words : step.words) {
+                const std::string caption = words->getCaption().asUTF8();
+                SCOPED_TRACE(caption);
+                const Screenshot without = testsupport::drawnWithout(game, words);
+                const MyGUI::IntCoord area = words->getAbsoluteCoord();
+                const testsupport::TextContrast measured =
+                    testsupport::textContrast(shown, without, without, testsupport::toRgb(wordsColour(words)), area);
+                std::cout << "[ MEASURED ] " << name << ", " << step.where << ", \"" << caption.substr(0, 40)
+                          << "\": " << measured << "\n";
+                if (measured.tenth < 4.5) {
+                    testsupport::keepShot(shown, "story_words_" + name + "_" + std::to_string(texts));
+                    testsupport::keepShot(without, "story_words_" + name + "_" + std::to_string(texts) + "_without");
+                }
+                // Drawn in its own colour, a few pixels to a letter at least.
+                const auto characters = std::count_if(caption.begin(), caption.end(), [](char ch) {
+                    return ch != ' ' && ch != '\n' && (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+                });
+                EXPECT_GE(measured.letters, 4 * characters);
+                EXPECT_GE(measured.tenth, 4.5);
+                ++texts;
+            }
+        });
+        // Every sequence's texts were seen.
+        EXPECT_GE(texts, 40);
+    }
+}
+
 }  // namespace
+
+TEST(StoryPictures, EveryTextStandsOutFromThePictureAroundItsLettersAt800x600)
+{
+    measureWords(800, 600);
+}
+
+TEST(StoryPictures, EveryTextStandsOutFromThePictureAroundItsLettersAt1280x1024)
+{
+    measureWords(1280, 1024);
+}
 
 TEST(StoryPictures, NoPictureCarriesItsOppositeEdgeAt800x600)
 {

@@ -1,5 +1,7 @@
 #include "support/LayoutCheck.h"
 
+#include "cutscenes/BasicCutScene.h"
+
 #include <MyGUI.h>
 #include <MyGUI_OgreTexture.h>
 #include <MyGUI_RotatingSkin.h>
@@ -300,8 +302,12 @@ std::vector<std::string> layoutFaults()
             const Text& y = texts[b];
             if (!x.box.overlaps(y.box))
                 continue;
+            // A shadow lies a pixel or two off its text; two copies of an outline lie up to twice
+            // its width apart, on either side of the text.
+            constexpr int kCopyApart = 2 * kTextOutlineWidth;
             const bool shadowPair = textOf(x.widget)->getCaption() == textOf(y.widget)->getCaption() &&
-                                    std::abs(x.box.left - y.box.left) <= 2 && std::abs(x.box.top - y.box.top) <= 2;
+                                    std::abs(x.box.left - y.box.left) <= kCopyApart &&
+                                    std::abs(x.box.top - y.box.top) <= kCopyApart;
             if (shadowPair)
                 continue;
             faults.push_back(describe(x.widget) + " text " + [&] {

@@ -3,8 +3,8 @@
 // advances and line height, the skin's text area and alignment):
 // - a caption wider or taller than its widget's text area (the GUI clips it);
 // - a caption cut by a parent or the edge of the view;
-// - two visible captions whose drawn rectangles overlap (a shadow copy under its own text,
-//   the same caption one or two pixels off, is no fault);
+// - two visible captions whose drawn rectangles overlap (a shadow or outline copy under its own
+//   text, the same caption a few pixels off, is no fault);
 // - a widget drawn in front of a caption that covers it (a see-through veil does not count);
 // - a caption lying half on a small thing drawn behind it (a badge, a cup, an icon); a label
 //   on the edge of a panel much larger than itself is that panel's own.

@@ -83,4 +83,16 @@ TextContrast textContrast(const Screenshot& shown, const Screenshot& picture, co
     return c;
 }
 
+Screenshot drawnWithout(GameHarness& game, MyGUI::TextBox* words)
+{
+    // An empty caption, not a hidden widget: the words' own skin and children stay as drawn.
+    const MyGUI::UString caption = words->getCaption();
+    words->setCaption("");
+    game.window()->update(false);
+    Screenshot without = game.screenshot();
+    words->setCaption(caption);
+    game.window()->update(false);
+    return without;
+}
+
 }  // namespace testsupport

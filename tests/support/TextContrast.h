@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace MyGUI {
+class TextBox;
 class Widget;
 }
 
@@ -50,8 +51,8 @@ std::ostream& operator<<(std::ostream& out, const TextContrast& c);
 TextContrast textContrast(const Screenshot& shown, const Screenshot& picture, const Screenshot& around,
                           const Rgb& colour, const MyGUI::IntCoord& area);
 
-// The window drawn without the words of the text box `words` and all else as it stands; nothing
-// of the game runs.
-Screenshot drawnWithout(GameHarness& game, MyGUI::Widget* words);
+// The window drawn without the letters of the text box `words` and all else as it stands (an
+// outline drawn by other widgets stays); nothing of the game runs, and the words come back after.
+Screenshot drawnWithout(GameHarness& game, MyGUI::TextBox* words);
 
 }  // namespace testsupport
