@@ -208,7 +208,8 @@ double edgeLine(const Screenshot& shot, int left, int right, int edge, int inwar
     return columns ? static_cast<double>(stepping) / columns : 0.0;
 }
 
-void walkAndMeasure(unsigned width, unsigned height)
+// A game at the size from its main menu, once in English and once in Spanish.
+void inEachLanguage(unsigned width, unsigned height, const std::function<void(GameHarness&, const std::string& name)>& run)
 {
     for (uint32_t language : {0u, 1u}) {
         const std::string name = std::to_string(width) + "x" + std::to_string(height) + "_language" +
@@ -222,6 +223,13 @@ void walkAndMeasure(unsigned width, unsigned height)
         options.adjustSettings = [&](GameSettings& settings) { settings.Language = language; };
         GameHarness game(options);
         ASSERT_TRUE(game.enterMainMenu());
+        run(game, name);
+    }
+}
+
+void walkAndMeasure(unsigned width, unsigned height)
+{
+    inEachLanguage(width, height, [&](GameHarness& game, const std::string&) {
         int pictures = 0;
         walkEveryStory(game, [&](const Step& step) {
             SCOPED_TRACE(step.where);
@@ -248,25 +256,14 @@ void walkAndMeasure(unsigned width, unsigned height)
         });
         // Every sequence's steps were seen, with their pictures.
         EXPECT_GE(pictures, 30);
-    }
+    });
 }
 
 // Every text of every step reads against what is drawn right around its letters (the picture, or
 // a panel of the box, or an outline): 4.5:1 or more for nine in ten of the pixels there.
 void measureWords(unsigned width, unsigned height)
 {
-    for (uint32_t language : {0u, 1u}) {
-        const std::string name = std::to_string(width) + "x" + std::to_string(height) + "_language" +
-                                  std::to_string(language);
-        SCOPED_TRACE(name);
-        HarnessOptions options;
-        options.width = width;
-        options.height = height;
-        options.frameTime = kFrame;
-        options.soundDevice = "no such device";
-        options.adjustSettings = [&](GameSettings& settings) { settings.Language = language; };
-        GameHarness game(options);
-        ASSERT_TRUE(game.enterMainMenu());
+    inEachLanguage(width, height, [&](GameHarness& game, const std::string& name) {
         int texts = 0;
         walkEveryStory(game, [&](const Step& step) {
             SCOPED_TRACE(step.where);
@@ -296,7 +293,7 @@ void measureWords(unsigned width, unsigned height)
         });
         // Every sequence's texts were seen.
         EXPECT_GE(texts, 40);
-    }
+    });
 }
 
 }  // namespace
