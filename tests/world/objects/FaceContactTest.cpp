@@ -70,16 +70,7 @@ public:
     }
 
     void place(GroundVehicle& v, const Vector3& at, float yaw)
-    {
-        v.accelerateInput = v.reverseInput = v.steerInput = v.dashInput = 0.0f;
-        v.getMainNode()->setPosition(at.x, 10.0f, at.z);
-        v.getMainNode()->resetOrientation();
-        v.getMainNode()->yaw(Ogre::Degree(yaw));
-        v.setSpeed(0.0f);
-        v.setGrounded(false);
-        v.snapToGround();
-        v.updateCachedTransform();
-    }
+    { vehicletest::placeStopped(v, at, yaw); }
 
     const float fence_ = fence();
     GroundVehiParams abrams{"abrams"};

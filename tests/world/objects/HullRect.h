@@ -1,5 +1,6 @@
 #pragma once
-// Rectangles across the ground, to tell how a vehicle's hull stands to a box beside it.
+// Rectangles across the ground, to tell how a vehicle's hull stands to a box beside it, and a
+// vehicle set down on the floor to start from.
 #include "definitions/GroundVehiParams.h"
 #include "world/objects/GroundVehicle.h"
 
@@ -27,6 +28,19 @@ inline Rect hullRect(GroundVehicle& v)
     const Ogre::Vector3 middle((x0 + x1) / 2, 0.0f, (z0 + z1) / 2);
     return {v.getMainNode()->getPosition() + q * middle, q * Ogre::Vector3::UNIT_X, q * Ogre::Vector3::UNIT_Z,
             std::fabs(x1 - x0) / 2, std::fabs(z1 - z0) / 2};
+}
+
+// Stopped on the floor at the place and heading (degrees about y).
+inline void placeStopped(GroundVehicle& v, const Ogre::Vector3& at, float yaw)
+{
+    v.accelerateInput = v.reverseInput = v.steerInput = v.dashInput = 0.0f;
+    v.getMainNode()->setPosition(at.x, 10.0f, at.z);
+    v.getMainNode()->resetOrientation();
+    v.getMainNode()->yaw(Ogre::Degree(yaw));
+    v.setSpeed(0.0f);
+    v.setGrounded(false);
+    v.snapToGround();
+    v.updateCachedTransform();
 }
 
 // How deep two rectangles overlap across the ground: the least overlap over their four axes.

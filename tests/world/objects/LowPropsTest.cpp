@@ -177,16 +177,7 @@ protected:
 
     // Stopped on the floor at the place and heading.
     static void place(GroundVehicle& v, const Vector3& at, float yaw)
-    {
-        v.accelerateInput = v.reverseInput = v.steerInput = v.dashInput = 0.0f;
-        v.getMainNode()->setPosition(at.x, 10.0f, at.z);
-        v.getMainNode()->resetOrientation();
-        v.getMainNode()->yaw(Ogre::Degree(yaw));
-        v.setSpeed(0.0f);
-        v.setGrounded(false);
-        v.snapToGround();
-        v.updateCachedTransform();
-    }
+    { vehicletest::placeStopped(v, at, yaw); }
 
     static float heading(GroundVehicle& v) { return v.getMainNode()->getOrientation().getYaw().valueDegrees(); }
 
