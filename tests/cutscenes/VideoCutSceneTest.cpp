@@ -11,7 +11,10 @@
 #include <Ogre.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace video_cut_scene {
 
@@ -286,19 +289,34 @@ TEST(VideoCutScene, AnAbsurdCaptionCountLeavesTheFilmWithoutWords)
     EXPECT_FALSE(player->captionBox->getVisible());
 }
 
+namespace {
+// The briefing film's entry, the first of the first story sequence.
+struct FilmEntry {
+    std::string type;
+    Ogre::Vector2 size;
+    std::string path;
+};
+
+FilmEntry briefingEntry()
+{
+    Ogre::ConfigFile sequence;
+    sequence.loadDirect("../../Data/Cutscene/Cs_FirstContact_In.ini", "\t:=", true);
+    return {sequence.getSetting("CutScene_Type", "CutScene_1"),
+            Ogre::StringConverter::parseVector2(stripQuotes(sequence.getSetting("VideoFileSize", "CutScene_1"))),
+            "../../Video/" + stripQuotes(sequence.getSetting("Video_File", "CutScene_1"))};
+}
+}  // namespace
+
 // The briefing film that opens the first story sequence, as its entry names it.
 TEST(VideoCutScene, TheBriefingFilmFitsItsEntryAndRunsFifteenToTwentyFiveSeconds)
 {
     CutsceneEngine engine;
-    Ogre::ConfigFile sequence;
-    sequence.loadDirect("../../Data/Cutscene/Cs_FirstContact_In.ini", "\t:=", true);
-    const Ogre::Vector2 size =
-        Ogre::StringConverter::parseVector2(stripQuotes(sequence.getSetting("VideoFileSize", "CutScene_1")));
-    const std::string file = stripQuotes(sequence.getSetting("Video_File", "CutScene_1"));
-    ASSERT_EQ(sequence.getSetting("CutScene_Type", "CutScene_1"), "1");
+    const FilmEntry entry = briefingEntry();
+    const Ogre::Vector2 size = entry.size;
+    ASSERT_EQ(entry.type, "1");
 
     OgreUtils::DirectShowMovieTexture movie(static_cast<int>(size.x), static_cast<int>(size.y));
-    movie.loadMovie("../../Video/" + file);
+    movie.loadMovie(entry.path);
     // The texture is the film's own size: no scaling blurs it before the view does.
     EXPECT_EQ(movie.getVideoWidth(), static_cast<int>(size.x));
     EXPECT_EQ(movie.getVideoHeight(), static_cast<int>(size.y));
@@ -309,6 +327,43 @@ TEST(VideoCutScene, TheBriefingFilmFitsItsEntryAndRunsFifteenToTwentyFiveSeconds
     ASSERT_TRUE(movie.hasEnded());
     EXPECT_GE(movie.getPlaybackTime(), 15.0);
     EXPECT_LE(movie.getPlaybackTime(), 25.5);
+}
+
+// The film opens high over the town. The land runs on into the haze and the haze into the sky:
+// no straight edge of the ground crosses the sky above the town, where a row of pixels would
+// stand far from the row under it along much of the picture's width.
+TEST(VideoCutScene, TheBriefingFilmsLandMeetsItsSkyInAHazeWithoutAnEdge)
+{
+    CutsceneEngine engine;
+    const FilmEntry entry = briefingEntry();
+    OgreUtils::DirectShowMovieTexture movie(static_cast<int>(entry.size.x), static_cast<int>(entry.size.y));
+    movie.loadMovie(entry.path);
+    const int w = movie.getVideoWidth(), h = movie.getVideoHeight();
+    ASSERT_GT(w, 0);
+    movie.playMovie();
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    auto luminance = [&](int x, int y) {
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+        return (p[0] + p[1] + p[2]) / 3.0f;
+    };
+    // The first shot, from the end of the fade in until the camera comes down among the houses.
+    for (int look = 0; look <= 25; ++look) {
+        const double at = 1.0 + 0.2 * look;
+        while (movie.getPlaybackTime() < at)
+            ASSERT_FALSE(movie.advance(0.04f)) << "the film ended at " << movie.getPlaybackTime() << " s";
+        movie.getMovieTexture()->getBuffer()->blitToMemory(
+            Ogre::PixelBox(static_cast<Ogre::uint32>(w), static_cast<Ogre::uint32>(h), 1, Ogre::PF_BYTE_RGB, rgb.data()));
+        // Columns whose upper third holds a step of 14 levels or more from one row to the next;
+        // the few a house's roof or the water tower reaches into are allowed.
+        int stepped = 0;
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y + 1 < h / 3; ++y)
+                if (std::fabs(luminance(x, y + 1) - luminance(x, y)) >= 14.0f) {
+                    ++stepped;
+                    break;
+                }
+        EXPECT_LT(stepped, w / 10) << "at " << at << " s";
+    }
 }
 
 }  // namespace video_cut_scene

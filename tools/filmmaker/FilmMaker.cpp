@@ -386,6 +386,9 @@ private:
         // once more for every shadow texture, to the horizon.
         Ogre::MaterialPtr far = Ogre::MaterialManager::getSingleton().getByName("VT/Ground")->clone("FilmGround");
         far->setReceiveShadows(false);
+        // Seen edge-on to the horizon, it would take the software renderer minutes a frame with
+        // anisotropic filtering; the haze hides what that filtering would add.
+        far->setTextureFiltering(Ogre::TFO_TRILINEAR);
         Ogre::ManualObject* ground = mSceneMgr->createManualObject("FilmGround");
         ground->setCastShadows(false);
         ground->begin("FilmGround", Ogre::RenderOperation::OT_TRIANGLE_LIST);
@@ -414,6 +417,56 @@ private:
         mSceneMgr->getRenderQueue()->getQueueGroup(kQueue)->setShadowsEnabled(false);
         ground->setRenderQueueGroup(kQueue);
         mSceneMgr->getRootSceneNode()->createChildSceneNode()->attachObject(ground);
+        hazeTheHorizon(kQueue);
+    }
+
+    // Beyond the fog's end the ground is all fog colour, and the sky dome above it is not: the
+    // land would end in a straight line against the blue. A band of the fog colour round the
+    // horizon, opaque at it and clear some degrees up, fades the one into the other as a
+    // morning haze does. It follows the camera, as the dome does, and is drawn between the two.
+    void hazeTheHorizon(uint8_t groundQueue)
+    {
+        constexpr float kRadius = 3000.0f, kClearAt = 9.0f, kBelow = -20.0f;  // degrees of elevation
+        constexpr int kSides = 72, kRows = 12;
+        Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(
+            "FilmHaze", Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+        Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+        pass->setLightingEnabled(false);
+        pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
+        pass->setDepthWriteEnabled(false);
+        pass->setDepthCheckEnabled(false);
+        pass->setFog(true, Ogre::FOG_NONE);
+        pass->setCullingMode(Ogre::CULL_NONE);
+        material->setReceiveShadows(false);
+        Ogre::ColourValue colour = mSceneMgr->getFogColour();
+        Ogre::ManualObject* haze = mSceneMgr->createManualObject("FilmHaze");
+        haze->setCastShadows(false);
+        haze->begin("FilmHaze", Ogre::RenderOperation::OT_TRIANGLE_LIST);
+        // Row 0 well below the horizon (under the ground, which is drawn after it); row 1 at
+        // it; then up to clear, eased.
+        for (int r = 0; r <= kRows + 1; ++r) {
+            const float k = r == 0 ? 0.0f : static_cast<float>(r - 1) / kRows;
+            const float elevation = r == 0 ? kBelow : kClearAt * k;
+            colour.a = 1.0f - smooth(k);
+            const float y = kRadius * std::tan(Ogre::Degree(elevation).valueRadians());
+            for (int i = 0; i <= kSides; ++i) {
+                const float a = Ogre::Math::TWO_PI * static_cast<float>(i) / kSides;
+                haze->position(kRadius * std::cos(a), y, kRadius * std::sin(a));
+                haze->colour(colour);
+            }
+        }
+        const uint32_t row = kSides + 1;
+        for (uint32_t r = 0; r <= kRows; ++r)
+            for (uint32_t i = 0; i < kSides; ++i) {
+                const uint32_t a = r * row + i, b = a + row;
+                haze->triangle(a, b, a + 1);
+                haze->triangle(a + 1, b, b + 1);
+            }
+        haze->end();
+        // With the sky, after the dome.
+        haze->setRenderQueueGroupAndPriority(groundQueue - 1, OGRE_RENDERABLE_DEFAULT_PRIORITY + 1);
+        haze_ = mSceneMgr->getRootSceneNode()->createChildSceneNode();
+        haze_->attachObject(haze);
     }
 
     // A particle system of the game's, grown by `scale` (its particles and their speed), run on
@@ -641,6 +694,8 @@ private:
             mCamera->getParentSceneNode()->setPosition(mix(s.eyeA, s.eyeB, k));
             mCamera->getParentSceneNode()->lookAt(mix(s.lookA, s.lookB, k), Ogre::Node::TS_WORLD);
             mCamera->setFOVy(Ogre::Degree(s.fov));
+            if (haze_)
+                haze_->setPosition(mCamera->getParentSceneNode()->getPosition());
             return;
         }
     }
@@ -659,6 +714,7 @@ private:
     std::unique_ptr<Saucer> mother_;
     std::string map_;
     Ogre::SceneNode* shell_ = nullptr;
+    Ogre::SceneNode* haze_ = nullptr;
     Vector3 shellFrom_;
 };
 
