@@ -11,6 +11,7 @@
 // corner probes) > dynamics pitch > dynamics roll (sounds, move and dash reactors) and body (hull) >
 // turret > cannon, hard point, aim node. The treads hang below main > tread pitch > tread roll,
 // each wheel below its tread. The turret aim node sits at the main node's origin.
+#include "world/collision/ActorBodies.h"
 #include "world/objects/GroundObject.h"
 
 #include <OgreController.h>
@@ -116,9 +117,10 @@ public:
     void updateEngineSound();
     void updateWeapons(float dt);
     void applySlopeRoll(float dt);
-    // What a probe's move meets: nothing, a movement blocker, or the border; the face's level
-    // normal toward the probe and how far the probe must come back to keep its margin (a zero
-    // normal where there is no way back: a face that is not upright, or one the move leaves).
+    // What a probe's move meets: nothing, a movement blocker (a prop, or the body of another actor
+    // that collides with actors), or the border; the face's level normal toward the probe and how
+    // far the probe must come back to keep its margin (a zero normal where there is no way back: a
+    // face that is not upright, or one the move leaves).
     struct ProbeHit {
         enum Kind { None, Blocker, Border } kind = None;
         Ogre::Vector3 inward = Ogre::Vector3::ZERO;
@@ -131,6 +133,16 @@ public:
     // driven: the speed this tick's move was made with; along: the share of a move that runs
     // along the face met hardest.
     void keepTheWayMade(float driven, float along, bool fresh);
+    // The bodies colliding with actors that the outline points' moves within the box (min, max)
+    // can meet, the hull's height above it: every one but the vehicle's own, and but one the hull
+    // already stands in at the tick's start (or nearer to than a contact leaves it), which it
+    // drives out of freely every way.
+    void findActorBodies(const Ogre::Vector3& min, const Ogre::Vector3& max);
+    // The nearest of the movement blocker's faces and the near actor bodies' sides the ray meets:
+    // the ray parameter, the point and the face's unit normal. A hit farther than within may be
+    // missed.
+    bool blockerRay(const Ogre::Vector3& origin, const Ogre::Vector3& direction, float within, float& closest,
+                    Ogre::Vector3& point, Ogre::Vector3& normal) const;
     // The deepest hit among the outline points' moves from their cached places to where they are now
     // (one with no way back at once).
     ProbeHit probeMoves();
@@ -289,6 +301,11 @@ private:
     Ogre::Vector3 lastContact_ = Ogre::Vector3::ZERO;
     float driveThisTick_ = 0.0f;
     float driveSinceContact_ = 0.0f;
+    // The actor bodies near this tick's move: the first nearActorBodies_ (the rest keep their
+    // storage for later ticks).
+    std::vector<ActorBody> actorBodies_;
+    size_t nearActorBodies_ = 0;
+    ActorBody cachedHull_;  // the hull's rectangle at the tick's start
     std::unique_ptr<PickUpWeapon> pickUpWeapon_;
     float speedMultiplier_ = 1.0f;
     float accelerationMultiplier_ = 1.0f;

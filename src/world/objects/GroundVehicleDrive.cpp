@@ -8,6 +8,7 @@
 #include "core/Utilities.h"
 #include "definitions/GroundVehiParams.h"
 #include "world/collision/CollisionRays.h"
+#include "world/collision/DamageRegistry.h"
 #include "world/effects/FxPool.h"
 #include "world/objects/GameObjectData.h"
 #include "world/weapons/PickUpWeapon.h"
@@ -29,6 +30,10 @@ float clampTo(float& input, float lo, float hi)
 
 constexpr float kProbeMargin = 0.3f;  // how near a probe may come to a wall
 constexpr float kCornerClearance = 0.05f;  // how far back of a prop's corner the hull's side goes
+// Nearer than this to an actor body at a tick's start, the hull stands in it (or as good as: a
+// contact leaves it a margin off a side and a corner's clearance off a corner) and drives out
+// freely.
+constexpr float kStandingIn = 0.02f;
 // A wall touched again within this time is the same contact (a slide brushes it every other tick).
 constexpr float kFreshContact = 0.25f;
 // Driven at a prop's face closer than this to square on (the cosine), it is a crash, not a slide.
@@ -340,7 +345,8 @@ GroundVehicle::ProbeHit GroundVehicle::probeMoves()
         hi.makeCeil(cachedOutline_[i]);
     }
     const Ogre::Vector3 pad(kProbeMargin + 0.01f);
-    if (!moveBlockOrBorderMayTouch(damage_, lo - pad, hi + pad))
+    findActorBodies(lo - pad, hi + pad);
+    if (nearActorBodies_ == 0 && !moveBlockOrBorderMayTouch(damage_, lo - pad, hi + pad))
         return {};
     ProbeHit deepest;
     for (size_t i = 0; i < outline_.size(); ++i) {
@@ -377,11 +383,11 @@ GroundVehicle::ProbeHit GroundVehicle::outlineCrossing(const std::vector<Ogre::V
             continue;
         float in = -10.0f, out = -10.0f;
         Ogre::Vector3 atIn, atOut, faceIn, faceOut;
-        if (!(raycastMoveBlock(damage_, a, along, in, atIn, length, faceIn) && in <= length))
+        if (!(blockerRay(a, along, length, in, atIn, faceIn) && in <= length))
             continue;
         ProbeHit hit;
         hit.kind = ProbeHit::Blocker;
-        if (!(raycastMoveBlock(damage_, b, -along, out, atOut, length, faceOut) && out <= length))
+        if (!(blockerRay(b, -along, length, out, atOut, faceOut) && out <= length))
             return hit;  // a side that ends inside a prop: no way back to go by, a crash
         // Each face's line across the ground, and where the two meet.
         const Ogre::Vector3 lineIn(-faceIn.z, 0.0f, faceIn.x), lineOut(-faceOut.z, 0.0f, faceOut.x);
@@ -410,7 +416,7 @@ GroundVehicle::ProbeHit GroundVehicle::probeSegment(const Ogre::Vector3& origin,
     float closest = -10.0f;
     Ogre::Vector3 point, normal;
     ProbeHit hit;
-    if (raycastMoveBlock(damage_, origin, direction, closest, point, reach, normal) && closest < reach) {
+    if (blockerRay(origin, direction, reach, closest, point, normal) && closest < reach) {
         hit.kind = ProbeHit::Blocker;
     } else {
         closest = -10.0f;
@@ -429,6 +435,57 @@ GroundVehicle::ProbeHit GroundVehicle::probeSegment(const Ogre::Vector3& origin,
     }
     const float endGap = (closest - length) * toward;
     hit.depth = kProbeMargin + 0.01f - endGap;
+    return hit;
+}
+
+void GroundVehicle::findActorBodies(const Ogre::Vector3& min, const Ogre::Vector3& max)
+{
+    nearActorBodies_ = 0;
+    if (!damage_ || damage_->actorBodySlots().empty())
+        return;
+    // The probes stand at the hull's lowest height; the hull rises the corners' span above them.
+    const GroundVehiParams& def = *vehicleParams_;
+    Ogre::Vector3 top = max;
+    top.y += std::fabs(def.CollPointFLeft.y - def.CollPointBRight.y);
+    // The hull's rectangle where the tick started, for the bodies it stood in.
+    const Ogre::Vector2 corners[] = {{cachedProbes_[FrontLeft].x, cachedProbes_[FrontLeft].z},
+                                     {cachedProbes_[FrontRight].x, cachedProbes_[FrontRight].z},
+                                     {cachedProbes_[BackRight].x, cachedProbes_[BackRight].z},
+                                     {cachedProbes_[BackLeft].x, cachedProbes_[BackLeft].z}};
+    outlineThrough(corners, 4, cachedHull_);
+    for (uint32_t slot : damage_->actorBodySlots()) {
+        const DamageEntry* entry = damage_->getEntry(slot);
+        if (!entry || entry->ownerId == objectId_)
+            continue;
+        if (nearActorBodies_ == actorBodies_.size())
+            actorBodies_.emplace_back();
+        ActorBody& body = actorBodies_[nearActorBodies_];
+        if (!placeActorBody(*damage_, slot, body, &min, &top))
+            continue;
+        // Rays meet a body's sides only from outside, so one that came down over the hull, or
+        // that the hull was set down in (two vehicles set in one place), never holds it: it is
+        // not met at all until the hull is clear of it. (Met while the hull stood a little way
+        // in, a side of the outline running out of it was a crash on every tick.)
+        if (outlineGap(cachedHull_, body) >= kStandingIn)
+            ++nearActorBodies_;
+    }
+}
+
+bool GroundVehicle::blockerRay(const Ogre::Vector3& origin, const Ogre::Vector3& direction, float within,
+                               float& closest, Ogre::Vector3& point, Ogre::Vector3& normal) const
+{
+    closest = -10.0f;
+    bool hit = raycastMoveBlock(damage_, origin, direction, closest, point, within, normal);
+    for (size_t i = 0; i < nearActorBodies_; ++i) {
+        float t = 0.0f;
+        Ogre::Vector3 side;
+        if (rayIntoOutline(actorBodies_[i], origin, direction, t, side) && (!hit || t < closest)) {
+            closest = t;
+            normal = side;
+            point = origin + direction * t;
+            hit = true;
+        }
+    }
     return hit;
 }
 
