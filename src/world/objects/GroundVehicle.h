@@ -130,9 +130,12 @@ public:
     ProbeHit probeSegment(const Ogre::Vector3& origin, const Ogre::Vector3& direction, float length) const;
     // After a contact that shifted the hull back off a face: the speed keeps no more than drives
     // the way the hull really made since the contact before (since the last tick on a fresh one).
-    // driven: the speed this tick's move was made with; along: the share of a move that runs
-    // along the face met hardest.
-    void keepTheWayMade(float driven, float along, bool fresh);
+    // driven: the speed this tick's move was made with; drove: the drive's way along the heading
+    // this tick; along: the share of a move that runs along the face met hardest.
+    void keepTheWayMade(float driven, float drove, float along, bool fresh);
+    // Every path that ends a contact (a slide, a bounce, a crash) keeps where it left the hull, so
+    // the next contact measures the way made from there.
+    void keepContactPlace();
     // The bodies colliding with actors that the outline points' moves within the box (min, max)
     // can meet, the hull's height above it: every one but the vehicle's own, and but one the hull
     // already stands in at the tick's start (or nearer to than a contact leaves it), which it
@@ -296,10 +299,8 @@ private:
     std::vector<Ogre::Vector3> cachedOutline_;
     std::vector<Ogre::Vector3> outlineNow_;
     float wallContactAge_ = 1.0f;  // seconds since a probe was last shifted off a wall
-    // Where the last contact left the hull, and the drive's way along the heading this tick and
-    // since that contact.
+    // Where the last contact left the hull, and the drive's way along the heading since then.
     Ogre::Vector3 lastContact_ = Ogre::Vector3::ZERO;
-    float driveThisTick_ = 0.0f;
     float driveSinceContact_ = 0.0f;
     // The actor bodies near this tick's move: the first nearActorBodies_ (the rest keep their
     // storage for later ticks).

@@ -242,10 +242,10 @@ void GroundVehicle::checkProbeCollisions(float dt)
     if (dashPhase_ == 0.0f && speed_ == 0.0f && turnStep_ == 0.0f)
         return;
     // The way the drive moved the hull this tick and since the last contact, along its heading.
-    driveThisTick_ = dashActive_ ? 0.0f : MoveMultiplyer * speed_ * dt;
-    if (driveThisTick_ * driveSinceContact_ < 0.0f)
+    const float drove = dashActive_ ? 0.0f : MoveMultiplyer * speed_ * dt;
+    if (drove * driveSinceContact_ < 0.0f)
         driveSinceContact_ = 0.0f;  // a way the other way starts again
-    driveSinceContact_ += driveThisTick_;
+    driveSinceContact_ += drove;
     // At the border and at a prop's upright side the drive's move is kept and shifted back off
     // the face, so a vehicle touching them still turns and drives along them (a crash restores
     // the last place and turn, and where the ring meets a prop that held the vehicle). A dash, a
@@ -266,6 +266,7 @@ void GroundVehicle::checkProbeCollisions(float dt)
             if (bounce) {
                 playCrashSound(crashSound_, speed_);
                 speed_ *= -0.125f;
+                keepContactPlace();
                 return;
             }
             // Driving hard into a wall sounds as a crash does and keeps only the speed along it;
@@ -279,7 +280,7 @@ void GroundVehicle::checkProbeCollisions(float dt)
             }
             const float top = vehicleParams_->MaxVelocity * speedMultiplier_ * along;
             speed_ = std::max(-top, std::min(top, speed_));
-            keepTheWayMade(driven, along, fresh);
+            keepTheWayMade(driven, drove, along, fresh);
             return;
         }
         if (dashActive_ || hit.inward == Ogre::Vector3::ZERO)
@@ -302,7 +303,13 @@ void GroundVehicle::checkProbeCollisions(float dt)
     onCrash(dt);
 }
 
-void GroundVehicle::keepTheWayMade(float driven, float along, bool fresh)
+void GroundVehicle::keepContactPlace()
+{
+    lastContact_ = mainNode_->getPosition();
+    driveSinceContact_ = 0.0f;
+}
+
+void GroundVehicle::keepTheWayMade(float driven, float drove, float along, bool fresh)
 {
     // Sliding freely along a face, the hull makes along^2 of the way it drove along its heading
     // (along the face, and that share of it again along the heading). Held where the slide is
@@ -313,12 +320,11 @@ void GroundVehicle::keepTheWayMade(float driven, float along, bool fresh)
     // face a little late and is shifted back by more than its own tick's move, and between two
     // faces of a corner each tick's shift undoes the one before.
     const Ogre::Vector3 from = fresh ? cachedPosition_ : lastContact_;
-    const float drove = fresh ? driveThisTick_ : driveSinceContact_;
-    lastContact_ = mainNode_->getPosition();
-    driveSinceContact_ = 0.0f;
-    const float slide = drove * along * along;
+    const float way = fresh ? drove : driveSinceContact_;
+    keepContactPlace();
+    const float slide = way * along * along;
     if (!(std::fabs(slide) > 1e-6f) || speed_ * driven <= 0.0f)
-        return;  // square on, the speed is about nothing already; a bounce keeps its own
+        return;  // no slide to measure: square on, or no way driven along the heading
     Ogre::Vector3 made = mainNode_->getPosition() - from;
     made.y = 0.0f;
     const float share =
@@ -514,6 +520,7 @@ void GroundVehicle::onCrash(float dt)
     // they pass too (pushed blind, a long frame's knock-back carried a vehicle through the ring).
     if (probeMoves().kind != ProbeHit::None)
         restoreCachedTransform();
+    keepContactPlace();
 }
 
 void GroundVehicle::updateWeapons(float dt)
