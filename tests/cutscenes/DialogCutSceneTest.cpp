@@ -372,7 +372,7 @@ TEST(DialogCutScene, FirstContactSceneDrawsBackgroundActorAndTypedCaption)
     // Typed so far: light glyphs in the caption area.
     const MyGUI::IntCoord caption = coordOf(player->captionText);
     EXPECT_GT(shot.countNear({255, 255, 255}, caption.left, caption.top, caption.width, 30, 60), 40);
-    EXPECT_EQ(captionOf(player->nameText), "Commander");
+    EXPECT_EQ(captionOf(player->nameText), "Vidal");
 
     // Return shows the whole caption; the cog under it says the next press passes on.
     rig.tap(*player);
@@ -386,7 +386,7 @@ TEST(DialogCutScene, FirstContactSceneDrawsBackgroundActorAndTypedCaption)
     // The commander stands where his pose puts him, on the dialog box and clear of it: hiding him
     // changes those pixels.
     const MyGUI::IntCoord actor = coordOf(player->actors[0].image);
-    EXPECT_EQ(actor.point(), MyGUI::IntPoint(230 - 128, 600 - 200 - 384));
+    EXPECT_EQ(actor.point(), MyGUI::IntPoint(170 - 128, 600 - 200 - 384));
     EXPECT_LE(actor.bottom(), coordOf(player->dialogBox).top);
     player->actors[0].image->setVisible(false);
     rig.engine.render();
