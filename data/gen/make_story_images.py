@@ -224,6 +224,8 @@ def engineer(mood):
 
 
 def pilot(mood):
+    """The Pilot; "hurt" wears a bandage round the head with a pained face, "hurt_grin" the same
+    bandage with a grin."""
     c = Canvas(W, H)
     SKIN_NOW[0] = SKIN["pilot"]
     green = rgb("#4d6b3a")
@@ -235,11 +237,11 @@ def pilot(mood):
     c.polygon([(70, 176), (72, 120), (96, 88), (160, 88), (184, 120), (186, 176), (172, 176), (170, 132),
                (86, 132), (84, 176)], rgb("#e0e0e4"))
     c.polygon([(84, 110), (172, 110), (164, 92), (92, 92)], rgb("#f2a23a", 0.9))  # visor
-    if mood == "hurt":
+    if mood.startswith("hurt"):
         c.polygon([(90, 128), (168, 124), (168, 138), (90, 142)], rgb("#f4f4f0"))  # bandage
         c.ellipse(150, 132, 6, 4, rgb("#b83232", 0.8))
     eyes(c, "hurt" if mood == "hurt" else "calm")
-    mouth(c, "grin" if mood == "grin" else ("hurt" if mood == "hurt" else "calm"))
+    mouth(c, "grin" if mood in ("grin", "hurt_grin") else ("hurt" if mood == "hurt" else "calm"))
     return c
 
 
@@ -409,6 +411,7 @@ def main():
         f"{CHAR_DIR}/cs_pilot_calm.png": lambda: pilot("calm"),
         f"{CHAR_DIR}/cs_pilot_grin.png": lambda: pilot("grin"),
         f"{CHAR_DIR}/cs_pilot_hurt.png": lambda: pilot("hurt"),
+        f"{CHAR_DIR}/cs_pilot_hurt_grin.png": lambda: pilot("hurt_grin"),
         f"{STORY_DIR}/st_bg_command.png": bg_command,
         f"{STORY_DIR}/st_bg_dawn.png": bg_dawn,
         f"{STORY_DIR}/st_pic_map.png": pic_map,
