@@ -766,7 +766,7 @@ private:
         constexpr int kScouts = 9;
         while (wisps_.size() < kScouts)
             wisps_.push_back(std::make_unique<Saucer>(mSceneMgr, "wisp"));
-        const Vector3 middle(0, 24, -10);
+        const Vector3 middle(0, 36, -10);
         for (int i = 0; i < kScouts; ++i) {
             Saucer& s = *wisps_[i];
             const float a = Ogre::Math::TWO_PI * i / kScouts + 0.3f;
@@ -780,7 +780,7 @@ private:
             s.animate(0.1f * i);
         }
         mCamera->getParentSceneNode()->setPosition(-52, 12, 82);
-        mCamera->getParentSceneNode()->lookAt(Vector3(4, 19, -12), Ogre::Node::TS_WORLD);
+        mCamera->getParentSceneNode()->lookAt(Vector3(4, 11, -12), Ogre::Node::TS_WORLD);
         mCamera->setFOVy(Ogre::Degree(48));
         if (haze_)
             haze_->setPosition(mCamera->getParentSceneNode()->getPosition());
