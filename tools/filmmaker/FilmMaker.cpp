@@ -780,7 +780,7 @@ private:
             s.animate(0.1f * i);
         }
         mCamera->getParentSceneNode()->setPosition(-52, 12, 82);
-        mCamera->getParentSceneNode()->lookAt(Vector3(4, 11, -12), Ogre::Node::TS_WORLD);
+        mCamera->getParentSceneNode()->lookAt(Vector3(-3, 11, -12), Ogre::Node::TS_WORLD);
         mCamera->setFOVy(Ogre::Degree(48));
         if (haze_)
             haze_->setPosition(mCamera->getParentSceneNode()->getPosition());
