@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -88,14 +89,16 @@ bool ringColour(const Rgb& p) { return p.b >= 235 && p.g >= 228 && p.r >= 170; }
 }  // namespace
 
 // "Dawn. The beacon is still burning.": through the ending's first three lines, the ring lies
-// wholly above the dialog box and nearly all of it shows past the three speakers standing on it.
+// wholly above the dialog box and nearly all of it shows past the three speakers standing on it,
+// from the smallest window to a wide one.
 TEST(StoryShowsWhatItSays, TheDawnBeaconShowsAboveTheBoxAndBesideTheSpeakers)
 {
     CutsceneSequence sequence;
     ASSERT_NO_FATAL_FAILURE(readShipped("Cs_LastLight_Out", sequence));
     ASSERT_FALSE(sequence.entries.empty());
     ASSERT_EQ(sequence.entries[0].dialog()->BackGroundImg, "st_bg_dawn.png");
-    for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 1024}}) {
+    for (const auto& [width, height] :
+         {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 1024}, std::pair{1920, 1080}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         DialogRig rig(width, height);
         std::unique_ptr<DialogCutScene> player = rig.makePlayer(sequence, 0);
@@ -123,14 +126,18 @@ TEST(StoryShowsWhatItSays, TheDawnBeaconShowsAboveTheBoxAndBesideTheSpeakers)
                 player->actors[a].image->setVisible(visible[a]);
 
             const int boxTop = player->dialogBox->getAbsoluteTop();
-            int ring = 0, underTheBox = 0, showing = 0;
+            int ring = 0, underTheBox = 0, showing = 0, lowest = -1;
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x)
                     if (ringColour(picture.at(x, y))) {
                         ++ring;
                         underTheBox += y >= boxTop;
                         showing += ringColour(shown.at(x, y));
+                        lowest = y;
                     }
+            std::cout << "[ MEASURED ] " << width << "x" << height << " line " << line << ": " << ring
+                      << " ring px down to row " << lowest << ", the box from row " << boxTop << "; " << showing
+                      << " of them showing\n";
             if (ring == 0 || underTheBox > 0 || showing < ring * 9 / 10) {
                 playertest::CutsceneEngine::keep(shown, "dawn_beacon_" + std::to_string(width));
                 playertest::CutsceneEngine::keep(picture, "dawn_beacon_" + std::to_string(width) + "_picture");
