@@ -635,7 +635,7 @@ private:
 
     // A fire engine, its front towards `facing` (radians from -z, turning left): a red body with a
     // white band, a cab with its windscreen, and a ladder on its roof.
-    Ogre::SceneNode* fireEngine(const Vector3& at, float facing)
+    void fireEngine(const Vector3& at, float facing)
     {
         Ogre::SceneNode* truck = mSceneMgr->getRootSceneNode()->createChildSceneNode(at);
         truck->setOrientation(Ogre::Quaternion(Ogre::Radian(facing), Vector3::UNIT_Y));
@@ -648,7 +648,6 @@ private:
         for (float z : {-2.4f, 2.2f})
             for (float x : {-1.1f, 1.1f})
                 solid(Ogre::SceneManager::PT_SPHERE, {x, 0.45f, z}, {0.5f, 0.9f, 0.9f}, dark, truck);  // wheels
-        return truck;
     }
 
     // One of a fire crew: dark coat and trousers, a yellow helmet.
