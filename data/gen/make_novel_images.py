@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the pictures of the paged story scene into data/paks/StoryImgs (run from the
-repository root): two page backgrounds and two pictures that the pages show and hide. The
-first page's background, the foundry yard, is rendered by the engine (make_story_renders.py)."""
+"""Writes the drawn pictures of the paged story scene into data/paks/StoryImgs (run from the
+repository root): the squad's badge that the field report's last page shows, and a plain page
+background and picture that the paged scene's tests show. The report's pages show the foundry yard,
+its wreck the morning after and the town, rendered by the engine (make_story_renders.py)."""
 import math
 
 from pngwrite import write_png
@@ -26,12 +27,6 @@ def control_room(x, y):
     return base + (255,)
 
 
-def alarm(x, y):
-    # The meltdown: red light pulsing out from the core.
-    d = math.hypot(x - W / 2, y - H * 0.6) / 180.0
-    return mix((255, 80, 30), (40, 4, 4), d) + (255,)
-
-
 def reactor(x, y):
     # A glowing core in a ring; transparent outside.
     d = math.hypot(x - 63.5, y - 63.5)
@@ -53,6 +48,5 @@ def badge(x, y):
 
 
 write_png(OUT + "vt_novel_control.png", W, H, control_room)
-write_png(OUT + "vt_novel_alarm.png", W, H, alarm)
 write_png(OUT + "vt_novel_reactor.png", 128, 128, reactor)
 write_png(OUT + "vt_novel_badge.png", 96, 96, badge)

@@ -224,6 +224,8 @@ def engineer(mood):
 
 
 def pilot(mood):
+    """The Pilot; "hurt" wears a bandage round the head with a pained face, "hurt_grin" the same
+    bandage with a grin."""
     c = Canvas(W, H)
     SKIN_NOW[0] = SKIN["pilot"]
     green = rgb("#4d6b3a")
@@ -235,11 +237,11 @@ def pilot(mood):
     c.polygon([(70, 176), (72, 120), (96, 88), (160, 88), (184, 120), (186, 176), (172, 176), (170, 132),
                (86, 132), (84, 176)], rgb("#e0e0e4"))
     c.polygon([(84, 110), (172, 110), (164, 92), (92, 92)], rgb("#f2a23a", 0.9))  # visor
-    if mood == "hurt":
+    if mood.startswith("hurt"):
         c.polygon([(90, 128), (168, 124), (168, 138), (90, 142)], rgb("#f4f4f0"))  # bandage
         c.ellipse(150, 132, 6, 4, rgb("#b83232", 0.8))
     eyes(c, "hurt" if mood == "hurt" else "calm")
-    mouth(c, "grin" if mood == "grin" else ("hurt" if mood == "hurt" else "calm"))
+    mouth(c, "grin" if mood in ("grin", "hurt_grin") else ("hurt" if mood == "hurt" else "calm"))
     return c
 
 
@@ -308,31 +310,50 @@ def town(c, base_y, wall, roof, window, lit, seed):
 
 def beacon_ring(c, cx, cy, rx, ry, strength=1.0):
     """The beacon as the play shows it: a pale bright ring on the ground, edged in black, with
-    fainter golden rings inside it, seen from the side, and its glow rising over it."""
+    fainter golden rings inside it, seen from the side, and its glow rising over it. A ring far off
+    (narrower than 192 pixels) has its bands narrowed with it."""
+    k = min(1.0, rx / 96)
     c.glow(cx, cy - ry, rx * 1.3, rgb("#e8fbff"), 0.45 * strength)
-    c.ellipse(cx, cy, rx + 4, ry + 4, OUTLINE)
+    c.ellipse(cx, cy, rx + 4 * k, ry + 4 * k, OUTLINE)
     c.ellipse(cx, cy, rx, ry, rgb("#bff0f8"))
-    c.ellipse(cx, cy, rx - 4, ry - 2, rgb("#f4feff"))
-    c.ellipse(cx, cy, rx - 11, ry - 6, OUTLINE)
-    c.ellipse(cx, cy, rx - 14, ry - 8, rgb("#3a3a30"))  # the road inside
-    for k in (0.75, 0.5, 0.25):
-        c.ellipse(cx, cy, (rx - 14) * k + 2, (ry - 8) * k + 1.5, rgb("#c8a030", 0.8))
-        c.ellipse(cx, cy, (rx - 14) * k - 1, (ry - 8) * k - 1, rgb("#3a3a30"))
+    c.ellipse(cx, cy, rx - 4 * k, ry - 2 * k, rgb("#f4feff"))
+    c.ellipse(cx, cy, rx - 11 * k, ry - 6 * k, OUTLINE)
+    inner_x, inner_y = rx - 14 * k, ry - 8 * k
+    c.ellipse(cx, cy, inner_x, inner_y, rgb("#3a3a30"))  # the road inside
+    for f in (0.75, 0.5, 0.25):
+        c.ellipse(cx, cy, inner_x * f + 2 * k, inner_y * f + 1.5 * k, rgb("#c8a030", 0.8))
+        c.ellipse(cx, cy, inner_x * f - k, inner_y * f - k, rgb("#3a3a30"))
     c.glow(cx, cy, rx * 0.5, rgb("#ffe080"), 0.3 * strength)
 
 
 def bg_dawn():
     """Dawn over the town: the sun behind the houses and the water tower, the beacon's ring still
-    burning on the road."""
+    burning on the street before them.
+
+    The picture fills the window, the dialog box covers its bottom 200 pixels and the speakers stand
+    on the box before the middle: at 800x600 the box starts 2/3 down the picture, and the
+    speakers' shoulders reach from 1/5 of its width to 5/6. So the street and the ring lie high, the
+    ring at the right beyond the last speaker's shoulder, where they leave it free at every window
+    size from 800x600 up; the tower stands at the left, beyond the first speaker."""
     c = Canvas(BW, BH)
-    c.fill(vertical(rgb("#3a4a8a"), rgb("#ffb070"), BH))
-    c.glow(420, 250, 260, rgb("#ffe0a0"), 0.8)
-    c.ellipse(420, 250, 48, 48, rgb("#fff2c8"))
-    # The tower stands at the right, clear of the characters the dialog puts before the middle.
-    water_tower(c, 590, 262, 4.2, rgb("#2a2038"), rgb("#221a30"))
-    town(c, 262, rgb("#2a2038"), rgb("#221a30"), rgb("#ffd080"), 0.08, 51)
-    c.rect(0, 262, BW, BH, rgb("#3a2c40"))  # the street
-    beacon_ring(c, 300, 300, 120, 24, 0.7)
+    horizon = 150
+    c.fill(vertical(rgb("#34427e"), rgb("#ffb070"), horizon + 40))
+    c.glow(380, horizon, 240, rgb("#ffe0a0"), 0.8)
+    c.ellipse(380, horizon, 40, 40, rgb("#fff2c8"))
+    town(c, horizon, rgb("#2a2038"), rgb("#221a30"), rgb("#ffd080"), 0.08, 51)
+    water_tower(c, 52, horizon, 3.6, rgb("#1c1628"), rgb("#16111f"))
+    # The street along the houses, a pavement on each side, and the square in front, darker
+    # towards the viewer.
+    c.rect(0, horizon, BW, horizon + 8, rgb("#4a3a4c"))
+    street = (horizon + 8, horizon + 58)
+    c.rect(0, street[0], BW, street[1], rgb("#3e3046"))
+    ring = (590, street[0] + 26, 42, 13)
+    for x in range(8, ring[0] - ring[2] - 30, 48):  # its middle line, up to the ring
+        c.rect(x, street[0] + 24, x + 22, street[0] + 26, rgb("#8a7468", 0.7))
+    c.rect(0, street[1], BW, street[1] + 6, rgb("#4a3a4c"))
+    for y in range(street[1] + 6, BH):
+        c.rect(0, y, BW, y + 1, mix(rgb("#3a2c40"), rgb("#231a2a"), (y - street[1] - 6) / (BH - street[1] - 6)))
+    beacon_ring(c, *ring, 0.8)
     return c
 
 
@@ -390,6 +411,7 @@ def main():
         f"{CHAR_DIR}/cs_pilot_calm.png": lambda: pilot("calm"),
         f"{CHAR_DIR}/cs_pilot_grin.png": lambda: pilot("grin"),
         f"{CHAR_DIR}/cs_pilot_hurt.png": lambda: pilot("hurt"),
+        f"{CHAR_DIR}/cs_pilot_hurt_grin.png": lambda: pilot("hurt_grin"),
         f"{STORY_DIR}/st_bg_command.png": bg_command,
         f"{STORY_DIR}/st_bg_dawn.png": bg_dawn,
         f"{STORY_DIR}/st_pic_map.png": pic_map,

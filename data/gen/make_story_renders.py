@@ -4,9 +4,10 @@
 The engine draws them from the game's own maps, tank and Ovni (tools/filmmaker --still, built with
 the tests), on a virtual display, so that each shows the tank, the saucers and the place as the
 play does: the first challenge's town by day (a frame of the briefing film), the foundry yard, the
-mothership's end over it and the yard after it (the field report's first page), the night rally's
-start across the town by night, and the wisp and the mothership as cut-outs. The game's build only packs the committed files, so CI never renders
-them. Re-run it when a map, the tank or a saucer changes its looks.
+mothership's end over it, and the field report's pages: the yard after it, its wreck the morning
+after with the fire crews at it, and the scouts circling over the town; the night rally's start
+across the town by night, and the wisp and the mothership as cut-outs. The game's build only packs
+the committed files, so CI never renders them. Re-run it when a map, the tank or a saucer changes its looks.
 
 Needs a configured build folder (default build-test: cmake -S . -B build-test) and Xvfb."""
 import os
@@ -23,6 +24,8 @@ STILLS = {
     "wisp": "st_pic_saucer.png",
     "mothership": "st_pic_mothership.png",
     "report": "vt_novel_plant.png",
+    "wreck": "vt_novel_wreck.png",
+    "scouts": "vt_novel_scouts.png",
     "night": "st_bg_skyline.png",
 }
 

@@ -155,6 +155,8 @@ const Still kStills[] = {
     {"foundry", "Foundry", 640, 360},   // the yard among the furnaces, saucers over it
     {"meltdown", "Foundry", 640, 360},  // the mothership's end: gone over the yard, in fire and smoke
     {"report", "Foundry", 320, 180},    // the yard after it, quiet again
+    {"wreck", "Foundry", 320, 180},     // the morning after: the wreck cold, fire crews at it, the furnaces banked
+    {"scouts", "Town", 320, 180},       // small saucers circling over the town
     {"night", "TownNight", 640, 360},   // the night rally's start, across the town by night
     {"wisp", "Town", 256, 256},         // cut-outs, lit as in Town
     {"mothership", "Town", 256, 256},   // breaking apart, as the story shows it
@@ -273,6 +275,10 @@ public:
             yard(YardScene::Burst);
         } else if (name == "report") {
             yard(YardScene::Quiet);
+        } else if (name == "wreck") {
+            wreckAtDawn();
+        } else if (name == "scouts") {
+            scoutsOverTown();
         } else if (name == "night") {
             nightStart();
         } else if (name == "wisp" || name == "mothership") {
@@ -608,6 +614,182 @@ private:
         }
     }
 
+    // A plain solid of one colour, for the few things no game mesh shows: a box or a ball of the
+    // given size, its middle at `at`.
+    Ogre::SceneNode* solid(Ogre::SceneManager::PrefabType shape, const Vector3& at, const Vector3& size,
+                           const Ogre::ColourValue& colour, Ogre::SceneNode* parent = nullptr)
+    {
+        const std::string material = "FilmSolid" + std::to_string(solids_++);
+        Ogre::MaterialPtr m = Ogre::MaterialManager::getSingleton().create(
+            material, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+        m->setDiffuse(colour);
+        m->setAmbient(colour);
+        m->setSpecular(Ogre::ColourValue::Black);
+        Ogre::Entity* entity = mSceneMgr->createEntity(shape);
+        entity->setMaterialName(material);
+        Ogre::SceneNode* node = (parent ? parent : mSceneMgr->getRootSceneNode())->createChildSceneNode(at);
+        node->attachObject(entity);
+        node->setScale(size / 100.0f);  // the prefabs are 100 across
+        return node;
+    }
+
+    // A fire engine, its front towards `facing` (radians from -z, turning left): a red body with a
+    // white band, a cab with its windscreen, and a ladder on its roof.
+    void fireEngine(const Vector3& at, float facing)
+    {
+        Ogre::SceneNode* truck = mSceneMgr->getRootSceneNode()->createChildSceneNode(at);
+        truck->setOrientation(Ogre::Quaternion(Ogre::Radian(facing), Vector3::UNIT_Y));
+        const Ogre::ColourValue red(0.72f, 0.08f, 0.06f), white(0.9f, 0.9f, 0.86f), dark(0.08f, 0.09f, 0.1f);
+        solid(Ogre::SceneManager::PT_CUBE, {0, 1.6f, 0.9f}, {2.5f, 2.4f, 5.2f}, red, truck);      // the body
+        solid(Ogre::SceneManager::PT_CUBE, {0, 1.3f, 0.9f}, {2.56f, 0.3f, 5.24f}, white, truck);  // its band
+        solid(Ogre::SceneManager::PT_CUBE, {0, 1.4f, -2.6f}, {2.5f, 2.0f, 1.8f}, red, truck);     // the cab
+        solid(Ogre::SceneManager::PT_CUBE, {0, 1.9f, -3.5f}, {2.2f, 0.8f, 0.06f}, dark, truck);   // its windscreen
+        solid(Ogre::SceneManager::PT_CUBE, {0, 2.95f, 0.9f}, {1.0f, 0.2f, 5.4f}, white, truck);   // the ladder
+        for (float z : {-2.4f, 2.2f})
+            for (float x : {-1.1f, 1.1f})
+                solid(Ogre::SceneManager::PT_SPHERE, {x, 0.45f, z}, {0.5f, 0.9f, 0.9f}, dark, truck);  // wheels
+    }
+
+    // One of a fire crew: dark coat and trousers, a yellow helmet.
+    void fireFighter(const Vector3& feet)
+    {
+        solid(Ogre::SceneManager::PT_SPHERE, feet + Vector3(0, 0.85f, 0), {0.55f, 1.7f, 0.45f},
+              Ogre::ColourValue(0.1f, 0.12f, 0.16f));
+        solid(Ogre::SceneManager::PT_SPHERE, feet + Vector3(0, 1.82f, 0), {0.36f, 0.3f, 0.36f},
+              Ogre::ColourValue(0.95f, 0.78f, 0.1f));
+    }
+
+    // A jet of water from `from` towards `to`: drops thrown at the speed that carries them there
+    // under gravity, in a thin spray.
+    void waterJet(const char* name, const Vector3& from, const Vector3& to)
+    {
+        Ogre::ParticleSystem* ps = mSceneMgr->createParticleSystem(name, 600);
+        ps->setMaterialName("Vantorel/Particle/Smoke");
+        ps->setDefaultDimensions(0.45f, 0.45f);
+        Ogre::ParticleEmitter* spout = ps->addEmitter("Point");
+        const Vector3 flat(to.x - from.x, 0, to.z - from.z);
+        const float flight = 1.0f;  // seconds
+        const Vector3 speed(flat.x / flight, (to.y - from.y) / flight + 0.5f * 9.8f * flight, flat.z / flight);
+        spout->setDirection(speed.normalisedCopy());
+        spout->setParticleVelocity(speed.length() * 0.95f, speed.length() * 1.05f);
+        spout->setAngle(Ogre::Degree(2.0f));
+        spout->setEmissionRate(400);
+        spout->setTimeToLive(flight * 1.1f);
+        spout->setColour(Ogre::ColourValue(0.78f, 0.86f, 0.95f, 0.55f));
+        Ogre::ParticleAffector* fall = ps->addAffector("LinearForce");
+        fall->setParameter("force_vector", "0 -9.8 0");
+        mSceneMgr->getRootSceneNode()->createChildSceneNode(from)->attachObject(ps);
+        ps->fastForward(2.0f, kDt);
+    }
+
+    // The yard the morning after the mothership came down: its wreck cold on the ground among the
+    // furnaces, two fire engines and their crews still at it with their hoses, the furnaces banked
+    // (no fire at their mouths, only their chimneys smoking) and the light of dawn.
+    void wreckAtDawn()
+    {
+        for (auto& wisp : wisps_)
+            wisp->node->setVisible(false);
+        tank_->node->setVisible(false);
+        for (const char* fire : {"FurnaceWestFire", "FurnaceEastFire", "FurnaceNorthFire"})
+            if (Ogre::SceneNode* node = scene_->findNode(fire))
+                node->setVisible(false);
+        // Banked: the molten metal in the furnaces' mouths and the reactor a dull red.
+        Ogre::MaterialManager::getSingleton()
+            .getByName("VT/Molten")
+            ->getTechnique(0)
+            ->getPass(0)
+            ->getTextureUnitState(0)
+            ->setColourOperationEx(Ogre::LBX_MODULATE, Ogre::LBS_TEXTURE, Ogre::LBS_MANUAL, Ogre::ColourValue::White,
+                                   Ogre::ColourValue(0.5f, 0.22f, 0.16f));
+        // Dawn: a low warm sun from the east, a rosy haze and sky.
+        mSceneMgr->setAmbientLight(Ogre::ColourValue(0.36f, 0.33f, 0.38f));
+        if (Ogre::Light* sun = scene_->sunLight()) {
+            sun->setDiffuseColour(1.0f, 0.66f, 0.45f);
+            sun->getParentSceneNode()->setDirection(Vector3(-1.0f, -0.35f, 0.3f).normalisedCopy(), Ogre::Node::TS_WORLD);
+        }
+        const Ogre::ColourValue haze(0.62f, 0.46f, 0.44f);
+        mSceneMgr->setFog(Ogre::FOG_LINEAR, haze, 0.002f, 120.0f, 520.0f);
+        mWindow->getViewport(0)->setBackgroundColour(haze);
+        Ogre::MaterialPtr sky = Ogre::MaterialManager::getSingleton().getByName("VT/SkyFoundry")->clone("FilmSkyDawn");
+        Ogre::TextureUnitState* clouds = sky->getTechnique(0)->getPass(0)->getTextureUnitState(0);
+        clouds->setColourOperationEx(Ogre::LBX_MODULATE_X2, Ogre::LBS_TEXTURE, Ogre::LBS_MANUAL, Ogre::ColourValue::White,
+                                     Ogre::ColourValue(0.92f, 0.7f, 0.66f));
+        SceneCreator::showSky(mSceneMgr, 2, "FilmSkyDawn");
+
+        // The wreck: the mothership down on its side in the yard, half sunk into the ground,
+        // scorched dark, its lights out.
+        mother_->node->setVisible(true);
+        mother_->node->setPosition(2, 1.2f, 19);
+        mother_->node->setOrientation(Ogre::Quaternion(Ogre::Degree(24), Vector3::UNIT_X) *
+                                      Ogre::Quaternion(Ogre::Degree(16), Vector3::UNIT_Z) *
+                                      Ogre::Quaternion(Ogre::Degree(30), Vector3::UNIT_Y));
+        for (auto* object : mother_->node->getAttachedObjects())
+            if (auto* entity = dynamic_cast<Ogre::Entity*>(object))
+                for (size_t i = 0; i < entity->getNumSubEntities(); ++i) {
+                    Ogre::SubEntity* part = entity->getSubEntity(i);
+                    Ogre::MaterialPtr burnt = part->getMaterial()->clone("FilmWreck" + std::to_string(solids_++));
+                    for (auto* technique : burnt->getTechniques())
+                        for (auto* pass : technique->getPasses()) {
+                            pass->setLightingEnabled(true);
+                            pass->setDiffuse(pass->getDiffuse() * 0.6f + Ogre::ColourValue(0.06f, 0.05f, 0.05f));
+                            pass->setAmbient(pass->getAmbient() * 0.6f + Ogre::ColourValue(0.05f, 0.04f, 0.04f));
+                            pass->setSelfIllumination(Ogre::ColourValue::Black);
+                        }
+                    part->setMaterial(burnt);
+                }
+        // Two engines before it, their crews at the hoses, and the water on the hull steaming.
+        fireEngine({-15, 0, 28}, Ogre::Math::PI * 0.2f);
+        fireEngine({19, 0, 27}, -Ogre::Math::PI * 0.25f);
+        const Vector3 crew[] = {{-9, 0, 32}, {-7.5f, 0, 33.5f}, {12.5f, 0, 32}, {14.5f, 0, 33.5f}, {1, 0, 37}};
+        for (const Vector3& feet : crew)
+            fireFighter(feet);
+        waterJet("FilmHoseWest", Vector3(-9, 1.3f, 31.4f), Vector3(-4, 3.5f, 19));
+        waterJet("FilmHoseEast", Vector3(12.5f, 1.3f, 31.4f), Vector3(8, 4, 19));
+        burning("FilmSteam", "Vantorel/ChimneySmoke", Vector3(3, 4, 16), 0.5f, 3.0f);
+
+        mCamera->getParentSceneNode()->setPosition(9, 7, 60);
+        mCamera->getParentSceneNode()->lookAt(Vector3(2, 5, 10), Ogre::Node::TS_WORLD);
+        mCamera->setFOVy(Ogre::Degree(46));
+        for (int n = 0; n < 3 * kRate; ++n) {
+            scene_->updateAnimations(kDt);
+            fx_->update(kDt);
+            mRoot->renderOneFrame(kDt);
+        }
+    }
+
+    // The town by day from the south-west, beyond its edge: small saucers on a wide ring over the
+    // houses and the square, each banking into its turn.
+    void scoutsOverTown()
+    {
+        tank_->node->setVisible(false);
+        constexpr int kScouts = 9;
+        while (wisps_.size() < kScouts)
+            wisps_.push_back(std::make_unique<Saucer>(mSceneMgr, "wisp"));
+        const Vector3 middle(0, 36, -10);
+        for (int i = 0; i < kScouts; ++i) {
+            Saucer& s = *wisps_[i];
+            const float a = Ogre::Math::TWO_PI * i / kScouts + 0.3f;
+            const Vector3 at = middle + Vector3(42.0f * std::cos(a), 3.0f * std::sin(3.0f * a), 34.0f * std::sin(a));
+            s.node->setVisible(true);
+            s.node->setPosition(at);
+            // Flying round the ring anticlockwise seen from above, leaning into it.
+            const Vector3 ahead(-std::sin(a), 0, std::cos(a));
+            s.node->setOrientation(Ogre::Quaternion(Ogre::Radian(std::atan2(-ahead.x, -ahead.z)), Vector3::UNIT_Y) *
+                                   Ogre::Quaternion(Ogre::Degree(18), Vector3::UNIT_Z));
+            s.animate(0.1f * i);
+        }
+        mCamera->getParentSceneNode()->setPosition(-52, 12, 82);
+        mCamera->getParentSceneNode()->lookAt(Vector3(-3, 11, -12), Ogre::Node::TS_WORLD);
+        mCamera->setFOVy(Ogre::Degree(48));
+        if (haze_)
+            haze_->setPosition(mCamera->getParentSceneNode()->getPosition());
+        for (int n = 0; n < kRate; ++n) {
+            scene_->updateAnimations(kDt);
+            fx_->update(kDt);
+            mRoot->renderOneFrame(kDt);
+        }
+    }
+
     // The tank at the rally's start in the south-west corner, facing east across the town by
     // night, its street lamps lit.
     void nightStart()
@@ -716,6 +898,7 @@ private:
     Ogre::SceneNode* shell_ = nullptr;
     Ogre::SceneNode* haze_ = nullptr;
     Vector3 shellFrom_;
+    int solids_ = 0;  // names the materials of the plain solids
 };
 
 }  // namespace

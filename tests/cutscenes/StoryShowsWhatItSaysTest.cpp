@@ -1,0 +1,337 @@
+// The story's pictures and words against what they tell: the dawn's beacon shows above the dialog
+// box and beside the speakers, each report page shows a picture of its own, a character drawn hurt
+// stays so through the scene, and the night rally's intro names the turns its lights make (run
+// under Xvfb).
+#include "DialogTestRig.h"
+
+#include "core/BinaryIO.h"
+#include "core/PlayerProfile.h"
+
+#include <MyGUI.h>
+#include <Ogre.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace story_shows_what_it_says {
+
+using dialogtest::DialogRig;
+using testsupport::Rgb;
+using testsupport::Screenshot;
+
+namespace {
+
+// Every sequence the game ships, so that one added later is checked too.
+std::vector<std::string> shippedSequences()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::repoDataDir() + "/game/Data/Cutscene"))
+        if (entry.is_regular_file() && entry.path().extension() == ".ini")
+            names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The sequence as the game reads it: the cache the data builder made.
+void readShipped(const std::string& name, CutsceneSequence& sequence)
+{
+    testsupport::ScopedWorkDir cwd(testsupport::gameTreeDir() + "/Bin/Game");
+    PlayerProfile profile("", nullptr);  // no name: reads the tables, touches no profile file
+    ASSERT_TRUE(profile.tablesLoaded());
+    BinaryReader in;
+    ASSERT_TRUE(in.open(testsupport::gameTreeDir() + "/Data/System/" + name + ".ZVN")) << name;
+    ASSERT_TRUE(sequence.readSequenceCache(in, name, profile.getLanguageCount(), nullptr)) << name;
+}
+
+// An .ini source read plainly: section -> key -> value, quotes taken off.
+using IniFile = std::map<std::string, std::map<std::string, std::string>>;
+
+IniFile readIni(const std::string& path)
+{
+    IniFile ini;
+    std::istringstream in(testsupport::readTextFile(path));
+    std::string row, section;
+    auto trim = [](std::string s) {
+        s.erase(0, s.find_first_not_of(" \t\r"));
+        s.erase(s.find_last_not_of(" \t\r") + 1);
+        if (s.size() >= 2 && s.front() == '"' && s.back() == '"')
+            s = s.substr(1, s.size() - 2);
+        return s;
+    };
+    while (std::getline(in, row)) {
+        row = trim(row);
+        if (row.empty() || row[0] == '#' || row[0] == ';')
+            continue;
+        if (row[0] == '[') {
+            section = row.substr(1, row.find(']') - 1);
+            continue;
+        }
+        const size_t eq = row.find('=');
+        if (eq != std::string::npos)
+            ini[section][trim(row.substr(0, eq))] = trim(row.substr(eq + 1));
+    }
+    return ini;
+}
+
+// The beacon's ring as the dawn picture draws it: pale cyan to white, bluer than the sun and the
+// sky around it.
+bool ringColour(const Rgb& p) { return p.b >= 235 && p.g >= 228 && p.r >= 170; }
+
+}  // namespace
+
+// "Dawn. The beacon is still burning.": through the ending's first three lines, the ring lies
+// wholly above the dialog box and nearly all of it shows past the three speakers standing on it,
+// from the smallest window to a wide one.
+TEST(StoryShowsWhatItSays, TheDawnBeaconShowsAboveTheBoxAndBesideTheSpeakers)
+{
+    CutsceneSequence sequence;
+    ASSERT_NO_FATAL_FAILURE(readShipped("Cs_LastLight_Out", sequence));
+    ASSERT_FALSE(sequence.entries.empty());
+    ASSERT_EQ(sequence.entries[0].dialog()->BackGroundImg, "st_bg_dawn.png");
+    for (const auto& [width, height] :
+         {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 1024}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        DialogRig rig(width, height);
+        std::unique_ptr<DialogCutScene> player = rig.makePlayer(sequence, 0);
+        player->loadFile();
+        player->play();
+        for (int line = 1; line <= 3; ++line) {
+            SCOPED_TRACE("line " + std::to_string(line));
+            for (int f = 0; f < 5000 && player->typing; ++f)
+                rig.step(*player);
+            for (int f = 0; f < 90; ++f)  // the box and the speakers come in
+                rig.frame(*player);
+            ASSERT_EQ(player->state, CUTSCENE_PLAYING);
+            const Screenshot shown = rig.engine.screenshot();
+            // The picture alone.
+            std::vector<bool> visible;
+            for (const ActorView& actor : player->actors) {
+                visible.push_back(actor.image->getVisible());
+                actor.image->setVisible(false);
+            }
+            player->dialogBox->setVisible(false);
+            rig.engine.render();
+            const Screenshot picture = rig.engine.screenshot();
+            player->dialogBox->setVisible(true);
+            for (size_t a = 0; a < visible.size(); ++a)
+                player->actors[a].image->setVisible(visible[a]);
+
+            const int boxTop = player->dialogBox->getAbsoluteTop();
+            int ring = 0, underTheBox = 0, showing = 0, lowest = -1;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (ringColour(picture.at(x, y))) {
+                        ++ring;
+                        underTheBox += y >= boxTop;
+                        showing += ringColour(shown.at(x, y));
+                        lowest = y;
+                    }
+            std::cout << "[ MEASURED ] " << width << "x" << height << " line " << line << ": " << ring
+                      << " ring px down to row " << lowest << ", the box from row " << boxTop << "; " << showing
+                      << " of them showing\n";
+            if (ring == 0 || underTheBox > 0 || showing < ring * 9 / 10) {
+                playertest::CutsceneEngine::keep(shown, "dawn_beacon_" + std::to_string(width));
+                playertest::CutsceneEngine::keep(picture, "dawn_beacon_" + std::to_string(width) + "_picture");
+            }
+            EXPECT_GE(ring, 200) << "the ring is drawn";
+            EXPECT_EQ(underTheBox, 0) << "ring pixels at or below the box's top, row " << boxTop;
+            EXPECT_GE(showing, ring * 9 / 10) << "of " << ring << " ring pixels, the speakers leave these showing";
+            rig.tap(*player);
+        }
+    }
+}
+
+// A report page shows a picture of what it tells, made for it: not the picture of another page,
+// and not a pattern of a few colours that stands in for a picture.
+TEST(StoryShowsWhatItSays, EveryReportPageShowsAPictureOfItsOwn)
+{
+    playertest::CutsceneEngine engine;  // loads the shipped pictures
+    int pages = 0;
+    for (const std::string& name : shippedSequences()) {
+        const IniFile ini = readIni(testsupport::repoDataDir() + "/game/Data/Cutscene/" + name + ".ini");
+        std::set<std::string> shown;
+        for (const auto& [section, keys] : ini) {
+            const auto type = keys.find("CutScene_Type");
+            if (type == keys.end() || type->second != "2")
+                continue;
+            const int count = std::stoi(keys.at("num_Pages"));
+            for (int page = 1; page <= count; ++page) {
+                const std::string where = name + " " + section + " page " + std::to_string(page);
+                SCOPED_TRACE(where);
+                const auto file = keys.find("Page_" + std::to_string(page) + "_BGimg");
+                ASSERT_NE(file, keys.end());
+                EXPECT_TRUE(shown.insert(file->second).second) << file->second << " is another page's picture";
+                Ogre::Image image;
+                ASSERT_NO_THROW(image.load(file->second, Ogre::RGN_DEFAULT)) << file->second;
+                // Colours told apart at 32 levels a channel: a rendered or drawn scene has hundreds,
+                // bars or a gradient a few dozen.
+                std::set<int> colours;
+                for (uint32_t y = 0; y < image.getHeight(); ++y)
+                    for (uint32_t x = 0; x < image.getWidth(); ++x) {
+                        const Ogre::ColourValue c = image.getColourAt(x, y, 0);
+                        auto level = [](float v) { return std::clamp(static_cast<int>(v * 255.0f) >> 3, 0, 31); };
+                        colours.insert(level(c.r) << 10 | level(c.g) << 5 | level(c.b));
+                    }
+                EXPECT_GE(colours.size(), 150u) << file->second << " is a pattern, not a picture";
+                ++pages;
+            }
+        }
+    }
+    EXPECT_GE(pages, 3) << "the field report's pages were read";
+}
+
+// A character drawn hurt (a pose whose picture is a "hurt" one: the Pilot's bandage) is drawn hurt
+// for the rest of the scene, whatever the lines after make of the face.
+TEST(StoryShowsWhatItSays, ACharacterDrawnHurtStaysHurtThroughTheScene)
+{
+    DialogRig rig;
+    int hurtSeen = 0;
+    for (const std::string& name : shippedSequences()) {
+        CutsceneSequence sequence;
+        ASSERT_NO_FATAL_FAILURE(readShipped(name, sequence));
+        for (uint32_t index = 0; index < sequence.entries.size(); ++index) {
+            if (sequence.entries[index].type != cutscene_types::Dialog)
+                continue;
+            const DialogCutSceneParams& scene = *sequence.entries[index].dialog();
+            std::unique_ptr<DialogCutScene> player = rig.makePlayer(sequence, index);
+            player->loadFile();
+            player->play();
+            std::vector<bool> hurt(scene.characters.size(), false);
+            for (size_t click = 0; click <= scene.actions.size() && player->state == CUTSCENE_PLAYING; ++click) {
+                for (int f = 0; f < 5000 && player->typing; ++f)
+                    rig.step(*player);
+                for (size_t c = 0; c < scene.characters.size(); ++c) {
+                    const uint32_t pose = player->actors[c].pose;
+                    if (pose == 0)
+                        continue;
+                    const std::string& picture = scene.characters[c].poses[pose - 1].Img;
+                    const bool nowHurt = picture.find("hurt") != std::string::npos;
+                    if (hurt[c] && !nowHurt)
+                        ADD_FAILURE() << name << " scene " << index + 1 << ": " << scene.characters[c].CharName
+                                      << " drawn as " << picture << " at step " << player->actionIndex + 1
+                                      << ", hurt before";
+                    hurtSeen += nowHurt && !hurt[c];
+                    hurt[c] = nowHurt;  // one failure for each time the bandage goes
+                }
+                rig.tap(*player);
+            }
+        }
+    }
+    EXPECT_GE(hurtSeen, 1) << "the Meltdown's Pilot is drawn hurt";
+}
+
+namespace {
+
+// The eight points of the compass, from north clockwise, in each language.
+const char* const kCompass[2][8] = {
+    {"north", "north-east", "east", "south-east", "south", "south-west", "west", "north-west"},
+    {"norte", "noreste", "este", "sureste", "sur", "suroeste", "oeste", "noroeste"},
+};
+
+// A text's words, lower case; a hyphen joins ("north-east").
+std::vector<std::string> wordsOf(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char ch : text + " ") {
+        if (std::isalpha(static_cast<unsigned char>(ch)) || ch == '-') {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+// The compass points a line names, in order: in English every one; in Spanish those after "al"
+// ("al este"), as "este" alone is also "this".
+std::vector<std::string> directionsNamed(const std::string& text, int language)
+{
+    const std::vector<std::string> words = wordsOf(text);
+    std::vector<std::string> named;
+    for (size_t i = 0; i < words.size(); ++i)
+        for (const char* point : kCompass[language])
+            if (words[i] == point && (language == 0 || (i > 0 && words[i - 1] == "al")))
+                named.push_back(point);
+    return named;
+}
+
+}  // namespace
+
+// A challenge whose map lays a line of lights to follow: its intro, where it names a way, names the
+// turns the lights make, in order, in both languages, and never calls the way straight when it turns.
+TEST(StoryShowsWhatItSays, AnIntroNamesTheTurnsOfTheLightsItsChallengeFollows)
+{
+    const std::string data = testsupport::repoDataDir();
+    const IniFile campaign = readIni(data + "/tables/GCampA.ini");
+    int introsChecked = 0;
+    for (const auto& [section, keys] : campaign) {
+        const auto intro = keys.find("IntroCutscene");
+        const auto play = keys.find("Name");
+        if (intro == keys.end() || intro->second.empty() || play == keys.end())
+            continue;
+        const IniFile rules = readIni(data + "/game/Data/GamePlay/" + play->second + ".ini");
+        const std::string scene = rules.count("SETINGS") ? rules.at("SETINGS").at("Scene") : "";
+        if (scene.empty() || !std::filesystem::exists(data + "/game/Data/Scenes/" + scene + "/map.ini"))
+            continue;
+        // The lights in their order, WayLight1, WayLight2, ...
+        std::map<int, Ogre::Vector3> lights;
+        for (const auto& [node, nodeKeys] : readIni(data + "/game/Data/Scenes/" + scene + "/map.ini")) {
+            const auto nodeName = nodeKeys.find("sn_name");
+            if (nodeName != nodeKeys.end() && nodeName->second.rfind("WayLight", 0) == 0)
+                lights[std::stoi(nodeName->second.substr(8))] =
+                    Ogre::StringConverter::parseVector3(nodeKeys.at("sn_Pos"));
+        }
+        if (lights.size() < 2)
+            continue;
+        SCOPED_TRACE(section + " " + play->second + ", intro " + intro->second);
+        // The legs of the line: the point of the compass (north is -z, east +x) each light lies
+        // in from the one before, a run of the same point one leg.
+        std::vector<int> legs;
+        for (auto at = std::next(lights.begin()); at != lights.end(); ++at) {
+            const Ogre::Vector3 step = at->second - std::prev(at)->second;
+            const float degrees = Ogre::Math::ATan2(step.x, -step.z).valueDegrees();
+            const int point = (static_cast<int>(std::lround(degrees / 45.0f)) + 8) % 8;
+            if (legs.empty() || legs.back() != point)
+                legs.push_back(point);
+        }
+        const IniFile sequence = readIni(data + "/game/Data/Cutscene/" + intro->second + ".ini");
+        for (int language = 0; language < 2; ++language) {
+            std::vector<std::string> expected;
+            for (int point : legs)
+                expected.push_back(kCompass[language][point]);
+            int linesNamingTheWay = 0;
+            for (const auto& [part, partKeys] : sequence)
+                for (const auto& [key, text] : partKeys) {
+                    const std::string tail = "_PhraseText_" + std::to_string(language + 1);
+                    if (key.size() < tail.size() || key.compare(key.size() - tail.size(), tail.size(), tail) != 0)
+                        continue;
+                    if (legs.size() > 1) {
+                        for (const std::string& word : wordsOf(text))
+                            EXPECT_TRUE(word != "straight" && word != "recta" && word != "recto")
+                                << key << ": " << text;
+                    }
+                    const std::vector<std::string> named = directionsNamed(text, language);
+                    if (named.empty())
+                        continue;
+                    EXPECT_EQ(named, expected) << key << ": " << text;
+                    ++linesNamingTheWay;
+                }
+            EXPECT_GE(linesNamingTheWay, 1) << "language " << language << ": no line names the way";
+        }
+        ++introsChecked;
+    }
+    EXPECT_GE(introsChecked, 1) << "the night rally's intro was checked";
+}
+
+}  // namespace story_shows_what_it_says
