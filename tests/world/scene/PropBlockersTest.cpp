@@ -599,8 +599,8 @@ TEST_P(PropsNearThePlay, StandClearOfEachOtherInsideTheFence)
     };
     std::vector<Layered> props;
     forEachShownMesh(*headless.creator, [&](const ShownMesh& shown) {
-        if (liesFlat(shown.box) ||
-            !std::all_of(shown.v.begin(), shown.v.end(), [&](const Vector3& p) { return fence.beyond(p.x, p.z) < 0.0f; }))
+        const auto inside = [&](const Vector3& p) { return fence.beyond(p.x, p.z) < 0.0f; };
+        if (liesFlat(shown.box) || !std::all_of(shown.v.begin(), shown.v.end(), inside))
             return;
         // The meshes of one node are one prop.
         if (props.empty() || props.back().what != shown.what)
