@@ -84,6 +84,10 @@ void GS_PlayOnly::updateEndOfPlay(float dt, OIS::Keyboard* keyboard, OIS::JoySti
             }
         }
         endStage = 1;
+        // The intro's fade runs only in play: what is left of it goes now, or its shade and cogs
+        // would stand over the banner and the end view, a dark box with nothing in it.
+        if (introFade > 0.0f)
+            updateIntroFade(introFade);
         setShown(endVeil, true);
         setWidgetAlpha(endVeil, 0.0f);
         // The band carries the caption: without words it stays away rather than cross empty.

@@ -187,7 +187,8 @@ TEST(EndOfPlay, BannerAndEndViewFollowTheirClocks)
 }
 
 // The banner on real frames at 800 x 600: whenever the dark band shows over the play, its caption
-// shows in full over it, within it. A play that ends without words sends no band across.
+// shows in full over it, within it. A play that ends without words sends no band across. The play
+// ends in the first second of play, as the intro's shade fades: the shade goes with the play.
 TEST(EndOfPlay, TheBandNeverCrossesThePlayEmpty)
 {
     for (const char* words : {"Well Done", " "}) {
@@ -199,9 +200,12 @@ TEST(EndOfPlay, TheBandNeverCrossesThePlayEmpty)
         play->playData->recordResult = 0;
         const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
         ASSERT_EQ(view, MyGUI::IntSize(800, 600));
-        int bandFrames = 0;
+        ASSERT_TRUE(play->introShade->getInheritedVisible() && play->introShade->getAlpha() > 0.0f)
+            << "the play ends after the intro's shade faded";
+        int bandFrames = 0, shadeFrames = 0;
         for (int frame = 0; frame < 600 && play->endStage < 2; ++frame) {
             game.frame();
+            shadeFrames += play->introShade->getInheritedVisible() && play->introShade->getAlpha() > 0.0f;
             const MyGUI::IntCoord band = play->endBand->getAbsoluteCoord();
             if (!play->endBand->getInheritedVisible() || band.left >= view.width)
                 continue;
@@ -210,12 +214,15 @@ TEST(EndOfPlay, TheBandNeverCrossesThePlayEmpty)
             EXPECT_TRUE(caption->getInheritedVisible());
             EXPECT_FLOAT_EQ(caption->getAlpha(), 1.0f) << "band at " << band.print();
             EXPECT_EQ(caption->getCaption().asUTF8(), words);
+            if (band.left > 0 && game.lastFrameDrawn())
+                testsupport::keepShot(game.screenshot(), "end_band_crossing");
             const MyGUI::IntCoord text = caption->getAbsoluteCoord();
             EXPECT_TRUE(text.left >= band.left && text.right() <= band.right() && text.top >= band.top &&
                         text.bottom() <= band.bottom())
                 << "the caption " << text.print() << " off the band " << band.print();
         }
         EXPECT_EQ(play->endStage, 2u);
+        EXPECT_EQ(shadeFrames, 0) << "the intro's empty shade stood over the end";
         if (std::string(words) == " ")
             EXPECT_EQ(bandFrames, 0);
         else
