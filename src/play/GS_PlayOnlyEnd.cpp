@@ -30,6 +30,8 @@
 #include <OgreSceneNode.h>
 #include <OgreViewport.h>
 
+#include <string>
+
 namespace {
 
 constexpr float kBannerTime = 4.0f;
@@ -82,9 +84,14 @@ void GS_PlayOnly::updateEndOfPlay(float dt, OIS::Keyboard* keyboard, OIS::JoySti
             }
         }
         endStage = 1;
+        // The intro's fade runs only in play: what is left of it goes now, or its shade and cogs
+        // would stand over the banner and the end view, a dark box with nothing in it.
+        if (introFade > 0.0f)
+            updateIntroFade(introFade);
         setShown(endVeil, true);
         setWidgetAlpha(endVeil, 0.0f);
-        setShown(endBand, true);
+        // The band carries the caption: without words it stays away rather than cross empty.
+        setShown(endBand, d.resultCaption.find_first_not_of(" \t") != std::string::npos);
         setShown(endBonus, true);
         setShown(endCaption, true);
         if (endCaption)
@@ -104,12 +111,20 @@ void GS_PlayOnly::updateEndOfPlay(float dt, OIS::Keyboard* keyboard, OIS::JoySti
         endTimer = t;
         if (t >= 0.0f) {
             setWidgetAlpha(endBonus, evalCurve3Clamped(t, {0.0f, 0.5f}, {0.5f, 0.1f}, {1.0f, 0.0f}));
-            setWidgetAlpha(endCaption, evalCurve3Clamped(t, {0.0f, 1.0f}, {0.5f, 0.0f}, {1.0f, 0.0f}));
-            if (endBand) {
+            float captionAlpha = evalCurve3Clamped(t, {0.0f, 1.0f}, {0.5f, 0.0f}, {1.0f, 0.0f});
+            if (endBand && endBand->getVisible()) {
                 const int width = MyGUI::RenderManager::getInstance().getViewSize().width;
-                endBand->setPosition(static_cast<int>(remapClamped(2.5f, 3.0f, t, 0.0f, static_cast<float>(width))),
-                                     endBand->getTop());
+                const int left = static_cast<int>(remapClamped(2.5f, 3.0f, t, 0.0f, static_cast<float>(width)));
+                endBand->setPosition(left, endBand->getTop());
+                // The caption rides in on the band, over its middle, and stays: the band never
+                // shows empty over the play.
+                if (endCaption) {
+                    endCaption->setPosition(left + (width - endCaption->getWidth()) / 2, endCaption->getTop());
+                    if (left < width)
+                        captionAlpha = 1.0f;
+                }
             }
+            setWidgetAlpha(endCaption, captionAlpha);
             setWidgetAlpha(endVeil, remapClamped(1.5f, 2.0f, t, 1.0f, 0.0f));
             playTick(dt, keyboard, joystick, mouse);
             if (rules)

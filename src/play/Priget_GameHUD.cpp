@@ -23,6 +23,11 @@ const MyGUI::Colour kBronze(0.62f, 0.39f, 0.2f, 1.0f);
 const MyGUI::Colour kRed(1.0f, 0.0f, 0.0f, 1.0f);
 const MyGUI::Align kRightTop = MyGUI::Align::Right | MyGUI::Align::Top;
 
+// A stat row's dark bar stands kBarInset in from the row's sides; its label and value keep
+// kTextInset in from them, so with their shadows (a pixel right and down) they stay on the bar
+// in every language, whichever side they keep to.
+constexpr int kBarInset = 5, kTextInset = 10;
+
 // Truncated toward zero; a value that is not a number gives 0 and the int range is kept.
 int truncInt(float v)
 {
@@ -160,28 +165,26 @@ HudStatRow Priget_GameHUD::makeRow(int left, int top, bool rightColumn, const ch
                                    const MyGUI::Colour& labelColour, const char* value)
 {
     HudStatRow row;
-    row.panel = hudRoot->createWidget<MyGUI::Widget>("PanelSkin", left, top, 137, 30, MyGUI::Align::Default);
+    row.panel = hudRoot->createWidget<MyGUI::Widget>("PanelSkin", left, top, kRowWidth, kRowHeight,
+                                                     MyGUI::Align::Default);
     row.panel->setInheritsAlpha(false);
     row.panel->setAlpha(0.0f);
 
     // The box keeps below the label's line (its skin draws the lower part of the widget).
-    row.background = row.panel->createWidget<MyGUI::TextBox>("HudValueBox", 5, 10, 127, 20, MyGUI::Align::Default);
+    row.background = row.panel->createWidget<MyGUI::TextBox>("HudValueBox", kBarInset, 10, kRowWidth - 2 * kBarInset,
+                                                             20, MyGUI::Align::Default);
     row.background->setInheritsAlpha(false);
     row.background->setColour(MyGUI::Colour::Black);
     row.background->setAlpha(0.5f);
 
-    row.labelShadow = asShadow(makeText(row.panel, 1, 1, 137, 30, "ArialBold.14", label));
-    row.label = makeText(row.panel, 0, 0, 137, 30, "ArialBold.14", label);
+    const int textWidth = kRowWidth - 2 * kTextInset;
+    row.labelShadow = asShadow(makeText(row.panel, kTextInset + 1, 1, textWidth, kRowHeight, "ArialBold.14", label));
+    row.label = makeText(row.panel, kTextInset, 0, textWidth, kRowHeight, "ArialBold.14", label);
     row.label->setTextColour(labelColour);
     row.label->setAlpha(1.0f);
 
-    if (rightColumn) {
-        row.valueShadow = asShadow(makeText(row.panel, 1, 14, 127, 19, "ArialBold.14", value));
-        row.value = makeText(row.panel, 0, 13, 127, 19, "ArialBold.14", value);
-    } else {
-        row.valueShadow = asShadow(makeText(row.panel, 11, 14, 137, 19, "ArialBold.14", value));
-        row.value = makeText(row.panel, 10, 13, 137, 19, "ArialBold.14", value);
-    }
+    row.valueShadow = asShadow(makeText(row.panel, kTextInset + 1, 14, textWidth, 19, "ArialBold.14", value));
+    row.value = makeText(row.panel, kTextInset, 13, textWidth, 19, "ArialBold.14", value);
     row.value->setTextColour(kOrange);
     row.value->setAlpha(1.0f);
 
@@ -207,22 +210,23 @@ void Priget_GameHUD::buildLayout()
     hudRoot = gui->createWidget<MyGUI::Widget>("PanelSkin", 0, 0, W, H, def, "GameHud");
     hudRoot->setAlpha(0.0f);
 
-    // 3: the stat rows, left column from x 20 in 35-pixel steps, right column at W - 157.
+    // 3: the stat rows, left column from the left in 35-pixel steps, right column from the right.
     const MyGUI::Colour white = MyGUI::Colour::White;
-    worldRow = makeRow(20, 15, false, "World", white);
-    bestRow = makeRow(20, 15, false, "Best", white);
-    scoreRow = makeRow(20, 50, false, "Score", white);
-    timeRow = makeRow(20, 85, false, "Time", white, "00'00.000");
-    killsRow = makeRow(20, 120, false, "Kills", white);
-    combosRow = makeRow(20, 155, false, "Combos", white);
-    multiplyRow = makeRow(20, 190, false, "Multiply", white);
+    worldRow = makeRow(kColumnInset, 15, false, "World", white);
+    bestRow = makeRow(kColumnInset, 15, false, "Best", white);
+    scoreRow = makeRow(kColumnInset, 50, false, "Score", white);
+    timeRow = makeRow(kColumnInset, 85, false, "Time", white, "00'00.000");
+    killsRow = makeRow(kColumnInset, 120, false, "Kills", white);
+    combosRow = makeRow(kColumnInset, 155, false, "Combos", white);
+    multiplyRow = makeRow(kColumnInset, 190, false, "Multiply", white);
     for (const HudStatRow* row : {&combosRow, &multiplyRow})
         setRowAlphas(*row, 0.0f), row->panel->setAlpha(0.0f);
-    livesRow = makeRow(W - 157, 15, true, "Lives", white);
-    waveRow = makeRow(W - 157, 45, true, "Wave", white);
-    goldRow = makeRow(W - 157, 105, true, "Gold", kYellow);
-    silverRow = makeRow(W - 157, 135, true, "Silver", kGrey);
-    bronzeRow = makeRow(W - 157, 165, true, "Bronze", kBronze);
+    const int right = W - kColumnInset - kRowWidth;
+    livesRow = makeRow(right, kLivesTop, true, "Lives", white);
+    waveRow = makeRow(right, kWaveTop, true, "Wave", white);
+    goldRow = makeRow(right, kGoldTop, true, "Gold", kYellow);
+    silverRow = makeRow(right, kSilverTop, true, "Silver", kGrey);
+    bronzeRow = makeRow(right, kBronzeTop, true, "Bronze", kBronze);
 
     // 4: the wave bar; its fill shows in part as the clip narrows.
     waveBarPanel = hudRoot->createWidget<MyGUI::Widget>("PanelSkin", (W - 370) / 2, 15, 370, 30, def);
@@ -238,8 +242,9 @@ void Priget_GameHUD::buildLayout()
     waveBarFill = waveBarClip->createWidget<MyGUI::Widget>("HPbar", 0, 0, 358, 6, def);
     waveBarFill->setInheritsAlpha(false);
     waveBarFill->setAlpha(1.0f);
-    waveBarLabelShadow = asShadow(makeText(waveBarPanel, 1, 1, 137, 30, "ArialBold.10", "Wave"));
-    waveBarLabel = makeText(waveBarPanel, 0, 0, 137, 30, "ArialBold.10", "Wave");
+    // The bar's word stands on the bar, in from its left end as a row's texts are.
+    waveBarLabelShadow = asShadow(makeText(waveBarPanel, kTextInset + 1, 1, 137, 30, "ArialBold.10", "Wave"));
+    waveBarLabel = makeText(waveBarPanel, kTextInset, 0, 137, 30, "ArialBold.10", "Wave");
     waveBarLabel->setTextColour(white);
     waveBarLabel->setAlpha(1.0f);
 
@@ -341,16 +346,18 @@ void Priget_GameHUD::buildLayout()
     hpBarFill = hpBarClip->createWidget<MyGUI::Widget>("HPbar", 0, 0, 128, 6, def);
     hpBarFill->setInheritsAlpha(false);
     hpBarFill->setAlpha(1.0f);
-    hpLabelShadow = asShadow(makeText(hpPanel, 1, 9, 137, 30, "ArialBold.10", "/xxx :HP"));
-    hpLabel = makeText(hpPanel, 0, 8, 137, 30, "ArialBold.10", "/xxx :HP");
+    // The texts end three pixels short of the bar's right end, their shadows two.
+    const int hpTextWidth = hpBarBackground->getRight() - 3;
+    hpLabelShadow = asShadow(makeText(hpPanel, 1, 9, hpTextWidth, 30, "ArialBold.10", "/xxx :HP"));
+    hpLabel = makeText(hpPanel, 0, 8, hpTextWidth, 30, "ArialBold.10", "/xxx :HP");
     hpLabel->setTextColour(white);
     hpLabel->setAlpha(1.0f);
     for (MyGUI::TextBox* t : {hpLabelShadow, hpLabel})
         t->setTextAlign(kRightTop);
     const int hpWidth = hpLabelShadow->getTextSize().width;
-    hpValueShadow = asShadow(makeText(hpPanel, -2 - hpWidth, 9, 137, 19, "ArialBold.10", "0"));
+    hpValueShadow = asShadow(makeText(hpPanel, -2 - hpWidth, 9, hpTextWidth, 19, "ArialBold.10", "0"));
     hpValueShadow->setTextAlign(kRightTop);
-    hpValue = makeText(hpPanel, -3 - hpWidth, 8, 137, 19, "ArialBold.10", "0");
+    hpValue = makeText(hpPanel, -3 - hpWidth, 8, hpTextWidth, 19, "ArialBold.10", "0");
     hpValue->setTextColour(kOrange);
     hpValue->setTextAlign(kRightTop);
     hpValue->setAlpha(1.0f);
@@ -682,7 +689,7 @@ void Priget_GameHUD::arrangeRows(bool worldShown, bool ScoreHud, bool WaveBarHud
     // The left column: the shown rows of World, Best, Score and Time from the top, then Kills,
     // Combos and Multiply whether shown or not. World keeps the layout's place, the first.
     int place = 0;
-    auto stack = [&place](MyGUI::Widget* panel) { panel->setPosition(20, 15 + 35 * place++); };
+    auto stack = [&place](MyGUI::Widget* panel) { panel->setPosition(kColumnInset, 15 + 35 * place++); };
     if (worldShown)
         ++place;
     if (bestShown)
@@ -849,9 +856,9 @@ void Priget_GameHUD::update(float dt)
         setRowAlphas(combosRow, combosAlpha);
     }
     runPulse(wavePulse, 1.8f, dt);
-    placeX(waveRow.panel, (W - 157.0f) - 20.0f * pulseCurve(wavePulse));
+    placeX(waveRow.panel, static_cast<float>(W - kColumnInset - kRowWidth) - 20.0f * pulseCurve(wavePulse));
     runPulse(livesPulse, 2.0f, dt);
-    placeX(livesRow.panel, (W - 157.0f) - 20.0f * pulseCurve(livesPulse));
+    placeX(livesRow.panel, static_cast<float>(W - kColumnInset - kRowWidth) - 20.0f * pulseCurve(livesPulse));
     runPulse(ammoPulse, 5.0f, dt);
     placeX(ammoPanel, -5.0f * pulseCurve(ammoPulse));
     runPulse(hpPulse, 2.0f, dt);

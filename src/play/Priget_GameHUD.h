@@ -42,8 +42,12 @@ public:
     Priget_GameHUD(MyGUI::Gui* gui, GameSession* session, GlobalSounds* sounds);
     ~Priget_GameHUD() override;
 
+    // A stat row's size, and how far both columns stand in from the view's sides.
+    static constexpr int kRowWidth = 137, kRowHeight = 30, kColumnInset = 20;
+    // The tops of the right column's rows, from the view's top.
+    static constexpr int kLivesTop = 15, kWaveTop = 45, kGoldTop = 105, kSilverTop = 135, kBronzeTop = 165;
     // Where the right column's rows end, from the view's top: the Bronze row, its last.
-    static constexpr int kRightColumnBottom = 165 + 30;
+    static constexpr int kRightColumnBottom = kBronzeTop + kRowHeight;
 
     // Makes the layout once: a second call builds nothing.
     void buildLayout();

@@ -113,15 +113,16 @@ TEST(EndOfPlay, BannerAndEndViewFollowTheirClocks)
     EXPECT_FLOAT_EQ(play->endVeil->getAlpha(), 0.0f);
     EXPECT_FLOAT_EQ(play->endBand->getAlpha(), 0.5f);
 
+    // The caption rides in over the band's middle and stays.
     struct BannerRow {
         float t;
         int bandLeft;
         float veil, bonus, caption;
     };
     const BannerRow banner[] = {
-        {3.5f, W, 0.0f, 0.0f, 0.0f},      {3.0f, W, 0.0f, 0.0f, 0.0f},  {2.75f, W / 2, 0.0f, 0.0f, 0.0f},
-        {2.5f, 0, 0.0f, 0.0f, 0.0f},      {1.75f, 0, 0.5f, 0.0f, 0.0f}, {1.0f, 0, 1.0f, 0.0f, 0.0f},
-        {0.5f, 0, 1.0f, 0.1f, 0.0f},      {0.0f, 0, 1.0f, 0.5f, 1.0f},
+        {3.5f, W, 0.0f, 0.0f, 0.0f},      {3.0f, W, 0.0f, 0.0f, 0.0f},  {2.75f, W / 2, 0.0f, 0.0f, 1.0f},
+        {2.5f, 0, 0.0f, 0.0f, 1.0f},      {1.75f, 0, 0.5f, 0.0f, 1.0f}, {1.0f, 0, 1.0f, 0.0f, 1.0f},
+        {0.5f, 0, 1.0f, 0.1f, 1.0f},      {0.0f, 0, 1.0f, 0.5f, 1.0f},
     };
     for (const BannerRow& r : banner) {
         SCOPED_TRACE(r.t);
@@ -129,6 +130,7 @@ TEST(EndOfPlay, BannerAndEndViewFollowTheirClocks)
         play->updateEndOfPlay(0.01f, nullptr, nullptr, nullptr);
         ASSERT_EQ(play->endStage, 1u);
         EXPECT_NEAR(play->endBand->getLeft(), r.bandLeft, 1);
+        EXPECT_NEAR(play->endCaption->getLeft(), r.bandLeft + (W - play->endCaption->getWidth()) / 2, 1);
         EXPECT_NEAR(play->endVeil->getAlpha(), r.veil, 1e-3f);
         EXPECT_NEAR(play->endBonus->getAlpha(), r.bonus, 1e-3f);
         EXPECT_NEAR(play->endCaption->getAlpha(), r.caption, 1e-3f);
@@ -182,6 +184,50 @@ TEST(EndOfPlay, BannerAndEndViewFollowTheirClocks)
     EXPECT_FALSE(play->endMenu->continueButton()->getEnabled());
     // No record table in this play: no local list.
     EXPECT_FALSE(play->recordList->panel->getVisible());
+}
+
+// The banner on real frames at 800 x 600: whenever the dark band shows over the play, its caption
+// shows in full over it, within it. A play that ends without words sends no band across. The play
+// ends in the first second of play, as the intro's shade fades: the shade goes with the play.
+TEST(EndOfPlay, TheBandNeverCrossesThePlayEmpty)
+{
+    for (const char* words : {"Well Done", " "}) {
+        SCOPED_TRACE(std::string("caption \"") + words + "\"");
+        GameHarness game(drawingLittle());
+        GS_PlayOnly* play = startFreePlay(game);
+        ASSERT_NE(play, nullptr);
+        endPlay(play, PLAYPHASE_CLEARED, 120.0f, words);
+        play->playData->recordResult = 0;
+        const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
+        ASSERT_EQ(view, MyGUI::IntSize(800, 600));
+        ASSERT_TRUE(play->introShade->getInheritedVisible() && play->introShade->getAlpha() > 0.0f)
+            << "the play ends after the intro's shade faded";
+        int bandFrames = 0, shadeFrames = 0;
+        for (int frame = 0; frame < 600 && play->endStage < 2; ++frame) {
+            game.frame();
+            shadeFrames += play->introShade->getInheritedVisible() && play->introShade->getAlpha() > 0.0f;
+            const MyGUI::IntCoord band = play->endBand->getAbsoluteCoord();
+            if (!play->endBand->getInheritedVisible() || band.left >= view.width)
+                continue;
+            ++bandFrames;
+            const MyGUI::TextBox* caption = play->endCaption;
+            EXPECT_TRUE(caption->getInheritedVisible());
+            EXPECT_FLOAT_EQ(caption->getAlpha(), 1.0f) << "band at " << band.print();
+            EXPECT_EQ(caption->getCaption().asUTF8(), words);
+            if (band.left > 0 && game.lastFrameDrawn())
+                testsupport::keepShot(game.screenshot(), "end_band_crossing");
+            const MyGUI::IntCoord text = caption->getAbsoluteCoord();
+            EXPECT_TRUE(text.left >= band.left && text.right() <= band.right() && text.top >= band.top &&
+                        text.bottom() <= band.bottom())
+                << "the caption " << text.print() << " off the band " << band.print();
+        }
+        EXPECT_EQ(play->endStage, 2u);
+        EXPECT_EQ(shadeFrames, 0) << "the intro's empty shade stood over the end";
+        if (std::string(words) == " ")
+            EXPECT_EQ(bandFrames, 0);
+        else
+            EXPECT_GT(bandFrames, 100) << "the band crosses for two and a half seconds";
+    }
 }
 
 // Free play on real frames with the record table of the mode: the result goes into the table

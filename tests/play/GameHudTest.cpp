@@ -842,4 +842,101 @@ TEST_F(GameHudTest, LookWithSampleValues)
     EXPECT_LT(shot.at(512, 3).g, shot.at(512, 384).g - 40);
 }
 
+// Every text of the HUD stays on its dark bar, in either language, with the longest values a play
+// shows: a stat row's label and value with their shadows within the row's bar, the wave bar's word
+// within the wave bar, the HP corner's texts within the HP bar. What is drawn is measured: the
+// window with the texts against the window without them, about each bar. (A window a process:
+// one test for each size.)
+void expectHudTextsWithinTheirBars(const MyGUI::IntSize& size)
+{
+    testsupport::PanelTestBed bed(size.width, size.height);
+    GameSession* s = bed.session();
+    s->setProfileName("Tester");
+    s->recreateProfile();
+    ASSERT_EQ(s->profile->getLanguageCount(), 2u);
+    for (uint32_t language : {0u, 1u}) {
+        SCOPED_TRACE("language " + std::to_string(language));
+        bed.settings()->Language = language;
+        Priget_GameHUD hud(bed.gui(), s, bed.sounds());
+        hud.arrangeRows(true, true, true, true, true, true, true, true, true);
+        hud.setMedalTargets(true, "59'59.999", "59'59.999", "59'59.999");
+        hud.setBestValue(9999999.0f, false);
+        hud.setWorldValue(3599.999f, true);
+        hud.setLives(99, false);
+        hud.setWave(99, false);
+        hud.setMaxHP(25000.0f);
+        hud.setHPBar(25000.0f, false);
+        hud.fadeIn(1.0f);
+        hud.setScore(9999999.0f, false);
+        hud.setChrono(3599.999f);
+        hud.setKillsText(9999);
+        hud.setKillStreak(99.0f);
+        hud.showMultiplierBonus(10.5f);
+        hud.setComboResult(9999999);
+        hud.update(0.0f);
+
+        struct Bar {
+            std::string what;
+            MyGUI::Widget* bar;
+            std::vector<MyGUI::TextBox*> texts;
+        };
+        std::vector<Bar> bars;
+        const std::pair<const char*, HudStatRow*> rows[] = {
+            {"World", &hud.worldRow}, {"Best", &hud.bestRow},     {"Score", &hud.scoreRow},
+            {"Time", &hud.timeRow},   {"Kills", &hud.killsRow},   {"Combos", &hud.combosRow},
+            {"Multiply", &hud.multiplyRow}, {"Lives", &hud.livesRow}, {"Wave", &hud.waveRow},
+            {"Gold", &hud.goldRow},   {"Silver", &hud.silverRow}, {"Bronze", &hud.bronzeRow}};
+        for (const auto& [name, row] : rows)
+            bars.push_back({std::string(name) + " row \"" + caption(row->label) + "\"", row->background,
+                            {row->label, row->labelShadow, row->value, row->valueShadow}});
+        bars.push_back({"wave bar \"" + caption(hud.waveBarLabel) + "\"", hud.waveBarBackground,
+                        {hud.waveBarLabel, hud.waveBarLabelShadow}});
+        bars.push_back({"HP corner \"" + caption(hud.hpLabel) + "\"", hud.hpBarBackground,
+                        {hud.hpLabel, hud.hpLabelShadow, hud.hpValue, hud.hpValueShadow}});
+        bars.push_back({"combo result \"" + caption(hud.comboResultLabel) + "\"", hud.comboResultPanel,
+                        {hud.comboResultLabel, hud.comboResultValue}});
+        for (const Bar& b : bars)
+            ASSERT_TRUE(b.bar->getInheritedVisible() && b.bar->getAlpha() > 0.0f) << b.what << " is not shown";
+
+        const testsupport::Screenshot with = bed.screenshot();
+        testsupport::keepShot(with, "hud_texts_" + std::to_string(size.width) + "x" + std::to_string(size.height) +
+                                        "_language" + std::to_string(language));
+        for (const Bar& b : bars)
+            for (MyGUI::TextBox* t : b.texts)
+                t->setVisible(false);
+        const testsupport::Screenshot without = bed.screenshot();
+        for (const Bar& b : bars)
+            for (MyGUI::TextBox* t : b.texts)
+                t->setVisible(true);
+
+        for (const Bar& b : bars) {
+            SCOPED_TRACE(b.what);
+            // About the bar: its texts' own widgets' height, and 20 pixels either side of it.
+            const MyGUI::IntCoord bar = b.bar->getAbsoluteCoord();
+            int top = bar.top, bottom = bar.bottom();
+            for (const MyGUI::TextBox* t : b.texts) {
+                top = std::min(top, t->getAbsoluteTop());
+                bottom = std::max(bottom, t->getAbsoluteTop() + t->getTextSize().height + 1);
+            }
+            int drawn = 0, outside = 0, farthest = 0;
+            for (int y = std::max(0, top); y < std::min(bottom, size.height); ++y)
+                for (int x = std::max(0, bar.left - 20); x < std::min(bar.right() + 20, size.width); ++x) {
+                    if (with.at(x, y).near(without.at(x, y), 24))
+                        continue;
+                    ++drawn;
+                    const int off = x < bar.left ? bar.left - x : x >= bar.right() ? x - bar.right() + 1 : 0;
+                    if (off > 0)
+                        ++outside, farthest = std::max(farthest, off);
+                }
+            EXPECT_GT(drawn, 20) << "no text drawn about the bar " << bar.print();
+            EXPECT_EQ(outside, 0) << outside << " pixels of text stand up to " << farthest
+                                  << " past the bar's ends " << bar.print();
+        }
+    }
+}
+
+TEST(GameHudTexts, StayWithinTheirBarsInEitherLanguageAt800x600) { expectHudTextsWithinTheirBars({800, 600}); }
+
+TEST(GameHudTexts, StayWithinTheirBarsInEitherLanguageAt1280x1024) { expectHudTextsWithinTheirBars({1280, 1024}); }
+
 }  // namespace

@@ -328,9 +328,9 @@ void forEachShownMesh(const SceneCreator& creator, const MeshVisit& visit)
 
 // Whether two convex outlines across the ground overlap: no side of either parts them. With a
 // reach, whether they come that near: no side parts them by the reach (near a corner of both, a
-// little more).
-template <size_t N, size_t M>
-bool overlaps(const Ogre::Vector2 (&a)[N], const Ogre::Vector2 (&b)[M], float reach = 0.0f)
+// little more); with a reach below 0, whether they reach that far into each other.
+template <class A, class B>
+bool overlaps(const A& a, const B& b, float reach = 0.0f)
 {
     const float hair = -reach;
     const auto partedBySideOf = [hair](const auto& poly, const auto& other) {
@@ -426,11 +426,10 @@ TEST_P(PropsNearThePlay, StandWhollyInsideTheFenceOrBeyondIt)
 
 namespace {
 
-// The triangles cut to the heights a tank's hull stands at, from its lowest to its top: the
-// corners of what is left of each.
-std::vector<Vector3> atHullHeights(const std::vector<Vector3>& v, const std::vector<uint32_t>& t)
+// The triangles cut to the heights from `low` to `top`: the corners of what is left of each.
+std::vector<Vector3> betweenHeights(const std::vector<Vector3>& v, const std::vector<uint32_t>& t, float low,
+                                    float top)
 {
-    const float low = kHullHeights[0], top = kHullHeights[std::size(kHullHeights) - 1];
     std::vector<Vector3> out;
     for (size_t i = 0; i + 2 < t.size(); i += 3) {
         std::vector<Vector3> part = {v[t[i]], v[t[i + 1]], v[t[i + 2]]};
@@ -451,6 +450,12 @@ std::vector<Vector3> atHullHeights(const std::vector<Vector3>& v, const std::vec
         out.insert(out.end(), part.begin(), part.end());
     }
     return out;
+}
+
+// The triangles cut to the heights a tank's hull stands at, from its lowest to its top.
+std::vector<Vector3> atHullHeights(const std::vector<Vector3>& v, const std::vector<uint32_t>& t)
+{
+    return betweenHeights(v, t, kHullHeights[0], kHullHeights[std::size(kHullHeights) - 1]);
 }
 
 // The triangles in pieces: those that share a corner are one piece (a box or prism of the blocker).
@@ -570,6 +575,66 @@ TEST_P(PropsNearThePlay, StandWithinAUnitOfTheBlockerRoundThem)
         if (d > kNear)
             faults << blocker.what << " stands " << d << " off anything drawn at (" << at.x << ", " << at.y << ")\n";
     }
+    EXPECT_EQ(faults.str(), "") << play.map << " at border scale " << play.borderScale;
+}
+
+// A prop drawn through another (a lamp post rising through a stall's roof) reads as a fault of the
+// world, and a tank shows where the two meet. Inside the fence, no two props overlap: each is cut
+// into layers from a hull's lowest height to its top, and at no height does the outline of one
+// reach into another's by more than a hair. A layer's outline is the hull of what the prop shows
+// there, so a prop under another's roof, between its posts, is in it too.
+TEST_P(PropsNearThePlay, StandClearOfEachOtherInsideTheFence)
+{
+    constexpr float kLayer = 0.5f;   // the layers' depth
+    constexpr float kHair = 0.01f;   // two props this far into each other only touch
+    const MapPlay& play = GetParam();
+    const SceneContext& context = headless.context;
+    ASSERT_TRUE(context.borderEntity && context.borderNode) << play.map << " has no fence";
+    const Outline fence = fenceOf(context);
+    ASSERT_FALSE(fence.empty());
+
+    struct Layered {
+        std::string what;
+        std::map<int, Outline> layers;  // by their index from the lowest up
+    };
+    std::vector<Layered> props;
+    forEachShownMesh(*headless.creator, [&](const ShownMesh& shown) {
+        const auto inside = [&](const Vector3& p) { return fence.beyond(p.x, p.z) < 0.0f; };
+        if (liesFlat(shown.box) || !std::all_of(shown.v.begin(), shown.v.end(), inside))
+            return;
+        // The meshes of one node are one prop.
+        if (props.empty() || props.back().what != shown.what)
+            props.push_back({shown.what, {}});
+        Layered& prop = props.back();
+        const int layers = static_cast<int>(std::ceil((shown.box.getMaximum().y - kHullHeights[0]) / kLayer));
+        for (int i = 0; i < layers; ++i) {
+            const float low = kHullHeights[0] + i * kLayer;
+            std::vector<Vector3> cut = betweenHeights(shown.v, shown.t, low, low + kLayer);
+            const auto had = prop.layers.find(i);
+            if (had != prop.layers.end())
+                for (const Ogre::Vector2& c : had->second.corners())
+                    cut.emplace_back(c.x, low, c.y);
+            Outline outline(cut);
+            if (!outline.empty())
+                prop.layers.insert_or_assign(i, std::move(outline));
+        }
+    });
+    if (props.size() < 2)
+        GTEST_SKIP() << play.map << " shows fewer than two props inside its fence";
+
+    std::ostringstream faults;
+    for (size_t a = 0; a < props.size(); ++a)
+        for (size_t b = a + 1; b < props.size(); ++b)
+            for (const auto& [layer, outline] : props[a].layers) {
+                const auto other = props[b].layers.find(layer);
+                if (other == props[b].layers.end() ||
+                    !overlaps(outline.corners(), other->second.corners(), -kHair))
+                    continue;
+                const float low = kHullHeights[0] + layer * kLayer;
+                faults << props[a].what << " and " << props[b].what << " stand through each other between heights "
+                       << low << " and " << low + kLayer << "\n";
+                break;
+            }
     EXPECT_EQ(faults.str(), "") << play.map << " at border scale " << play.borderScale;
 }
 
