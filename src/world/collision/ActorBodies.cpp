@@ -32,16 +32,15 @@ void setSides(ActorBody& body)
 
 }  // namespace
 
-bool placeActorBody(DamageRegistry& registry, uint32_t slot, ActorBody& body, const Vector3* min, const Vector3* max)
+bool placeActorBody(const DamageRegistry& registry, const DamageRegistry::ActorBodySlot& listed, ActorBody& body,
+                    const Vector3* min, const Vector3* max)
 {
-    const DamageEntry* e = registry.getEntry(slot);
-    if (!e || e->free || !e->active || !e->flags[DamageRegistry::kActorColide] || !e->entity)
+    const DamageEntry* e = registry.getEntry(listed.slot);
+    if (!e || e->free || !e->active || !e->entity)
         return false;
     const Ogre::Node* node = e->entity->getParentNode();
-    if (!node || !e->entity->getMesh())
-        return false;
-    const MeshRayCache::GroundOutline& outline = registry.meshCache().groundOutline(e->entity->getMesh());
-    if (outline.corners.empty())
+    const MeshRayCache::GroundOutline& outline = listed.outline;
+    if (!node || outline.corners.empty())
         return false;
     // Placed as the mesh cache places a body for its rays: the node's world place and turn, its
     // own scale.
@@ -57,7 +56,7 @@ bool placeActorBody(DamageRegistry& registry, uint32_t slot, ActorBody& body, co
         return false;
     const Ogre::Quaternion& turn = node->_getDerivedOrientation();
     const size_t n = outline.corners.size();
-    body.slot = slot;
+    body.slot = listed.slot;
     body.corners.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const Vector3 w = turn * Vector3(outline.corners[i].x * scale.x, 0.0f, outline.corners[i].y * scale.z);
@@ -65,6 +64,12 @@ bool placeActorBody(DamageRegistry& registry, uint32_t slot, ActorBody& body, co
     }
     setSides(body);
     return true;
+}
+
+bool placeActorBody(const DamageRegistry& registry, uint32_t slot, ActorBody& body)
+{
+    const DamageRegistry::ActorBodySlot* listed = registry.actorBody(slot);
+    return listed && placeActorBody(registry, *listed, body);
 }
 
 void outlineThrough(const Vector2* corners, size_t count, ActorBody& body)

@@ -5,13 +5,13 @@
 // above, standing between the heights of the mesh's lowest and highest vertex. A ground
 // vehicle's probes meet these outlines as they meet a prop's faces, and a heavy Ovni ends its
 // move short of a vehicle's.
+#include "world/collision/DamageRegistry.h"
+
 #include <OgreVector.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-class DamageRegistry;
 
 struct ActorBody {
     uint32_t slot = 0;
@@ -23,11 +23,13 @@ struct ActorBody {
     float low = 0.0f, high = 0.0f;               // world heights
 };
 
-// The slot's body where it stands now, into body (its vectors are reused). False for a slot that
-// holds no body colliding with actors (free, inactive, the flag clear, no mesh or node) and, with
-// a box given, for one whose outline or heights cannot reach into it (min, max).
-bool placeActorBody(DamageRegistry& registry, uint32_t slot, ActorBody& body, const Ogre::Vector3* min = nullptr,
-                    const Ogre::Vector3* max = nullptr);
+// The listed body where it stands now, into body (its vectors are reused). False for one that is
+// inactive or hangs on no node and, with a box given, for one whose outline or heights cannot
+// reach into it (min, max).
+bool placeActorBody(const DamageRegistry& registry, const DamageRegistry::ActorBodySlot& listed, ActorBody& body,
+                    const Ogre::Vector3* min = nullptr, const Ogre::Vector3* max = nullptr);
+// The same by slot; false for a slot that holds no body colliding with actors.
+bool placeActorBody(const DamageRegistry& registry, uint32_t slot, ActorBody& body);
 
 // Makes body the outline through the corners (world x, z), given in order round it either way.
 void outlineThrough(const Ogre::Vector2* corners, size_t count, ActorBody& body);

@@ -72,12 +72,11 @@ uint32_t DamageRegistry::add(Ogre::Entity* entity, GameObjectData* ownerData, ui
     e.subObjectFlag = subObjectFlag;
     e.subObjectNumber = subObjectNumber;
     e.ownerData = ownerData;
-    const auto at = std::lower_bound(mActorSlots.begin(), mActorSlots.end(), slot);
-    const bool listed = at != mActorSlots.end() && *at == slot;
-    if (actorColide && !listed)
-        mActorSlots.insert(at, slot);
-    else if (!actorColide && listed)
-        mActorSlots.erase(at);
+    const auto at = actorBodyAt(slot);
+    if (at != mActorBodies.end() && at->slot == slot)
+        mActorBodies.erase(at);
+    if (actorColide && entity && entity->getMesh())
+        mActorBodies.insert(actorBodyAt(slot), {slot, mMeshCache->groundOutline(entity->getMesh())});
     mTreeBuilt = false;
     mPlacesBuilt = false;
     return slot;
@@ -88,11 +87,24 @@ void DamageRegistry::remove(uint32_t slot)
     if (slot >= mEntries.size())
         return;
     const float damage = mEntries[slot].damageTaken;
-    const auto at = std::lower_bound(mActorSlots.begin(), mActorSlots.end(), slot);
-    if (at != mActorSlots.end() && *at == slot)
-        mActorSlots.erase(at);
+    const auto at = actorBodyAt(slot);
+    if (at != mActorBodies.end() && at->slot == slot)
+        mActorBodies.erase(at);
     mEntries[slot] = DamageEntry();
     mEntries[slot].damageTaken = damage;
+}
+
+std::vector<DamageRegistry::ActorBodySlot>::iterator DamageRegistry::actorBodyAt(uint32_t slot)
+{
+    return std::lower_bound(mActorBodies.begin(), mActorBodies.end(), slot,
+                            [](const ActorBodySlot& a, uint32_t s) { return a.slot < s; });
+}
+
+const DamageRegistry::ActorBodySlot* DamageRegistry::actorBody(uint32_t slot) const
+{
+    const auto at = std::lower_bound(mActorBodies.begin(), mActorBodies.end(), slot,
+                                     [](const ActorBodySlot& a, uint32_t s) { return a.slot < s; });
+    return at != mActorBodies.end() && at->slot == slot ? &*at : nullptr;
 }
 
 GameObjectData* DamageRegistry::getOwnerData(uint32_t slot) const

@@ -82,9 +82,17 @@ public:
     // First active, collidable slot in use holding the entity, other than excludedSlot.
     bool findByEntity(Ogre::Entity* entity, uint32_t excludedSlot, uint32_t& slot) const;
 
-    // The slots registered with ActorColide set and not removed since, in slot order: the few
-    // bodies that vehicles and the heavy Ovni meet, without a walk over every body each tick.
-    const std::vector<uint32_t>& actorBodySlots() const { return mActorSlots; }
+    // A body registered with ActorColide set and not removed since, with its collision mesh's
+    // ground outline worked out at registration.
+    struct ActorBodySlot {
+        uint32_t slot = 0;
+        MeshRayCache::GroundOutline outline;
+    };
+    // Those bodies in slot order: the few that vehicles and the heavy Ovni meet, without a walk
+    // over every body, or a look-up of each one's mesh, on every probe.
+    const std::vector<ActorBodySlot>& actorBodies() const { return mActorBodies; }
+    // The listed body in the slot; null when the slot holds none.
+    const ActorBodySlot* actorBody(uint32_t slot) const;
 
     uint32_t getNumEntries() const { return static_cast<uint32_t>(mEntries.size()); }
     // The slot's entry; null for an index beyond the array.
@@ -157,6 +165,8 @@ public:
     const BodyPlaces* bodyPlaces();
 
 private:
+    // Where the slot's body stands in the list, or would.
+    std::vector<ActorBodySlot>::iterator actorBodyAt(uint32_t slot);
     bool refitTree(float pad);
     static float treeArea(const std::vector<BoxTreeNode>& nodes);
 
@@ -178,5 +188,5 @@ private:
     bool mPlacesBuilt = false;
     BodyPlaces mPlaces;
     std::vector<uint32_t> mNear;
-    std::vector<uint32_t> mActorSlots;
+    std::vector<ActorBodySlot> mActorBodies;
 };

@@ -141,9 +141,9 @@ public:
     // already stands in at the tick's start (or nearer to than a contact leaves it), which it
     // drives out of freely every way.
     void findActorBodies(const Ogre::Vector3& min, const Ogre::Vector3& max);
-    // The nearest of the movement blocker's faces and the near actor bodies' sides the ray meets:
-    // the ray parameter, the point and the face's unit normal. A hit farther than within may be
-    // missed.
+    // The nearest of the movement blocker's faces (where they may be near) and the near actor
+    // bodies' sides the ray meets: the ray parameter, the point and the face's unit normal. A hit
+    // farther than within may be missed.
     bool blockerRay(const Ogre::Vector3& origin, const Ogre::Vector3& direction, float within, float& closest,
                     Ogre::Vector3& point, Ogre::Vector3& normal) const;
     // The deepest hit among the outline points' moves from their cached places to where they are now
@@ -307,6 +307,7 @@ private:
     std::vector<ActorBody> actorBodies_;
     size_t nearActorBodies_ = 0;
     ActorBody cachedHull_;  // the hull's rectangle at the tick's start
+    bool propsNear_ = false;  // the movement blocker or the border may touch the probes' moves
     std::unique_ptr<PickUpWeapon> pickUpWeapon_;
     float speedMultiplier_ = 1.0f;
     float accelerationMultiplier_ = 1.0f;

@@ -352,7 +352,8 @@ GroundVehicle::ProbeHit GroundVehicle::probeMoves()
     }
     const Ogre::Vector3 pad(kProbeMargin + 0.01f);
     findActorBodies(lo - pad, hi + pad);
-    if (nearActorBodies_ == 0 && !moveBlockOrBorderMayTouch(damage_, lo - pad, hi + pad))
+    propsNear_ = moveBlockOrBorderMayTouch(damage_, lo - pad, hi + pad);
+    if (!propsNear_ && nearActorBodies_ == 0)
         return {};
     ProbeHit deepest;
     for (size_t i = 0; i < outline_.size(); ++i) {
@@ -426,7 +427,8 @@ GroundVehicle::ProbeHit GroundVehicle::probeSegment(const Ogre::Vector3& origin,
         hit.kind = ProbeHit::Blocker;
     } else {
         closest = -10.0f;
-        if (!(raycastBorder(damage_, origin, direction, closest, point, reach, normal) && closest < reach))
+        if (!(propsNear_ && raycastBorder(damage_, origin, direction, closest, point, reach, normal) &&
+              closest < reach))
             return hit;
         hit.kind = ProbeHit::Border;
     }
@@ -447,7 +449,7 @@ GroundVehicle::ProbeHit GroundVehicle::probeSegment(const Ogre::Vector3& origin,
 void GroundVehicle::findActorBodies(const Ogre::Vector3& min, const Ogre::Vector3& max)
 {
     nearActorBodies_ = 0;
-    if (!damage_ || damage_->actorBodySlots().empty())
+    if (!damage_ || damage_->actorBodies().empty())
         return;
     // The probes stand at the hull's lowest height; the hull rises the corners' span above them.
     const GroundVehiParams& def = *vehicleParams_;
@@ -459,14 +461,14 @@ void GroundVehicle::findActorBodies(const Ogre::Vector3& min, const Ogre::Vector
                                      {cachedProbes_[BackRight].x, cachedProbes_[BackRight].z},
                                      {cachedProbes_[BackLeft].x, cachedProbes_[BackLeft].z}};
     outlineThrough(corners, 4, cachedHull_);
-    for (uint32_t slot : damage_->actorBodySlots()) {
-        const DamageEntry* entry = damage_->getEntry(slot);
+    for (const DamageRegistry::ActorBodySlot& listed : damage_->actorBodies()) {
+        const DamageEntry* entry = damage_->getEntry(listed.slot);
         if (!entry || entry->ownerId == objectId_)
             continue;
         if (nearActorBodies_ == actorBodies_.size())
             actorBodies_.emplace_back();
         ActorBody& body = actorBodies_[nearActorBodies_];
-        if (!placeActorBody(*damage_, slot, body, &min, &top))
+        if (!placeActorBody(*damage_, listed, body, &min, &top))
             continue;
         // Rays meet a body's sides only from outside, so one that came down over the hull, or
         // that the hull was set down in (two vehicles set in one place), never holds it: it is
@@ -481,7 +483,7 @@ bool GroundVehicle::blockerRay(const Ogre::Vector3& origin, const Ogre::Vector3&
                                float& closest, Ogre::Vector3& point, Ogre::Vector3& normal) const
 {
     closest = -10.0f;
-    bool hit = raycastMoveBlock(damage_, origin, direction, closest, point, within, normal);
+    bool hit = propsNear_ && raycastMoveBlock(damage_, origin, direction, closest, point, within, normal);
     for (size_t i = 0; i < nearActorBodies_; ++i) {
         float t = 0.0f;
         Ogre::Vector3 side;

@@ -345,11 +345,11 @@ void Ovni::keepOffGroundActors(const Ogre::Vector3& from)
     const float reach = self.reach + kMargin;
     const Ogre::Vector3 min(self.centre.x - reach, self.low, self.centre.y - reach);
     const Ogre::Vector3 max(self.centre.x + reach, self.high, self.centre.y + reach);
-    for (uint32_t slot : damage_->actorBodySlots()) {
-        const DamageEntry* entry = damage_->getEntry(slot);
+    for (const DamageRegistry::ActorBodySlot& listed : damage_->actorBodies()) {
+        const DamageEntry* entry = damage_->getEntry(listed.slot);
         // Air bodies (kind 5) pass each other as before.
         if (!entry || entry->bodyKind == 5 || entry->ownerId == objectId_ ||
-            !placeActorBody(*damage_, slot, other, &min, &max))
+            !placeActorBody(*damage_, listed, other, &min, &max))
             continue;
         const float now = outlineGap(self, other);
         if (now < kMargin && now < outlineGap(self, other, -moved.x, -moved.z)) {

@@ -29,14 +29,14 @@ protected:
 
     // A body of its own with an owner of that id and team, at a world position.
     uint32_t addBody(uint32_t ownerId, uint32_t team, const Ogre::Vector3& position,
-                     Ogre::SceneNode* parent = nullptr)
+                     Ogre::SceneNode* parent = nullptr, uint8_t actorColide = 1)
     {
         owners.emplace_back("o", "", "", "", 1, 3, team, 100, false);
         owners.back().objectId = ownerId;
         Ogre::SceneNode* node = (parent ? parent : scene->getRootSceneNode())->createChildSceneNode(position);
         Ogre::Entity* entity = scene->createEntity("damage_body");
         node->attachObject(entity);
-        return registry->add(entity, &owners.back(), 3, 1, team, ownerId, 0, 0);
+        return registry->add(entity, &owners.back(), 3, actorColide, team, ownerId, 0, 0);
     }
     float damage(uint32_t slot) const { return registry->getEntry(slot)->damageTaken; }
 
@@ -73,6 +73,33 @@ TEST_F(DamageRegistryTest, GrowsFromNothingAndReusesReleasedSlots)
     EXPECT_EQ(addBody(30, 2, Ogre::Vector3::ZERO), 1u);
     EXPECT_EQ(damage(1), 0.0f);
     EXPECT_EQ(registry->getNumEntries(), 11u);
+}
+
+// The bodies that collide with actors are listed in slot order: a removed one leaves the list,
+// and a slot taken again is listed by its new body's own flag.
+TEST_F(DamageRegistryTest, ListsTheBodiesThatCollideWithActors)
+{
+    const auto add = [&](uint32_t owner, uint8_t flag) {
+        return addBody(owner, 2, Ogre::Vector3::ZERO, nullptr, flag);
+    };
+    using Slots = std::vector<uint32_t>;
+    const auto listed = [&] {
+        Slots slots;
+        for (const DamageRegistry::ActorBodySlot& b : registry->actorBodies())
+            slots.push_back(b.slot);
+        return slots;
+    };
+    ASSERT_EQ(add(10, 1), 0u);
+    ASSERT_EQ(add(11, 0), 1u);
+    ASSERT_EQ(add(12, 1), 2u);
+    EXPECT_EQ(listed(), (Slots{0, 2}));
+    registry->remove(0);
+    EXPECT_EQ(listed(), (Slots{2}));
+    ASSERT_EQ(add(13, 0), 0u);
+    EXPECT_EQ(listed(), (Slots{2}));
+    registry->remove(1);
+    ASSERT_EQ(add(14, 1), 1u);
+    EXPECT_EQ(listed(), (Slots{1, 2}));
 }
 
 TEST_F(DamageRegistryTest, DirectHits)
