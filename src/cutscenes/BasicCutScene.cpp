@@ -181,6 +181,22 @@ MyGUI::ControllerPosition* createMoveController(const MyGUI::IntPoint& target, f
     return controller;
 }
 
+namespace {
+// One sampler for every picture, kept by the texture manager under its name: it goes with the
+// manager (and the renderer it was made for), not with the first picture shown.
+const Ogre::SamplerPtr& clampedPictureSampler()
+{
+    static const std::string kName = "vantorel/clamped_picture";
+    Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+    if (const Ogre::SamplerPtr& kept = textures.getSampler(kName))
+        return kept;
+    Ogre::SamplerPtr made = textures.createSampler(kName);
+    made->setAddressingMode(Ogre::TAM_CLAMP);
+    made->setFiltering(Ogre::FO_LINEAR, Ogre::FO_LINEAR, Ogre::FO_NONE);
+    return textures.getSampler(kName);
+}
+}  // namespace
+
 void showPicture(MyGUI::ImageBox* image, const std::string& file)
 {
     image->setImageTexture(file);
@@ -193,9 +209,7 @@ void showPicture(MyGUI::ImageBox* image, const std::string& file)
         return;
     // The addressing belongs to the texture itself on this renderer: set once while it is bound,
     // it holds wherever the GUI draws it. The filtering is the GUI's own (bilinear, no mipmaps).
-    Ogre::SamplerPtr clamped = Ogre::TextureManager::getSingleton().createSampler();
-    clamped->setAddressingMode(Ogre::TAM_CLAMP);
-    clamped->setFiltering(Ogre::FO_LINEAR, Ogre::FO_LINEAR, Ogre::FO_NONE);
+    const Ogre::SamplerPtr& clamped = clampedPictureSampler();
     renderer->_setTexture(0, true, texture->getOgreTexture());
     renderer->_setSampler(0, *clamped);
     renderer->_setTexture(0, false, Ogre::TexturePtr());

@@ -389,6 +389,11 @@ void DialogCutScene::update(float dt, OIS::Keyboard* keyboard, OIS::JoyStick* jo
     updateFades(dt);
 
     const bool confirmKey = key(OIS::KC_RETURN) || joystickButton(joystick, gameSession, 0);
+    const bool click = mouse && mouse->getMouseState().buttonDown(OIS::MB_Left);
+    // One latch for every confirm input, held or not where it counts: a click held from one step
+    // into the next, past a step that shows at once (an actor walking on), is no press there.
+    const bool pressed = (confirmKey || click) && !inputLatch;
+    inputLatch = (confirmKey || click) ? 1 : 0;
     if (typing) {
         // Both lengths in GUI characters, so texts beyond ASCII complete too.
         if (captionText->getCaption().size() == guiLength(fullText)) {
@@ -398,33 +403,21 @@ void DialogCutScene::update(float dt, OIS::Keyboard* keyboard, OIS::JoyStick* jo
         } else if (captionController) {
             captionController->addTime(captionText, typingSpeed * dt);
         }
-        if (confirmKey) {
-            if (!inputLatch)
-                captionText->setCaption(toUTFString(fullText));
-            inputLatch = 1;
-        } else {
-            inputLatch = 0;
-        }
+        // A click while the line types does nothing; the keys show it whole.
+        if (pressed && confirmKey)
+            captionText->setCaption(toUTFString(fullText));
         for (MyGUI::EditBox* copy : captionOutline)
             copy->setCaption(captionText->getCaption());
         return;
     }
-    if (actionIndex < count) {
-        const bool click = mouse && mouse->getMouseState().buttonDown(OIS::MB_Left);
-        if (confirmKey || click) {
-            if (!inputLatch) {
-                ++actionIndex;
-                executeAction();
-                if (actionIndex == count) {
-                    if (fader)
-                        fader->startFadeOut(kEndFadeTime);
-                    if (music)
-                        music->fadeOut(kEndFadeTime);
-                }
-            }
-            inputLatch = 1;
-        } else {
-            inputLatch = 0;
+    if (actionIndex < count && pressed) {
+        ++actionIndex;
+        executeAction();
+        if (actionIndex == count) {
+            if (fader)
+                fader->startFadeOut(kEndFadeTime);
+            if (music)
+                music->fadeOut(kEndFadeTime);
         }
     }
 }

@@ -473,10 +473,13 @@ void NovelCutScene::update(float dt, OIS::Keyboard* keyboard, OIS::JoyStick* joy
         animateImage(image);
     }
 
+    // The input was up when the last frame looked, so a press came after that look: the page must
+    // already have stood for the guard then, however long this frame took.
+    const bool settled = pageTimer >= kPressGuard;
     pageTimer += dt;
     const NovelPage& page = pages[currentPage];
     const bool timed = page.timer > 0.0f && !page.needPress;
-    if (timed ? pageTimer >= page.timer : pressed) {
+    if (timed ? pageTimer >= page.timer : pressed && settled) {
         if (currentPage + 1 >= pageCount) {
             stop();
             return;

@@ -63,7 +63,8 @@ struct NovelImage {
 
 // Pages of text over a background picture, with pictures that pages show and hide and an
 // optional page counter. A page turns when its timer runs out, or on a confirm press when it has
-// no timer or needs a press; the player finishes after the last page.
+// no timer or needs a press (once it has stood for kPressGuard); the player finishes after the
+// last page.
 class NovelCutScene : public BasicCutScene {
 public:
     // Counts beyond these refuse the configuration.
@@ -71,6 +72,9 @@ public:
     static constexpr uint32_t kMaxParagraphs = 64;
     static constexpr uint32_t kMaxImages = 64;
     static constexpr uint32_t kMaxKeyFrames = 256;
+    // A page takes no press until it has stood this long: a press meant for the page before,
+    // landing as this one turns up by itself, would pass a page the player never saw.
+    static constexpr float kPressGuard = 0.4f;
 
     NovelCutScene(Ogre::RenderWindow* renderWindow, Ogre::SceneManager* sceneManager, audio::SoundManager* soundManager,
                   MyGUI::Gui* gui, FadeOverlay* fader, std::string file, bool flag, uint32_t index,

@@ -132,11 +132,11 @@ void VideoCutScene::setup(Ogre::ConfigFile& config)
         box->setVisible(false);
         return box;
     };
-    for (const MyGUI::IntPoint& offset : ::outlineOffsets(kTextOutlineWidth)) {
+    for (const MyGUI::IntPoint& offset : outlineOffsets(kTextOutlineWidth)) {
         MyGUI::TextBox* copy = captionWidget("VideoCUTS_CaptionOutline" + std::to_string(captionOutline.size()));
         copy->setTextColour(MyGUI::Colour::Black);
         captionOutline.push_back(copy);
-        outlineOffsets.push_back(offset);
+        captionOutlineOffsets.push_back(offset);
     }
     captionBox = captionWidget("VideoCUTS_Caption");
     if (!failed)
@@ -216,7 +216,7 @@ void VideoCutScene::showCaption(double seconds)
                                     picture.width, boxHeight);
         captionBox->setCoord(place);
         for (size_t i = 0; i < captionOutline.size(); ++i)
-            captionOutline[i]->setCoord(place + outlineOffsets[i]);
+            captionOutline[i]->setCoord(place + captionOutlineOffsets[i]);
     }
     const float fade = std::max(0.0f, std::min({1.0f, (t - caption.start) / kCaptionFade, (caption.end - t) / kCaptionFade}));
     for (MyGUI::TextBox* box : captionOutline) {

@@ -67,6 +67,6 @@ private:
     void showCaption(double seconds);
     void hideCaption();
     int shownCaption = -1;
-    // Where each copy of captionOutline stands from the words.
-    std::vector<MyGUI::IntPoint> outlineOffsets;
+    // How far each copy of captionOutline stands from the words, in pixels.
+    std::vector<MyGUI::IntPoint> captionOutlineOffsets;
 };

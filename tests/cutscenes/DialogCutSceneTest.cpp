@@ -224,6 +224,52 @@ TEST(DialogCutScene, ConfirmShowsTheWholeCaptionFirstAndPassesOneStepPerPress)
     EXPECT_EQ(player->state, CUTSCENE_PLAYING);
 }
 
+// A click passes one step: held on into a step that shows at once (an actor walking on) or into
+// a line's typing and past its end, it passes nothing more there.
+TEST(DialogCutScene, AClickHeldIntoTheNextStepPassesNothingThere)
+{
+    DialogRig rig;
+    auto sequence = rig.loadSequence(
+        "Held", "[Sequence]\nnum_Cutscenes = 1\n[CutScene_1]\nCutScene_Type = 3\nNum_Characters = 1\n" +
+                    character(1, 7, 170, -200, 256, 384, 128, 384) +
+                    "Num_Action = 4\n"
+                    "Action_1_Type = 1\nAction_1_PhraseText = \"Ab\"\nAction_1_PhraseSpeed = 1\n"
+                    "Action_2_Type = 3\nAction_2_ActorIndx = 0\nAction_2_FadeIn = true\nAction_2_FadeTime = 0.5\n"
+                    "Action_2_ParralelAction = false\nAction_2_DestAlign = 7\nAction_2_DestOffset = 170 -200\n"
+                    "Action_3_Type = 1\nAction_3_PhraseText = \"Cd\"\nAction_3_PhraseSpeed = 1\n"
+                    "Action_4_Type = 1\nAction_4_PhraseText = \"Ef\"\nAction_4_PhraseSpeed = 1\n");
+    auto player = rig.makePlayer(*sequence);
+    player->loadFile();
+    player->play();
+    for (int i = 0; i < 120 && player->typing; ++i)
+        rig.step(*player);
+    ASSERT_FALSE(player->typing);
+    // Down for a sixth of a second, as a click is: the actor's step comes, and stays.
+    rig.engine.mouse.press(OIS::MB_Left);
+    for (int i = 0; i < 10; ++i)
+        rig.step(*player);
+    EXPECT_EQ(player->actionIndex, 1u);
+    EXPECT_FALSE(player->typing);
+    rig.engine.mouse.release(OIS::MB_Left);
+    rig.step(*player);
+    EXPECT_EQ(player->actionIndex, 1u);
+    // The next click passes it; held through the line's typing, it does not pass the line.
+    rig.engine.mouse.press(OIS::MB_Left);
+    rig.step(*player);
+    EXPECT_EQ(player->actionIndex, 2u);
+    for (int i = 0; i < 120 && player->typing; ++i)
+        rig.step(*player);
+    ASSERT_FALSE(player->typing);
+    for (int i = 0; i < 10; ++i)
+        rig.step(*player);
+    EXPECT_EQ(player->actionIndex, 2u);
+    rig.engine.mouse.release(OIS::MB_Left);
+    rig.step(*player);
+    rig.engine.mouse.press(OIS::MB_Left);
+    rig.step(*player);
+    EXPECT_EQ(player->actionIndex, 3u);
+}
+
 TEST(DialogCutScene, ThreeStepsNeedThreeConfirmsAndTheSceneEndsHalfASecondLater)
 {
     DialogRig rig;
@@ -326,7 +372,7 @@ TEST(DialogCutScene, FirstContactSceneDrawsBackgroundActorAndTypedCaption)
     // Typed so far: light glyphs in the caption area.
     const MyGUI::IntCoord caption = coordOf(player->captionText);
     EXPECT_GT(shot.countNear({255, 255, 255}, caption.left, caption.top, caption.width, 30, 60), 40);
-    EXPECT_EQ(captionOf(player->nameText), "Commander");
+    EXPECT_EQ(captionOf(player->nameText), "Vidal");
 
     // Return shows the whole caption; the cog under it says the next press passes on.
     rig.tap(*player);
@@ -340,7 +386,7 @@ TEST(DialogCutScene, FirstContactSceneDrawsBackgroundActorAndTypedCaption)
     // The commander stands where his pose puts him, on the dialog box and clear of it: hiding him
     // changes those pixels.
     const MyGUI::IntCoord actor = coordOf(player->actors[0].image);
-    EXPECT_EQ(actor.point(), MyGUI::IntPoint(230 - 128, 600 - 200 - 384));
+    EXPECT_EQ(actor.point(), MyGUI::IntPoint(170 - 128, 600 - 200 - 384));
     EXPECT_LE(actor.bottom(), coordOf(player->dialogBox).top);
     player->actors[0].image->setVisible(false);
     rig.engine.render();

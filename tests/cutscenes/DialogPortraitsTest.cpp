@@ -131,7 +131,7 @@ static void expectEverySpeakerSeen(int width, int height)
                         missing = missingSpeaker(*player, scene, phrase);
                     }
                     EXPECT_EQ(missing, "") << phrase.PhraseName;
-                    if (name == "Cs_Foundry_In" && phrase.PhraseName == "Commander")
+                    if (name == "Cs_Foundry_In" && phrase.PhraseName == "Vidal")
                         testsupport::keepShot(rig.engine.screenshot(),
                               "dialog_foundry_" + size + "_action" + std::to_string(k + 1) +
                                   (pause > 0.0f ? "_read" : "_hurried"));

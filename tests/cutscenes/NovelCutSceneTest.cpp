@@ -56,12 +56,13 @@ MyGUI::EditBox* paragraph(CutsceneEngine& engine, const std::string& name)
     return engine.gui()->findWidget<MyGUI::EditBox>(name, false);
 }
 
-// Up for one frame (a key held from before is never a press), then down for one.
+// Up for a frame as long as a page's guard (a key held from before is never a press, nor one
+// on a page that has only just appeared), then down for one.
 void pressReturn(CutsceneEngine& engine, NovelCutScene& player)
 {
     engine.keyboard.release(OIS::KC_RETURN);
     engine.capture();
-    player.update(0.0f, &engine.keyboard, nullptr, &engine.mouse);
+    player.update(NovelCutScene::kPressGuard, &engine.keyboard, nullptr, &engine.mouse);
     engine.keyboard.press(OIS::KC_RETURN);
     engine.capture();
     player.update(0.016f, &engine.keyboard, nullptr, &engine.mouse);
@@ -319,6 +320,49 @@ TEST(NovelCutScene, PagesTurnOnTheirTimerOrOnAPressAndTheLastOneFinishes)
     EXPECT_EQ(player->state, CUTSCENE_FINISHED);
 }
 
+// A page that turned up by itself takes no click until it has stood for the guard, however long
+// the frames: a click meant for the page before passes nothing. A click after the guard turns it.
+TEST(NovelCutScene, APageThatHasJustAppearedTakesNoClickForAMoment)
+{
+    CutsceneEngine engine;
+    // Frames much shorter than the guard, a few to it, and one longer than it.
+    for (const float dt : {1.0f / 60.0f, 0.1f, 0.3f, 0.6f}) {
+        SCOPED_TRACE(dt);
+        auto player = startNovel(engine, pages(3, {"1", "0"}));
+        auto frame = [&] {
+            engine.capture();
+            player->update(dt, &engine.keyboard, nullptr, &engine.mouse);
+        };
+        for (int i = 0; i < 100 && player->currentPage == 0; ++i)
+            frame();
+        ASSERT_EQ(player->currentPage, 1u);
+        // Clicks, a frame down and a frame up, from the frame after the page came.
+        int ignored = 0;
+        for (int click = 0; click < 100 && player->currentPage == 1; ++click) {
+            // How long the page had stood when the button was last seen up.
+            const float stood = player->pageTimer;
+            engine.mouse.press(OIS::MB_Left);
+            frame();
+            engine.mouse.release(OIS::MB_Left);
+            if (stood < NovelCutScene::kPressGuard) {
+                EXPECT_EQ(player->currentPage, 1u) << "a click " << stood << " s after the page came";
+                ++ignored;
+            } else {
+                EXPECT_EQ(player->currentPage, 2u) << "a click " << stood << " s after the page came";
+            }
+            frame();
+        }
+        EXPECT_EQ(player->currentPage, 2u);
+        EXPECT_GE(ignored, 1);
+        // A click held down from before the page came never counts on it, however long it is held.
+        engine.mouse.press(OIS::MB_Left);
+        for (int i = 0; i < 20; ++i)
+            frame();
+        engine.mouse.release(OIS::MB_Left);
+        EXPECT_EQ(player->currentPage, 2u);
+    }
+}
+
 TEST(NovelCutScene, ANovelWithoutPagesFinishesOnItsFirstUpdate)
 {
     CutsceneEngine engine;
@@ -435,11 +479,19 @@ TEST(NovelCutScene, TheFieldReportOfTheMeltdownTurnsItsThreePages)
     EXPECT_FLOAT_EQ(player.images[0].widget->getAlpha(), 1.0f);
     engine.render();
     CutsceneEngine::keep(engine.screenshot(), "story_report_page1");
-    for (int i = 0; i < 11; ++i)
+    for (int i = 0; i < 11 && player.currentPage == 0; ++i)
         frame(0.1f);
     EXPECT_EQ(player.currentPage, 1u);
     EXPECT_EQ(player.pageCounter->getCaption().asUTF8(), "Page 2/3");
     EXPECT_FALSE(player.images[0].widget->getVisible());
+    // A click a moment after, meant for the first page, lands as the second appears: it passes
+    // nothing.
+    frame(0.1f);
+    engine.mouse.press(OIS::MB_Left);
+    frame(0.1f);
+    engine.mouse.release(OIS::MB_Left);
+    frame(0.1f);
+    EXPECT_EQ(player.currentPage, 1u);
     // The others wait for a press.
     for (int i = 0; i < 100; ++i)
         frame(0.1f);

@@ -1,6 +1,7 @@
 // Every story scene as the player meets it, at the smallest window and a large one, in each
-// language: no picture carries a line of its opposite edge along its top or bottom, and every text
-// reads against what lies around its letters (run under Xvfb).
+// language: no picture carries a line of its opposite edge along its top or bottom, no character
+// stands over an inset picture, and every text reads against what lies around its letters (run
+// under Xvfb).
 #include "core/GameSession.h"
 #include "core/GameSettings.h"
 #include "cutscenes/DialogCutScene.h"
@@ -59,7 +60,15 @@ struct Step {
     std::vector<const MyGUI::ImageBox*> fullPictures;  // across the view: top and bottom rows
     std::vector<const MyGUI::ImageBox*> pictures;      // placed in it: their top row
     std::vector<MyGUI::TextBox*> words;                // the texts the player reads, each shown
+    std::vector<const MyGUI::Widget*> insets;          // a dialog's free pictures, drawn
+    std::vector<const MyGUI::Widget*> cutOuts;         // its characters, drawn
 };
+
+// Whether a widget draws anything: shown, its parents too, not wholly faded.
+bool drawn(const MyGUI::Widget* widget)
+{
+    return widget && widget->getInheritedVisible() && widget->getAlpha() > 0.0f;
+}
 
 // The colour a text box draws its words in: an edit box keeps it on its client's text, and its own
 // reads as none.
@@ -81,10 +90,15 @@ Step dialogStep(const DialogCutScene& dialog)
 {
     Step step;
     step.picture.push_back(dialog.background);
-    for (const ActorView& actor : dialog.actors)
+    for (const ActorView& actor : dialog.actors) {
         step.picture.push_back(actor.image);
+        if (drawn(actor.image))
+            step.cutOuts.push_back(actor.image);
+    }
     for (const MyGUI::ImageBox* image : dialog.imageWidgets) {
         step.picture.push_back(image);
+        if (drawn(image))
+            step.insets.push_back(image);
         if (image->getVisible() && image->getAlpha() > 0.5f)
             step.pictures.push_back(image);
     }
@@ -227,10 +241,31 @@ void inEachLanguage(unsigned width, unsigned height, const std::function<void(Ga
     }
 }
 
+// How many pixels of each inset picture of the step a character draws over: the characters drawn
+// alone change them from what is drawn without them.
+std::vector<int> insetPixelsUnderCharacters(GameHarness& game, const Step& step)
+{
+    std::vector<int> covered;
+    if (step.insets.empty())
+        return covered;
+    Screenshot shown(0, 0, {}), bare(0, 0, {}), characters(0, 0, {});
+    testsupport::drawnWithOnly(game, {}, shown, bare);
+    testsupport::drawnWithOnly(game, step.cutOuts, shown, characters);
+    for (const MyGUI::Widget* inset : step.insets) {
+        const MyGUI::IntCoord at = inset->getAbsoluteCoord();
+        int under = 0;
+        for (int y = std::max(0, at.top); y < std::min(bare.height(), at.bottom()); ++y)
+            for (int x = std::max(0, at.left); x < std::min(bare.width(), at.right()); ++x)
+                under += characters.at(x, y).near(bare.at(x, y), 16) ? 0 : 1;
+        covered.push_back(under);
+    }
+    return covered;
+}
+
 void walkAndMeasure(unsigned width, unsigned height)
 {
-    inEachLanguage(width, height, [&](GameHarness& game, const std::string&) {
-        int pictures = 0;
+    inEachLanguage(width, height, [&](GameHarness& game, const std::string& name) {
+        int pictures = 0, insets = 0;
         walkEveryStory(game, [&](const Step& step) {
             SCOPED_TRACE(step.where);
             Screenshot shown(0, 0, {}), picture(0, 0, {});
@@ -253,9 +288,22 @@ void walkAndMeasure(unsigned width, unsigned height)
                 EXPECT_LE(edgeLine(picture, at.left, at.right(), at.top, 1), 0.05) << "a line along a picture's top";
                 ++pictures;
             }
+            // An inset picture stands clear of every character beside it.
+            const std::vector<int> covered = insetPixelsUnderCharacters(game, step);
+            for (size_t i = 0; i < covered.size(); ++i) {
+                const MyGUI::IntCoord at = step.insets[i]->getAbsoluteCoord();
+                std::cout << "[ MEASURED ] " << name << ", " << step.where << ", inset at " << at.print() << ": "
+                          << covered[i] << " px under a character\n";
+                EXPECT_EQ(covered[i], 0) << "a character stands over the inset at " << at.print();
+                if (covered[i] > 0)
+                    testsupport::keepShot(shown, "story_inset_" + name + "_" + std::to_string(insets));
+                ++insets;
+            }
         });
-        // Every sequence's steps were seen, with their pictures.
+        // Every sequence's steps were seen, with their pictures; the four scenes with an inset
+        // show it at two steps or more each.
         EXPECT_GE(pictures, 30);
+        EXPECT_GE(insets, 8);
     });
 }
 
@@ -308,12 +356,12 @@ TEST(StoryPictures, EveryTextStandsOutFromThePictureAroundItsLettersAt1280x1024)
     measureWords(1280, 1024);
 }
 
-TEST(StoryPictures, NoPictureCarriesItsOppositeEdgeAt800x600)
+TEST(StoryPictures, NoPictureCarriesItsOppositeEdgeNorStandsUnderACharacterAt800x600)
 {
     walkAndMeasure(800, 600);
 }
 
-TEST(StoryPictures, NoPictureCarriesItsOppositeEdgeAt1280x1024)
+TEST(StoryPictures, NoPictureCarriesItsOppositeEdgeNorStandsUnderACharacterAt1280x1024)
 {
     walkAndMeasure(1280, 1024);
 }

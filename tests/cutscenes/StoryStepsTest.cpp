@@ -1,7 +1,8 @@
 // The shipped story played through as a player clicks through it: every time the dialog player
-// waits for a click, the box shows a line someone speaks. A step that waits on its own (a picture
-// fading in, an actor walking on) before the first line leaves the box empty under the
-// placeholder name, and the player waits without knowing why (run under Xvfb).
+// waits for a click, the box shows a line someone speaks, under a name that is no English word. A
+// step that waits on its own (a picture fading in, an actor walking on) before the first line
+// leaves the box empty under the placeholder name, and the player waits without knowing why (run
+// under Xvfb).
 #include "DialogTestRig.h"
 
 #include "core/BinaryIO.h"
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,9 +43,13 @@ uint32_t shippedLanguageCount()
     return profile.getLanguageCount();
 }
 
+// The story's speakers, by the names their plates show: names that read the same in English and
+// Spanish, where "Commander", "Pilot" or "Engineer" were English words to a Spanish player.
+const std::string kSpeakers[] = {"Vidal", "Kato", "Ibarra"};
+
 }  // namespace
 
-TEST(StorySteps, EveryWaitForAClickShowsASpokenLine)
+TEST(StorySteps, EveryWaitForAClickShowsASpokenLineUnderASpeakersName)
 {
     DialogRig rig;
     const uint32_t languages = shippedLanguageCount();
@@ -51,6 +58,7 @@ TEST(StorySteps, EveryWaitForAClickShowsASpokenLine)
     ASSERT_GE(names.size(), 6u);
 
     int scenesPlayed = 0;
+    std::set<std::string> speakersSeen;
     for (const std::string& name : names) {
         // The cache the data builder made, read as the game reads it.
         BinaryReader in;
@@ -84,7 +92,11 @@ TEST(StorySteps, EveryWaitForAClickShowsASpokenLine)
                     SCOPED_TRACE("waiting on action " + std::to_string(player->actionIndex + 1) + " of type " +
                                  std::to_string(step.type));
                     EXPECT_TRUE(player->dialogBox->getVisible());
-                    EXPECT_NE(player->nameText->getCaption().asUTF8(), DialogCutScene::kPlaceholderName);
+                    // A name, not a rank: the plate reads the same in every language.
+                    const std::string speaker = player->nameText->getCaption().asUTF8();
+                    EXPECT_NE(std::find(std::begin(kSpeakers), std::end(kSpeakers), speaker), std::end(kSpeakers))
+                        << "the plate shows \"" << speaker << "\"";
+                    speakersSeen.insert(speaker);
                     EXPECT_FALSE(player->captionText->getCaption().empty());
                     rig.tap(*player);
                 }
@@ -98,6 +110,7 @@ TEST(StorySteps, EveryWaitForAClickShowsASpokenLine)
     }
     // Every sequence but the film holds dialog scenes; the ending holds two.
     EXPECT_GE(scenesPlayed, 7 * static_cast<int>(languages));
+    EXPECT_EQ(speakersSeen.size(), std::size(kSpeakers));
 }
 
 }  // namespace story_steps

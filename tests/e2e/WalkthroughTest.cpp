@@ -194,7 +194,7 @@ TEST(Walkthrough, NewPilotThroughOptionsGarageFirstChallengeAndLastStoryToTheCre
     EXPECT_FALSE(film.at(400, 300).near(Rgb{0, 0, 0}, 12)) << film.at(400, 300);
     game.tapKey(OIS::KC_RETURN);
     expectDialogShown(game, "walkthrough_first_contact", 1);
-    EXPECT_EQ(dialogPlayer(game)->nameText->getCaption().asUTF8(), "Commander");
+    EXPECT_EQ(dialogPlayer(game)->nameText->getCaption().asUTF8(), "Vidal");
     EXPECT_GE(confirmThrough(game), 4);
 
     // Then the play; the last story scene, asked for while playing as a challenge's outro would
@@ -216,7 +216,7 @@ TEST(Walkthrough, NewPilotThroughOptionsGarageFirstChallengeAndLastStoryToTheCre
     ASSERT_NE(game.stateAs<GS_Cutscene>(), nullptr);
     EXPECT_EQ(game.state()->name, "Cs_LastLight_Out");
     expectDialogShown(game, "walkthrough_last_light");
-    EXPECT_EQ(dialogPlayer(game)->nameText->getCaption().asUTF8(), "Pilot");
+    EXPECT_EQ(dialogPlayer(game)->nameText->getCaption().asUTF8(), "Kato");
     // Its first scene ends in black; the closing one after it is seen again.
     EXPECT_GE(confirmThrough(game,
                              [&] {
@@ -225,7 +225,7 @@ TEST(Walkthrough, NewPilotThroughOptionsGarageFirstChallengeAndLastStoryToTheCre
                              }),
               6);
     expectDialogShown(game, "walkthrough_last_light_closing", 1);
-    EXPECT_EQ(dialogPlayer(game)->nameText->getCaption().asUTF8(), "Commander");
+    EXPECT_EQ(dialogPlayer(game)->nameText->getCaption().asUTF8(), "Vidal");
     EXPECT_GE(confirmThrough(game), 2);
 
     // Its last scene asks for the credits; Escape leaves them for the title menu.

@@ -17,6 +17,7 @@ using Ogre::Vector3;
 namespace {
 
 constexpr float kLongFrame = 0.25f;
+constexpr float kParkedBelow = -1000.0f;
 
 struct Keys {
     float accelerate, reverse, steer, dash;
@@ -88,13 +89,24 @@ public:
 
     RingDriveReport run()
     {
-        parked_ = checker_.getMainNode()->getPosition();
+        // Vehicles collide with each other: the checker waits far below the floor, where no drive
+        // meets it, and both go back there at the end, out of the way of whatever drives next in
+        // the same world. The driver stands still while the checker drives from its place: a
+        // body the hull stands in is not met.
+        parked_ = below(checker_);
+        place(checker_, parked_, 0.0f);
         for (int d = 0; d < options_.drives; ++d)
             drive(d);
+        place(driver_, below(driver_), 0.0f);
         return report_;
     }
 
 private:
+    static Vector3 below(GroundVehicle& v)
+    {
+        const Vector3& at = v.getMainNode()->getPosition();
+        return {at.x, kParkedBelow, at.z};
+    }
     float unit() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random_); }
     float frame() { return unit() < options_.longFrameShare ? kLongFrame : options_.frameTime; }
 

@@ -55,20 +55,22 @@ public:
     }
     static Blocker none() { return {false, false, V3::ZERO, V3::ZERO, 0}; }
     // The same, stopping vehicles and letting shots by.
-    Blocker vehiclesOnly() const { return {true, false, size_, centre_, sides_}; }
+    Blocker vehiclesOnly() const { return {true, false, span_, centre_, sides_}; }
     bool blocks() const { return vehicles_; }
     bool stopsShots() const { return shots_; }
-    const V3& size() const { return size_; }
+    // The whole width, height and depth it takes: a box's sides; a round one's diameter across
+    // (x and z) and its height.
+    const V3& span() const { return span_; }
     const V3& centre() const { return centre_; }
     int sides() const { return sides_; }  // 0 for a box
 
 private:
-    Blocker(bool vehicles, bool shots, const V3& size, const V3& centre, int sides)
-        : vehicles_(vehicles), shots_(shots), size_(size), centre_(centre), sides_(sides)
+    Blocker(bool vehicles, bool shots, const V3& span, const V3& centre, int sides)
+        : vehicles_(vehicles), shots_(shots), span_(span), centre_(centre), sides_(sides)
     {
     }
     bool vehicles_, shots_;
-    V3 size_, centre_;
+    V3 span_, centre_;
     int sides_;
 };
 
@@ -471,7 +473,7 @@ Pose nodePose(const MapData& data, size_t index)
 
 // A prop's blocker, turned and scaled with the prop, so any turn is covered.
 struct PlacedBlocker {
-    V3 centre, size;  // scaled, in the prop's axes
+    V3 centre, span;  // scaled, in the prop's axes
     int sides;        // 0 for a box
     Ogre::Quaternion orientation;
     V3 position;
@@ -479,25 +481,25 @@ struct PlacedBlocker {
 
 PlacedBlocker placeBlocker(const Blocker& b, const Pose& pose)
 {
-    const V3 size = b.size() * pose.scale;
-    return {b.centre() * pose.scale, V3(std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)), b.sides(),
+    const V3 span = b.span() * pose.scale;
+    return {b.centre() * pose.scale, V3(std::fabs(span.x), std::fabs(span.y), std::fabs(span.z)), b.sides(),
             pose.orientation, pose.position};
 }
 
 std::ostream& operator<<(std::ostream& out, const PlacedBlocker& b)
 {
-    return out << b.centre << ' ' << b.size << ' ' << b.sides << ' ' << b.orientation << ' ' << b.position;
+    return out << b.centre << ' ' << b.span << ' ' << b.sides << ' ' << b.orientation << ' ' << b.position;
 }
 
-// An upright prism with its corners round the centre on an ellipse of the size's x and z, the
+// An upright prism with its corners round the centre on an ellipse across the span's x and z, the
 // first on +x as a drawn cylinder's are, its faces outward: rays stop at front faces only.
-void addPrism(MeshBuilder& m, const V3& centre, const V3& size, int sides)
+void addPrism(MeshBuilder& m, const V3& centre, const V3& span, int sides)
 {
-    const float y0 = centre.y - size.y / 2, y1 = centre.y + size.y / 2;
+    const float y0 = centre.y - span.y / 2, y1 = centre.y + span.y / 2;
     std::vector<V3> ring;
     for (int i = 0; i < sides; ++i) {
         const float a = 2.0f * Ogre::Math::PI * float(i) / float(sides);
-        ring.emplace_back(centre.x + std::cos(a) * size.x / 2, 0.0f, centre.z - std::sin(a) * size.z / 2);
+        ring.emplace_back(centre.x + std::cos(a) * span.x / 2, 0.0f, centre.z - std::sin(a) * span.z / 2);
     }
     const V3 up(0, y1, 0), down(0, y0, 0);
     for (int i = 0; i < sides; ++i) {
@@ -521,9 +523,9 @@ void addBlocker(MeshBuilder& out, const Blocker& b, const Pose& pose)
     const PlacedBlocker placed = placeBlocker(b, pose);
     MeshBuilder shape;
     if (placed.sides == 0)
-        shape.addBox("VT/Collision", placed.centre, placed.size);
+        shape.addBox("VT/Collision", placed.centre, placed.span);
     else
-        addPrism(shape, placed.centre, placed.size, placed.sides);
+        addPrism(shape, placed.centre, placed.span, placed.sides);
     out.append(shape, placed.orientation, placed.position);
 }
 

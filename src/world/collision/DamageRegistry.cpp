@@ -72,6 +72,12 @@ uint32_t DamageRegistry::add(Ogre::Entity* entity, GameObjectData* ownerData, ui
     e.subObjectFlag = subObjectFlag;
     e.subObjectNumber = subObjectNumber;
     e.ownerData = ownerData;
+    const auto at = std::lower_bound(mActorSlots.begin(), mActorSlots.end(), slot);
+    const bool listed = at != mActorSlots.end() && *at == slot;
+    if (actorColide && !listed)
+        mActorSlots.insert(at, slot);
+    else if (!actorColide && listed)
+        mActorSlots.erase(at);
     mTreeBuilt = false;
     mPlacesBuilt = false;
     return slot;
@@ -82,6 +88,9 @@ void DamageRegistry::remove(uint32_t slot)
     if (slot >= mEntries.size())
         return;
     const float damage = mEntries[slot].damageTaken;
+    const auto at = std::lower_bound(mActorSlots.begin(), mActorSlots.end(), slot);
+    if (at != mActorSlots.end() && *at == slot)
+        mActorSlots.erase(at);
     mEntries[slot] = DamageEntry();
     mEntries[slot].damageTaken = damage;
 }

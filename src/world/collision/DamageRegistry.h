@@ -30,7 +30,7 @@ class SceneCreator;
 struct DamageEntry {
     Ogre::Entity* entity = nullptr;
     uint32_t bodyKind = 0;  // 3 plain object and ground vehicle, 4 ground object and part, 5 air object and Ovni
-    uint8_t flags[6] = {};  // 0, 0, 1, 1, ActorColide, 0 on registration; not read here
+    uint8_t flags[6] = {};  // 0, 0, 1, 1, ActorColide, 0 on registration (kActorColide)
     uint8_t collidable = 0;
     uint32_t team = 0;  // as registered; area damage reads the owner's team instead
     uint32_t ownerId = 0;
@@ -46,6 +46,9 @@ struct DamageEntry {
 
 class DamageRegistry {
 public:
+    // The flag byte that holds the owner definition's ActorColide: the body collides with actors.
+    static constexpr int kActorColide = 4;
+
     // The difficulty record is kept but not used by the registry; the random generator is the
     // play's, lent to the shots that hold the registry.
     DamageRegistry(GamePlayData* playData, Ogre::SceneManager* sceneManager, RandomGenerator* random,
@@ -78,6 +81,10 @@ public:
                          const int32_t* attackerTeam, bool fade, bool friendlyFire, int32_t attackerId);
     // First active, collidable slot in use holding the entity, other than excludedSlot.
     bool findByEntity(Ogre::Entity* entity, uint32_t excludedSlot, uint32_t& slot) const;
+
+    // The slots registered with ActorColide set and not removed since, in slot order: the few
+    // bodies that vehicles and the heavy Ovni meet, without a walk over every body each tick.
+    const std::vector<uint32_t>& actorBodySlots() const { return mActorSlots; }
 
     uint32_t getNumEntries() const { return static_cast<uint32_t>(mEntries.size()); }
     // The slot's entry; null for an index beyond the array.
@@ -171,4 +178,5 @@ private:
     bool mPlacesBuilt = false;
     BodyPlaces mPlaces;
     std::vector<uint32_t> mNear;
+    std::vector<uint32_t> mActorSlots;
 };

@@ -199,6 +199,46 @@ const MeshRayCache::Geometry& MeshRayCache::geometry(const Ogre::MeshPtr& mesh)
     return mMeshes.emplace(mesh.get(), std::move(held)).first->second->geometry;
 }
 
+const MeshRayCache::GroundOutline& MeshRayCache::groundOutline(const Ogre::MeshPtr& mesh)
+{
+    const Geometry& g = geometry(mesh);
+    Held& held = *mMeshes.find(mesh.get())->second;
+    if (held.outline)
+        return *held.outline;
+    held.outline = std::make_unique<GroundOutline>();
+    GroundOutline& out = *held.outline;
+    // Andrew's monotone chain over the vertices across the ground; points on a side are dropped.
+    std::vector<Ogre::Vector2> points;
+    points.reserve(g.vertices.size());
+    for (const Vector3& v : g.vertices)
+        points.emplace_back(v.x, v.z);
+    std::sort(points.begin(), points.end(),
+              [](const Ogre::Vector2& a, const Ogre::Vector2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    const auto turn = [](const Ogre::Vector2& o, const Ogre::Vector2& a, const Ogre::Vector2& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<Ogre::Vector2>& hull = out.corners;
+    for (int pass = 0; pass < 2; ++pass) {
+        const size_t start = hull.size();
+        for (const Ogre::Vector2& p : points) {
+            while (hull.size() >= start + 2 && turn(hull[hull.size() - 2], hull.back(), p) <= 0.0f)
+                hull.pop_back();
+            hull.push_back(p);
+        }
+        hull.pop_back();  // each chain's last point starts the other
+        std::reverse(points.begin(), points.end());
+    }
+    if (hull.size() < 3)
+        hull.clear();  // no area across the ground: nothing to meet
+    for (const Ogre::Vector2& c : hull)
+        out.reach = std::max(out.reach, c.length());
+    if (!g.vertices.empty()) {
+        out.low = g.box.getMinimum().y;
+        out.high = g.box.getMaximum().y;
+    }
+    return out;
+}
+
 bool MeshRayCache::place(Ogre::Entity* entity, Placement& out)
 {
     const Ogre::Node* node = entity ? entity->getParentNode() : nullptr;

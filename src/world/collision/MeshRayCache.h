@@ -57,6 +57,16 @@ public:
 
     // The geometry of a mesh, extracted on first use.
     const Geometry& geometry(const Ogre::MeshPtr& mesh);
+
+    // A mesh seen from above: the convex hull of its vertices across the ground (model x, z,
+    // counter-clockwise with x to the right and z up), the heights of its lowest and highest
+    // vertex, and how far its farthest corner stands from the model's origin.
+    struct GroundOutline {
+        std::vector<Ogre::Vector2> corners;
+        float low = 0.0f, high = 0.0f, reach = 0.0f;
+    };
+    // A mesh's ground outline, worked out on first use.
+    const GroundOutline& groundOutline(const Ogre::MeshPtr& mesh);
     // The entity's mesh at its parent node's world position and orientation and the node's own
     // scale; false when the entity hangs on no node.
     bool place(Ogre::Entity* entity, Placement& out);
@@ -98,6 +108,7 @@ private:
     struct Held {
         Ogre::MeshPtr mesh;  // keeps the pointer key from being reused
         Geometry geometry;
+        std::unique_ptr<GroundOutline> outline;  // for the few meshes that need one
     };
     std::unordered_map<const Ogre::Mesh*, std::unique_ptr<Held>> mMeshes;
     struct Still {

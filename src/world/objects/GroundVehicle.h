@@ -11,6 +11,7 @@
 // corner probes) > dynamics pitch > dynamics roll (sounds, move and dash reactors) and body (hull) >
 // turret > cannon, hard point, aim node. The treads hang below main > tread pitch > tread roll,
 // each wheel below its tread. The turret aim node sits at the main node's origin.
+#include "world/collision/ActorBodies.h"
 #include "world/objects/GroundObject.h"
 
 #include <OgreController.h>
@@ -116,9 +117,10 @@ public:
     void updateEngineSound();
     void updateWeapons(float dt);
     void applySlopeRoll(float dt);
-    // What a probe's move meets: nothing, a movement blocker, or the border; the face's level
-    // normal toward the probe and how far the probe must come back to keep its margin (a zero
-    // normal where there is no way back: a face that is not upright, or one the move leaves).
+    // What a probe's move meets: nothing, a movement blocker (a prop, or the body of another actor
+    // that collides with actors), or the border; the face's level normal toward the probe and how
+    // far the probe must come back to keep its margin (a zero normal where there is no way back: a
+    // face that is not upright, or one the move leaves).
     struct ProbeHit {
         enum Kind { None, Blocker, Border } kind = None;
         Ogre::Vector3 inward = Ogre::Vector3::ZERO;
@@ -128,9 +130,22 @@ public:
     ProbeHit probeSegment(const Ogre::Vector3& origin, const Ogre::Vector3& direction, float length) const;
     // After a contact that shifted the hull back off a face: the speed keeps no more than drives
     // the way the hull really made since the contact before (since the last tick on a fresh one).
-    // driven: the speed this tick's move was made with; along: the share of a move that runs
-    // along the face met hardest.
-    void keepTheWayMade(float driven, float along, bool fresh);
+    // driven: the speed this tick's move was made with; drove: the drive's way along the heading
+    // this tick; along: the share of a move that runs along the face met hardest.
+    void keepTheWayMade(float driven, float drove, float along, bool fresh);
+    // Every path that ends a contact (a slide, a bounce, a crash) keeps where it left the hull, so
+    // the next contact measures the way made from there.
+    void keepContactPlace();
+    // The bodies colliding with actors that the outline points' moves within the box (min, max)
+    // can meet, the hull's height above it: every one but the vehicle's own, and but one the hull
+    // already stands in at the tick's start (or nearer to than a contact leaves it), which it
+    // drives out of freely every way.
+    void findActorBodies(const Ogre::Vector3& min, const Ogre::Vector3& max);
+    // The nearest of the movement blocker's faces and the near actor bodies' sides the ray meets:
+    // the ray parameter, the point and the face's unit normal. A hit farther than within may be
+    // missed.
+    bool blockerRay(const Ogre::Vector3& origin, const Ogre::Vector3& direction, float within, float& closest,
+                    Ogre::Vector3& point, Ogre::Vector3& normal) const;
     // The deepest hit among the outline points' moves from their cached places to where they are now
     // (one with no way back at once).
     ProbeHit probeMoves();
@@ -284,11 +299,14 @@ private:
     std::vector<Ogre::Vector3> cachedOutline_;
     std::vector<Ogre::Vector3> outlineNow_;
     float wallContactAge_ = 1.0f;  // seconds since a probe was last shifted off a wall
-    // Where the last contact left the hull, and the drive's way along the heading this tick and
-    // since that contact.
+    // Where the last contact left the hull, and the drive's way along the heading since then.
     Ogre::Vector3 lastContact_ = Ogre::Vector3::ZERO;
-    float driveThisTick_ = 0.0f;
     float driveSinceContact_ = 0.0f;
+    // The actor bodies near this tick's move: the first nearActorBodies_ (the rest keep their
+    // storage for later ticks).
+    std::vector<ActorBody> actorBodies_;
+    size_t nearActorBodies_ = 0;
+    ActorBody cachedHull_;  // the hull's rectangle at the tick's start
     std::unique_ptr<PickUpWeapon> pickUpWeapon_;
     float speedMultiplier_ = 1.0f;
     float accelerationMultiplier_ = 1.0f;

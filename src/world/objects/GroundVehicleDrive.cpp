@@ -8,6 +8,7 @@
 #include "core/Utilities.h"
 #include "definitions/GroundVehiParams.h"
 #include "world/collision/CollisionRays.h"
+#include "world/collision/DamageRegistry.h"
 #include "world/effects/FxPool.h"
 #include "world/objects/GameObjectData.h"
 #include "world/weapons/PickUpWeapon.h"
@@ -29,6 +30,10 @@ float clampTo(float& input, float lo, float hi)
 
 constexpr float kProbeMargin = 0.3f;  // how near a probe may come to a wall
 constexpr float kCornerClearance = 0.05f;  // how far back of a prop's corner the hull's side goes
+// Nearer than this to an actor body at a tick's start, the hull stands in it (or as good as: a
+// contact leaves it a margin off a side and a corner's clearance off a corner) and drives out
+// freely.
+constexpr float kStandingIn = 0.02f;
 // A wall touched again within this time is the same contact (a slide brushes it every other tick).
 constexpr float kFreshContact = 0.25f;
 // Driven at a prop's face closer than this to square on (the cosine), it is a crash, not a slide.
@@ -237,10 +242,10 @@ void GroundVehicle::checkProbeCollisions(float dt)
     if (dashPhase_ == 0.0f && speed_ == 0.0f && turnStep_ == 0.0f)
         return;
     // The way the drive moved the hull this tick and since the last contact, along its heading.
-    driveThisTick_ = dashActive_ ? 0.0f : MoveMultiplyer * speed_ * dt;
-    if (driveThisTick_ * driveSinceContact_ < 0.0f)
+    const float drove = dashActive_ ? 0.0f : MoveMultiplyer * speed_ * dt;
+    if (drove * driveSinceContact_ < 0.0f)
         driveSinceContact_ = 0.0f;  // a way the other way starts again
-    driveSinceContact_ += driveThisTick_;
+    driveSinceContact_ += drove;
     // At the border and at a prop's upright side the drive's move is kept and shifted back off
     // the face, so a vehicle touching them still turns and drives along them (a crash restores
     // the last place and turn, and where the ring meets a prop that held the vehicle). A dash, a
@@ -261,6 +266,7 @@ void GroundVehicle::checkProbeCollisions(float dt)
             if (bounce) {
                 playCrashSound(crashSound_, speed_);
                 speed_ *= -0.125f;
+                keepContactPlace();
                 return;
             }
             // Driving hard into a wall sounds as a crash does and keeps only the speed along it;
@@ -274,7 +280,7 @@ void GroundVehicle::checkProbeCollisions(float dt)
             }
             const float top = vehicleParams_->MaxVelocity * speedMultiplier_ * along;
             speed_ = std::max(-top, std::min(top, speed_));
-            keepTheWayMade(driven, along, fresh);
+            keepTheWayMade(driven, drove, along, fresh);
             return;
         }
         if (dashActive_ || hit.inward == Ogre::Vector3::ZERO)
@@ -297,7 +303,13 @@ void GroundVehicle::checkProbeCollisions(float dt)
     onCrash(dt);
 }
 
-void GroundVehicle::keepTheWayMade(float driven, float along, bool fresh)
+void GroundVehicle::keepContactPlace()
+{
+    lastContact_ = mainNode_->getPosition();
+    driveSinceContact_ = 0.0f;
+}
+
+void GroundVehicle::keepTheWayMade(float driven, float drove, float along, bool fresh)
 {
     // Sliding freely along a face, the hull makes along^2 of the way it drove along its heading
     // (along the face, and that share of it again along the heading). Held where the slide is
@@ -308,12 +320,11 @@ void GroundVehicle::keepTheWayMade(float driven, float along, bool fresh)
     // face a little late and is shifted back by more than its own tick's move, and between two
     // faces of a corner each tick's shift undoes the one before.
     const Ogre::Vector3 from = fresh ? cachedPosition_ : lastContact_;
-    const float drove = fresh ? driveThisTick_ : driveSinceContact_;
-    lastContact_ = mainNode_->getPosition();
-    driveSinceContact_ = 0.0f;
-    const float slide = drove * along * along;
+    const float way = fresh ? drove : driveSinceContact_;
+    keepContactPlace();
+    const float slide = way * along * along;
     if (!(std::fabs(slide) > 1e-6f) || speed_ * driven <= 0.0f)
-        return;  // square on, the speed is about nothing already; a bounce keeps its own
+        return;  // no slide to measure: square on, or no way driven along the heading
     Ogre::Vector3 made = mainNode_->getPosition() - from;
     made.y = 0.0f;
     const float share =
@@ -340,7 +351,8 @@ GroundVehicle::ProbeHit GroundVehicle::probeMoves()
         hi.makeCeil(cachedOutline_[i]);
     }
     const Ogre::Vector3 pad(kProbeMargin + 0.01f);
-    if (!moveBlockOrBorderMayTouch(damage_, lo - pad, hi + pad))
+    findActorBodies(lo - pad, hi + pad);
+    if (nearActorBodies_ == 0 && !moveBlockOrBorderMayTouch(damage_, lo - pad, hi + pad))
         return {};
     ProbeHit deepest;
     for (size_t i = 0; i < outline_.size(); ++i) {
@@ -377,11 +389,11 @@ GroundVehicle::ProbeHit GroundVehicle::outlineCrossing(const std::vector<Ogre::V
             continue;
         float in = -10.0f, out = -10.0f;
         Ogre::Vector3 atIn, atOut, faceIn, faceOut;
-        if (!(raycastMoveBlock(damage_, a, along, in, atIn, length, faceIn) && in <= length))
+        if (!(blockerRay(a, along, length, in, atIn, faceIn) && in <= length))
             continue;
         ProbeHit hit;
         hit.kind = ProbeHit::Blocker;
-        if (!(raycastMoveBlock(damage_, b, -along, out, atOut, length, faceOut) && out <= length))
+        if (!(blockerRay(b, -along, length, out, atOut, faceOut) && out <= length))
             return hit;  // a side that ends inside a prop: no way back to go by, a crash
         // Each face's line across the ground, and where the two meet.
         const Ogre::Vector3 lineIn(-faceIn.z, 0.0f, faceIn.x), lineOut(-faceOut.z, 0.0f, faceOut.x);
@@ -410,7 +422,7 @@ GroundVehicle::ProbeHit GroundVehicle::probeSegment(const Ogre::Vector3& origin,
     float closest = -10.0f;
     Ogre::Vector3 point, normal;
     ProbeHit hit;
-    if (raycastMoveBlock(damage_, origin, direction, closest, point, reach, normal) && closest < reach) {
+    if (blockerRay(origin, direction, reach, closest, point, normal) && closest < reach) {
         hit.kind = ProbeHit::Blocker;
     } else {
         closest = -10.0f;
@@ -429,6 +441,57 @@ GroundVehicle::ProbeHit GroundVehicle::probeSegment(const Ogre::Vector3& origin,
     }
     const float endGap = (closest - length) * toward;
     hit.depth = kProbeMargin + 0.01f - endGap;
+    return hit;
+}
+
+void GroundVehicle::findActorBodies(const Ogre::Vector3& min, const Ogre::Vector3& max)
+{
+    nearActorBodies_ = 0;
+    if (!damage_ || damage_->actorBodySlots().empty())
+        return;
+    // The probes stand at the hull's lowest height; the hull rises the corners' span above them.
+    const GroundVehiParams& def = *vehicleParams_;
+    Ogre::Vector3 top = max;
+    top.y += std::fabs(def.CollPointFLeft.y - def.CollPointBRight.y);
+    // The hull's rectangle where the tick started, for the bodies it stood in.
+    const Ogre::Vector2 corners[] = {{cachedProbes_[FrontLeft].x, cachedProbes_[FrontLeft].z},
+                                     {cachedProbes_[FrontRight].x, cachedProbes_[FrontRight].z},
+                                     {cachedProbes_[BackRight].x, cachedProbes_[BackRight].z},
+                                     {cachedProbes_[BackLeft].x, cachedProbes_[BackLeft].z}};
+    outlineThrough(corners, 4, cachedHull_);
+    for (uint32_t slot : damage_->actorBodySlots()) {
+        const DamageEntry* entry = damage_->getEntry(slot);
+        if (!entry || entry->ownerId == objectId_)
+            continue;
+        if (nearActorBodies_ == actorBodies_.size())
+            actorBodies_.emplace_back();
+        ActorBody& body = actorBodies_[nearActorBodies_];
+        if (!placeActorBody(*damage_, slot, body, &min, &top))
+            continue;
+        // Rays meet a body's sides only from outside, so one that came down over the hull, or
+        // that the hull was set down in (two vehicles set in one place), never holds it: it is
+        // not met at all until the hull is clear of it. (Met while the hull stood a little way
+        // in, a side of the outline running out of it was a crash on every tick.)
+        if (outlineGap(cachedHull_, body) >= kStandingIn)
+            ++nearActorBodies_;
+    }
+}
+
+bool GroundVehicle::blockerRay(const Ogre::Vector3& origin, const Ogre::Vector3& direction, float within,
+                               float& closest, Ogre::Vector3& point, Ogre::Vector3& normal) const
+{
+    closest = -10.0f;
+    bool hit = raycastMoveBlock(damage_, origin, direction, closest, point, within, normal);
+    for (size_t i = 0; i < nearActorBodies_; ++i) {
+        float t = 0.0f;
+        Ogre::Vector3 side;
+        if (rayIntoOutline(actorBodies_[i], origin, direction, t, side) && (!hit || t < closest)) {
+            closest = t;
+            normal = side;
+            point = origin + direction * t;
+            hit = true;
+        }
+    }
     return hit;
 }
 
@@ -457,6 +520,7 @@ void GroundVehicle::onCrash(float dt)
     // they pass too (pushed blind, a long frame's knock-back carried a vehicle through the ring).
     if (probeMoves().kind != ProbeHit::None)
         restoreCachedTransform();
+    keepContactPlace();
 }
 
 void GroundVehicle::updateWeapons(float dt)

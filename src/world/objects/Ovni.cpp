@@ -6,7 +6,9 @@
 #include "core/SceneContext.h"
 #include "core/Utilities.h"
 #include "definitions/OvniParams.h"
+#include "world/collision/ActorBodies.h"
 #include "world/collision/CollisionRays.h"
+#include "world/collision/DamageRegistry.h"
 #include "world/effects/FxPool.h"
 #include "world/effects/VirtualReactor.h"
 #include "world/objects/GameObjectData.h"
@@ -322,9 +324,39 @@ void Ovni::updateFlight(float dt)
     // Along the heading as the world sees it: the main node may be turned (the rules give each
     // new Ovni a random yaw), and the heading's own axes are relative to it.
     const float move = ovniParams_->MoveSpeed * speedFactor * dt;
+    const Ogre::Vector3 from = mainNode_->getPosition();
     mainNode_->translate(headingNode_->_getDerivedOrientation() * Ogre::Vector3(0, 0, -move), Ogre::Node::TS_WORLD);
-    if (speedFactor != 0.0f)
+    if (speedFactor != 0.0f) {
         clampToBorder();
+        keepOffGroundActors(from);
+    }
+}
+
+void Ovni::keepOffGroundActors(const Ogre::Vector3& from)
+{
+    // The margin a vehicle's probes keep from a face: the vehicle meets the Ovni as it met it.
+    constexpr float kMargin = 0.3f;
+    static ActorBody self, other;  // reused: the play's updates run on one thread
+    const DamageEntry* own = damage_ ? damage_->getEntry(getDamageSlot()) : nullptr;
+    if (!own || own->ownerId != objectId_ || !placeActorBody(*damage_, getDamageSlot(), self))
+        return;
+    const Ogre::Vector3 moved = mainNode_->getPosition() - from;
+    // Only a body reaching into the box round the Ovni's outline and its margin can come nearer.
+    const float reach = self.reach + kMargin;
+    const Ogre::Vector3 min(self.centre.x - reach, self.low, self.centre.y - reach);
+    const Ogre::Vector3 max(self.centre.x + reach, self.high, self.centre.y + reach);
+    for (uint32_t slot : damage_->actorBodySlots()) {
+        const DamageEntry* entry = damage_->getEntry(slot);
+        // Air bodies (kind 5) pass each other as before.
+        if (!entry || entry->bodyKind == 5 || entry->ownerId == objectId_ ||
+            !placeActorBody(*damage_, slot, other, &min, &max))
+            continue;
+        const float now = outlineGap(self, other);
+        if (now < kMargin && now < outlineGap(self, other, -moved.x, -moved.z)) {
+            mainNode_->setPosition(from);
+            return;
+        }
+    }
 }
 
 void Ovni::clampToBorder()

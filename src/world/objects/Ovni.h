@@ -53,6 +53,10 @@ public:
     void aimTurret(float dt);
     void updateFlight(float dt);
     void clampToBorder();
+    // Where the Ovni's body collides with actors: back to `from` when the move brought it nearer
+    // than a probe's margin to a body on the ground that does too (a vehicle's), nearer than it
+    // was. A move away from one it came down over goes on.
+    void keepOffGroundActors(const Ogre::Vector3& from);
     void updateHoverHeight(float dt);
 
     Ogre::SceneNode* getBodyNode() const { return bodyNode_; }

@@ -171,3 +171,59 @@ TEST_F(FaceContact, TheOtherKeyTakesTheHullOffAFaceAtOnce)
 }
 
 }  // namespace face_contact
+
+namespace face_contact {
+
+// One long wall, its face toward +z at z 10 from x -70 to 70.
+class WallSlide : public ::testing::Test, public vehicletest::Arena {
+protected:
+    WallSlide() : Arena({{{-70, 0, -20}, {70, 5, 10}}}) {}
+    GroundVehiParams abrams{"abrams"};
+};
+
+// Driven at the wall at 20 degrees off square, the hull bounces off it; then, steering further
+// round, it meets the wall again within a quarter of a second and slides along it. That slide
+// measures the way the hull made from where the bounce left it, so it goes the same wherever
+// along the wall it happens. The bounce once kept no place: the slide measured from an older
+// contact's place, or from the world's origin, and kept anything from none of its speed to all of
+// it, by where the world's origin lay.
+TEST_F(WallSlide, ASlideJustAfterABounceGoesTheSameWhereverItHappens)
+{
+    for (float dt : {1.0f / 60, 1.0f / 15}) {
+        struct After {
+            Vector3 moved;
+            float speed;
+        } after[2];
+        // Apart along the wall, off the arena's ramp; the world's origin lies ahead of the hull at
+        // one and off to its side at the other.
+        const float places[2] = {-40.0f, 15.0f};
+        for (int i = 0; i < 2; ++i) {
+            // A vehicle of its own each time: none has met a face before.
+            GroundVehicle& v = spawnOnGround(&abrams, {places[i], 0, 20});
+            vehicletest::placeStopped(v, {places[i], 0, 17.0f}, 20.0f);
+            const Vector3 start = v.getMainNode()->getPosition();
+            float t = 0.0f;
+            for (; t < 2.0f && !(v.getSpeed() < 0.0f); t += dt) {
+                v.accelerateInput = 1.0f;
+                ASSERT_TRUE(v.update(dt));
+            }
+            ASSERT_LT(v.getSpeed(), 0.0f) << "no bounce off the wall at " << 1 / dt << " fps";
+            const Vector3 bounced = v.getMainNode()->getPosition();
+            for (t = 0.0f; t < 0.5f; t += dt) {
+                v.accelerateInput = 1.0f;
+                v.steerInput = 1.0f;
+                ASSERT_TRUE(v.update(dt));
+            }
+            after[i] = {v.getMainNode()->getPosition() - start, v.getSpeed()};
+            // It slid along the wall, toward -x, and stayed off it.
+            EXPECT_GT(bounced.x - v.getMainNode()->getPosition().x, 0.5f) << 1 / dt << " fps";
+            EXPECT_GT(gapBetween(vehicletest::hullRect(v), boxRect({{-70, 0, -20}, {70, 5, 10}})), 0.0f)
+                << 1 / dt << " fps";
+            destroy(v);
+        }
+        EXPECT_LT(after[0].moved.distance(after[1].moved), 0.01f) << 1 / dt << " fps";
+        EXPECT_NEAR(after[0].speed, after[1].speed, 0.05f) << 1 / dt << " fps";
+    }
+}
+
+}  // namespace face_contact

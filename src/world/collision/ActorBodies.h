@@ -1,0 +1,50 @@
+#pragma once
+// The bodies whose owners' definitions say they collide with other actors (ActorColide): the
+// tanks and the heavy Ovni. Each hangs on a node that turns only about y (a vehicle's or an
+// Ovni's main node), so across the ground it is the outline of its collision mesh seen from
+// above, standing between the heights of the mesh's lowest and highest vertex. A ground
+// vehicle's probes meet these outlines as they meet a prop's faces, and a heavy Ovni ends its
+// move short of a vehicle's.
+#include <OgreVector.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class DamageRegistry;
+
+struct ActorBody {
+    uint32_t slot = 0;
+    std::vector<Ogre::Vector2> corners;  // world x, z; counter-clockwise with x to the right, z up
+    std::vector<Ogre::Vector2> normals;  // side i (corner i to i + 1): its outward unit normal
+    std::vector<float> offsets;          // side i: the normal's dot product with its corners
+    Ogre::Vector2 centre = Ogre::Vector2::ZERO;  // the node's place
+    float reach = 0.0f;                          // no corner is farther from the centre
+    float low = 0.0f, high = 0.0f;               // world heights
+};
+
+// The slot's body where it stands now, into body (its vectors are reused). False for a slot that
+// holds no body colliding with actors (free, inactive, the flag clear, no mesh or node) and, with
+// a box given, for one whose outline or heights cannot reach into it (min, max).
+bool placeActorBody(DamageRegistry& registry, uint32_t slot, ActorBody& body, const Ogre::Vector3* min = nullptr,
+                    const Ogre::Vector3* max = nullptr);
+
+// Makes body the outline through the corners (world x, z), given in order round it either way.
+void outlineThrough(const Ogre::Vector2* corners, size_t count, ActorBody& body);
+
+// How far the point (x, z) stands outside the outline, along the side it stands farthest beyond;
+// negative inside (minus its depth below the nearest side).
+float outsideOutline(const ActorBody& body, float x, float z);
+
+// Where a ray that starts outside the outline, or on it, enters it across the ground: the ray
+// parameter and the side's outward normal (level). False when it starts inside or misses. The
+// ray's height is not looked at.
+bool rayIntoOutline(const ActorBody& body, const Ogre::Vector3& origin, const Ogre::Vector3& direction, float& t,
+                    Ogre::Vector3& normal);
+
+// How far apart two outlines stand across the ground: the widest gap between them along a side's
+// normal of either (a distance no greater than the true one); negative when they overlap.
+float outlineGap(const ActorBody& a, const ActorBody& b);
+
+// The same with a shifted by (dx, dz).
+float outlineGap(const ActorBody& a, const ActorBody& b, float dx, float dz);
