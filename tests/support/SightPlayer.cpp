@@ -214,11 +214,12 @@ SightPlayer::View SightPlayer::look() const
     view.self = toScreen(camera, rigOnTheGround(camera), static_cast<int>(game_.window()->getWidth()),
                          static_cast<int>(game_.window()->getHeight()));
     // A beginner sees its enemies in the drawn picture: readWindow finds them.
-    if (beginner_) {
-    } else if (const GameObject* target = nearestEnemyInView(view, view.pointer)) {
-        view.target = true;
-        view.targetAt = target->getMainNode()->_getDerivedPosition();
-        view.reach = reachInView(game_.window()->getViewport(0)->getCamera(), *target);
+    if (!beginner_) {
+        if (const GameObject* target = nearestEnemyInView(view, view.pointer)) {
+            view.target = true;
+            view.targetAt = target->getMainNode()->_getDerivedPosition();
+            view.reach = reachInView(camera, *target);
+        }
     }
     view.beacon = beaconInView(view.beaconCentre, view.beaconRadius);
     return view;
