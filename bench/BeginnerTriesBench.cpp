@@ -1,8 +1,9 @@
 // Seeded tries of a beginner at the campaign's challenges, by default at those a beginner found
 // hardest: 2-1 Hot Metal, 2-4 Meltdown and 3-3 Last Light. The player is the whole-campaign test's
 // (testsupport::playBeginnerTry): it sees only the window (the sight player with a beginner's
-// hands: at most 8 decisions a second, each on a view a quarter of a second old, the pointer
-// anywhere on its target) and plays each challenge from its mission info, once per seed, at 60
+// hands: at most 8 decisions a second, each on a view a quarter of a second old, an enemy seen only
+// where its body shows in the drawn picture, fifteen pictures a second at either rate, the pointer
+// anywhere on what shows) and plays each challenge from its mission info, once per seed, at 60
 // and at 15 frames a second, from a new profile in the game's 800 x 600 shape. Seed k seeds the
 // beginner's hands and, unless --game-seed fixes it, the game (VANTOREL_SEED), the same in every
 // run. Each try runs in a process of its own, up to --jobs at once (by default one for each

@@ -1,7 +1,7 @@
 // The whole challenge campaign as a player plays it from a new profile, by keys and the mouse only:
 // each challenge in the order the challenge list offers it, played by the sight player with a
-// beginner's hands (a few decisions a second, on what it saw a moment before, the pointer anywhere
-// on the target) and retried with Retry until it wins a medal, five tries at most. Every play
+// beginner's hands (a few decisions a second, on what it saw a moment before, a saucer seen only
+// where its body shows in the picture, the pointer anywhere on what shows) and retried with Retry until it wins a medal, five tries at most. Every play
 // runs on one fixed game seed, and each try's hands on their own seed, so each run plays the same
 // campaign.
 // After a medal the player moves on: with Continue when it has nothing to buy and already drives

@@ -170,6 +170,7 @@ public:
     // From the next frame on, one frame in `every` is drawn (as HarnessOptions::drawEvery): for the
     // stretches of a test that read no pixels; 1 draws each frame, 0 draws as the window is read.
     void setDrawEvery(int every);
+    int drawEvery() const { return options_.drawEvery; }
 
     // While one lives, frames run without being drawn, whatever `drawEvery` says; when the last
     // one ends, the window is drawn once with what the game shows then, without running a frame.

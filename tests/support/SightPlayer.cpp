@@ -8,16 +8,19 @@
 #include "support/GameHarness.h"
 #include "support/PlayTestSupport.h"
 #include "support/ScreenColour.h"
+#include "world/collision/CollisionRays.h"
 #include "world/objects/GameObjectData.h"
 #include "world/objects/GameObjectManager.h"
 #include "world/objects/GroundVehicle.h"
 #include "world/weapons/PickUpWeapon.h"
 
+#include <GL/gl.h>
 #include <MyGUI.h>
 #include <Ogre.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace testsupport {
 
@@ -101,6 +104,14 @@ constexpr float kSlideSeconds = 0.2f;
 constexpr float kPixelsPerUnit = 1.0f / 75.0f;
 // Degrees a second the tank turns with a turn key held, as a player soon learns.
 constexpr float kTurnRate = 95.0f;
+// Pictures a second of play a beginner sees, at any frame rate.
+constexpr float kPicturesASecond = 15.0f;
+// Rays a side of the grid laid over an enemy's outline to find where its body shows; a small
+// body is sampled at every pixel.
+constexpr int kBodyRays = 9;
+// How much nearer than the body the picture's depth may lie where the body still shows: the
+// depth buffer's rounding, far below the thinnest wall or roof.
+constexpr float kDepthSlack = 0.25f;
 
 }  // namespace
 
@@ -120,8 +131,18 @@ SightPlayer::SightPlayer(GameHarness& game, GS_PlayOnly* play, float frameTime, 
 {
 }
 
+SightPlayer::~SightPlayer()
+{
+    if (drawEveryBefore_ >= 0)
+        game_.setDrawEvery(drawEveryBefore_);
+}
+
 void SightPlayer::useBeginnerHands(const BeginnerHands& hands)
 {
+    // It reads the window's pictures: as many a second of play at 15 frames a second as at 60.
+    if (drawEveryBefore_ < 0)
+        drawEveryBefore_ = game_.drawEvery();
+    game_.setDrawEvery(std::max(1, static_cast<int>(std::lround(1.0f / (kPicturesASecond * dt_)))));
     beginner_ = true;
     hands_ = hands;
     random_.seed(hands.seed);
@@ -164,16 +185,15 @@ void SightPlayer::decideAsABeginner()
     const float elapsed = decided_ ? clock_ - lastDecision_ : dt_;
     lastDecision_ = clock_;
     decided_ = true;
-    actAsABeginner(view, view.target ? view.pointer + offTheMiddle(view.reach) : view.pointer, elapsed);
+    actAsABeginner(view, view.target ? anywhereOn(view.shows) : view.pointer, elapsed);
 }
 
-// A point spread evenly over the ellipse of half-axes `reach` about the middle.
-Ogre::Vector2 SightPlayer::offTheMiddle(const Ogre::Vector2& reach)
+Ogre::Vector2 SightPlayer::anywhereOn(const std::vector<Ogre::Vector2>& shows)
 {
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    const float r = std::sqrt(unit(random_));
-    const float a = unit(random_) * Ogre::Math::TWO_PI;
-    return {reach.x * r * std::cos(a), reach.y * r * std::sin(a)};
+    if (shows.empty())
+        return Ogre::Vector2::ZERO;
+    std::uniform_int_distribution<size_t> pick(0, shows.size() - 1);
+    return shows[pick(random_)];
 }
 
 SightPlayer::View SightPlayer::look() const
@@ -193,10 +213,13 @@ SightPlayer::View SightPlayer::look() const
     Ogre::Camera* camera = game_.window()->getViewport(0)->getCamera();
     view.self = toScreen(camera, rigOnTheGround(camera), static_cast<int>(game_.window()->getWidth()),
                          static_cast<int>(game_.window()->getHeight()));
-    if (const GameObject* target = nearestEnemyInView(view, view.pointer)) {
-        view.target = true;
-        view.targetAt = target->getMainNode()->_getDerivedPosition();
-        view.reach = reachInView(game_.window()->getViewport(0)->getCamera(), *target);
+    // A beginner sees its enemies in the drawn picture: readWindow finds them.
+    if (!beginner_) {
+        if (const GameObject* target = nearestEnemyInView(view, view.pointer)) {
+            view.target = true;
+            view.targetAt = target->getMainNode()->_getDerivedPosition();
+            view.reach = reachInView(camera, *target);
+        }
     }
     view.beacon = beaconInView(view.beaconCentre, view.beaconRadius);
     return view;
@@ -299,6 +322,133 @@ Ogre::Vector2 SightPlayer::reachInView(Ogre::Camera* camera, const GameObject& o
     return (high - low) * 0.5f;
 }
 
+bool SightPlayer::nearestEnemyShowing(View& view)
+{
+    Ogre::Camera* camera = game_.window()->getViewport(0)->getCamera();
+    if (!readDepth(camera))
+        return false;
+    float bestDistance = 1e9f;
+    bool found = false;
+    std::vector<Ogre::Vector2> shows;
+    for (const GameObjectManager::Slot& slot : play_->objects->slots()) {
+        const GameObject* o = slot.free ? nullptr : slot.object;
+        if (!o || !o->getData() || o->getData()->team == GameObjectManager::kPlayerTeam || !o->getEntity() ||
+            !o->getEntity()->isVisible() || !(o->getHP() > 0.0f))
+            continue;
+        bodyShowing(camera, *o, shows);
+        if (shows.empty())
+            continue;
+        Ogre::Vector2 low = shows.front(), high = shows.front(), sum = Ogre::Vector2::ZERO;
+        for (const Ogre::Vector2& p : shows) {
+            low.makeFloor(p);
+            high.makeCeil(p);
+            sum += p;
+        }
+        const Ogre::Vector2 middle = sum / static_cast<float>(shows.size());
+        if (filter_ && !filter_(*o, middle))
+            continue;
+        // It takes the one that shows nearest its tank.
+        const float d = middle.distance(view.self);
+        if (d < bestDistance) {
+            bestDistance = d;
+            found = true;
+            view.pointer = middle;
+            view.reach = (high - low) * 0.5f;
+            view.shows.swap(shows);
+        }
+    }
+    return found;
+}
+
+void SightPlayer::bodyShowing(Ogre::Camera* camera, const GameObject& o, std::vector<Ogre::Vector2>& shows)
+{
+    shows.clear();
+    const int w = static_cast<int>(game_.window()->getWidth()), h = static_cast<int>(game_.window()->getHeight());
+    Ogre::Entity* body = o.getEntity();
+    const Ogre::Node* node = body->getParentNode();
+    Ogre::Vector2 low, high;
+    if (!node || !body->getMesh() || !screenRect(camera, body->getWorldBoundingBox(true), w, h, low, high))
+        return;
+    const int x0 = std::max(0, static_cast<int>(std::floor(low.x))), x1 = std::min(w - 1, static_cast<int>(std::ceil(high.x)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(low.y))), y1 = std::min(h - 1, static_cast<int>(std::ceil(high.y)));
+    if (x0 > x1 || y0 > y1)
+        return;
+    const std::vector<Ogre::Vector3>& triangles = trianglesOf(body->getMesh().get());
+    const Ogre::AxisAlignedBox& bounds = body->getMesh()->getBounds();
+    // Rays in the mesh's own space: the same parameter along them as in the world.
+    const Ogre::Quaternion unturn = node->_getDerivedOrientation().Inverse();
+    const Ogre::Vector3 place = node->_getDerivedPosition(), scale = node->_getDerivedScale();
+    const Ogre::Matrix4 view = camera->getViewMatrix();
+    const int step = std::max(1, (std::max(x1 - x0, y1 - y0) + kBodyRays - 1) / kBodyRays);
+    for (int y = y0 + step / 2; y <= y1; y += step)
+        for (int x = x0 + step / 2; x <= x1; x += step) {
+            const Ogre::Ray ray = camera->getCameraToViewportRay((static_cast<float>(x) + 0.5f) / static_cast<float>(w),
+                                                                 (static_cast<float>(y) + 0.5f) / static_cast<float>(h));
+            const Ogre::Ray local((unturn * (ray.getOrigin() - place)) / scale, (unturn * ray.getDirection()) / scale);
+            if (!Ogre::Math::intersects(local, bounds).first)
+                continue;
+            float nearest = -1.0f;
+            for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+                const auto hit = Ogre::Math::intersects(local, triangles[i], triangles[i + 1], triangles[i + 2], true, true);
+                if (hit.first && hit.second >= 0.0f && (nearest < 0.0f || hit.second < nearest))
+                    nearest = hit.second;
+            }
+            if (nearest < 0.0f)
+                continue;
+            const float away = -(view * ray.getPoint(nearest)).z;
+            if (depth_[static_cast<size_t>(y) * w + x] >= away - kDepthSlack)
+                shows.emplace_back(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+        }
+}
+
+bool SightPlayer::readDepth(Ogre::Camera* camera)
+{
+    const int w = static_cast<int>(game_.window()->getWidth()), h = static_cast<int>(game_.window()->getHeight());
+    std::vector<float> raw(static_cast<size_t>(w) * h, 1.0f);
+    // Read right after the colours: the picture the window shows is still in the drawing buffer.
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, raw.data());
+    if (glGetError() != GL_NO_ERROR)
+        return false;
+    // From the depth the drawing kept (0 to 1, rows bottom first) to distances along the camera's
+    // axis, through the projection that drew it.
+    const Ogre::Matrix4& projection = camera->getProjectionMatrix();
+    const bool perspective = camera->getProjectionType() == Ogre::PT_PERSPECTIVE;
+    depth_.resize(raw.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float d = raw[static_cast<size_t>(h - 1 - y) * w + x];
+            const float ndc = 2.0f * d - 1.0f;
+            float& away = depth_[static_cast<size_t>(y) * w + x];
+            if (d >= 1.0f)
+                away = std::numeric_limits<float>::infinity();
+            else if (perspective)
+                away = projection[2][3] / (ndc + projection[2][2]);
+            else
+                away = (projection[2][3] - ndc) / projection[2][2];
+        }
+    return true;
+}
+
+const std::vector<Ogre::Vector3>& SightPlayer::trianglesOf(const Ogre::Mesh* mesh)
+{
+    // By name: a play's meshes may be unloaded and others loaded at the same address.
+    auto found = meshTriangles_.find(mesh->getName());
+    if (found != meshTriangles_.end())
+        return found->second;
+    size_t vertexCount = 0, indexCount = 0;
+    std::vector<Ogre::Vector3> vertices;
+    std::vector<uint32_t> indices;
+    getMeshInformation(mesh, vertexCount, vertices, indexCount, indices, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY,
+                       Ogre::Vector3::UNIT_SCALE);
+    std::vector<Ogre::Vector3>& corners = meshTriangles_[mesh->getName()];
+    corners.reserve(indices.size());
+    for (size_t i = 0; i + 2 < indices.size(); i += 3)
+        if (std::max({indices[i], indices[i + 1], indices[i + 2]}) < vertices.size())
+            corners.insert(corners.end(), {vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]]});
+    return corners;
+}
+
 bool SightPlayer::beaconInView(Ogre::Vector3& centre, float& radius) const
 {
     if (!play_->rules)
@@ -345,6 +495,10 @@ void SightPlayer::readWindow(View& view)
     }
     // Between drawn frames the window keeps the last picture: what it showed still holds.
     if (!game_.lastFrameDrawn() && !glimpses_.empty()) {
+        view.target = lastRead_.target;
+        view.pointer = lastRead_.pointer;
+        view.reach = lastRead_.reach;
+        view.shows = lastRead_.shows;
         view.fence = lastRead_.fence;
         view.fenceAt = lastRead_.fenceAt;
         view.courseKnown = lastRead_.courseKnown;
@@ -370,6 +524,8 @@ void SightPlayer::readWindow(View& view)
         markWidget(play_->rules->aimPointer, w, h, hud);
         markWidget(play_->rules->weaponArrow, w, h, hud);
     }
+    if (view.alive)
+        view.target = nearestEnemyShowing(view);
     // The fence: enough of its orange, away from the tank (whose shots flash orange too).
     // The fence: enough of its orange, away from the tank (whose shots flash orange too) and near
     // enough to matter (the window's top looks far ahead).
@@ -553,11 +709,6 @@ void SightPlayer::actAsABeginner(const View& view, const Ogre::Vector2& pointer,
         steerInWindow(view, view.self - view.fenceAt, elapsed);
     } else if (racing_) {
         steerInWindow(view, raceWay_, elapsed);
-    } else if (view.target && insideOutline(view)) {
-        // Its tank shows within the saucer's body: its rounds leave from inside the hull and hit
-        // nothing there, so it backs straight out.
-        stuck_ = 0.0f;
-        drive(false, true, false, false);
     } else if (view.target) {
         // Near enough, it stands and shoots, turning to face it, braking to a stand against the
         // way the ground shows it rolling; near is measured from the body's edge as it shows, so
@@ -610,14 +761,6 @@ void SightPlayer::steerInWindow(const View& view, const Ogre::Vector2& way, floa
             backing_ = 0.8f;
         stuck_ = 0.0f;
     }
-}
-
-bool SightPlayer::insideOutline(const View& view) const
-{
-    // Well within: the middle four fifths of the body's outline in the window.
-    const Ogre::Vector2 off = view.self - view.pointer;
-    return view.reach.x > 0.0f && view.reach.y > 0.0f && std::fabs(off.x) < 0.8f * view.reach.x &&
-           std::fabs(off.y) < 0.8f * view.reach.y;
 }
 
 bool SightPlayer::hasSecondaryRounds(const GroundVehicle& tank) const

@@ -8,20 +8,23 @@
 // all it uses.
 //
 // With beginner's hands it plays as a person new to the game does: it decides a few times a second,
-// on what it saw a moment before, and its pointer lands somewhere on the target, seldom on its
-// middle. It then drives by the window alone, never by where its tank stands or faces: it tells
-// which way it faces from the way the ground slid past and the turns it has held since; it turns
-// away from the arena's orange fence when that shows near, drives into a beacon's ring, turns toward
-// a saucer that shows farther off than its approach distance from the saucer's edge (nearer, it
-// brakes to a stand and shoots; with its tank showing within the saucer's body it backs out), and
-// otherwise drives on.
+// on what it saw a moment before, and its pointer lands anywhere on the part of the target that
+// shows. It sees an enemy only where the enemy's body shows in the drawn picture: a body hidden
+// behind a house, a prop or the ground is not seen, whatever the camera's frustum holds. It then
+// drives by the window alone, never by where its tank stands or faces: it tells which way it
+// faces from the way the ground slid past and the turns it has held since; it turns away from the
+// arena's orange fence when that shows near, drives into a beacon's ring, turns toward a saucer
+// that shows farther off than its approach distance from the saucer's edge (nearer, it brakes to a
+// stand and shoots), and otherwise drives on.
 #include <OISKeyboard.h>
 #include <OgreVector.h>
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 class GS_PlayOnly;
@@ -29,6 +32,7 @@ class GameObject;
 class GroundVehicle;
 namespace Ogre {
 class Camera;
+class Mesh;
 }
 
 namespace testsupport {
@@ -37,12 +41,14 @@ class GameHarness;
 struct HarnessOptions;
 
 // A small window for minutes of play (the 4:3 shape of 800 x 600) that draws one frame in four:
-// a sight player reads the world through the camera, not from pixels.
+// a sight player without beginner's hands reads the world through the camera, not from pixels.
 HarnessOptions sightPlayWindow(float frameTime);
 
 // A beginner's hands, seeded so that a play can be repeated: a decision at most `decisionsPerSecond`
 // times a second (between decisions the keys, the buttons and the pointer stay as they are), taken on
-// the view of `reaction` seconds before, and a pointer put anywhere in the target's on-screen outline.
+// the view of `reaction` seconds before, and a pointer put anywhere on the part of the target that
+// shows in the window. It sees fifteen pictures a second of play at any frame rate (the window
+// draws one frame in four at 60 frames a second, each frame at 15, while it plays).
 struct BeginnerHands {
     uint32_t seed = 1;
     float decisionsPerSecond = 8.0f;
@@ -54,6 +60,10 @@ public:
     // It drives on toward a target farther than `targetNear`, and toward the middle while that is
     // farther than `homeNear`.
     SightPlayer(GameHarness& game, GS_PlayOnly* play, float frameTime, float targetNear, float homeNear);
+    // The window draws as often as before its beginner's hands.
+    ~SightPlayer();
+    SightPlayer(const SightPlayer&) = delete;
+    SightPlayer& operator=(const SightPlayer&) = delete;
 
     // A race: it drives the way the briefing points, as the window shows it (x right, y down;
     // up and to the right is (1, -1)), whatever shows, shooting at what it sees on the way
@@ -95,6 +105,7 @@ private:
         Ogre::Vector3 targetAt = Ogre::Vector3::ZERO;  // where the target stands, to drive toward
         Ogre::Vector2 pointer = Ogre::Vector2::ZERO;   // the middle of its body in the window
         Ogre::Vector2 reach = Ogre::Vector2::ZERO;     // half the width and height of its body there
+        std::vector<Ogre::Vector2> shows;  // with beginner's hands: the pixels where its body shows
         bool beacon = false;
         Ogre::Vector3 beaconCentre = Ogre::Vector3::ZERO;
         float beaconRadius = 0.0f;
@@ -132,17 +143,28 @@ private:
     void act(const View& view, const Ogre::Vector2& pointer, float elapsed);
     bool aimAndFire(const View& view, const Ogre::Vector2& pointer);
     void decideAsABeginner();
-    Ogre::Vector2 offTheMiddle(const Ogre::Vector2& reach);
+    // One of the pixels where the target shows, any of them alike.
+    Ogre::Vector2 anywhereOn(const std::vector<Ogre::Vector2>& shows);
 
     const GameObject* nearestEnemyInView(const View& view, Ogre::Vector2& pointer) const;
+    // With beginner's hands, on a drawn picture: the enemy whose body shows nearest its tank, with
+    // the pixels where it shows; false when none shows.
+    bool nearestEnemyShowing(View& view);
+    // The pixels of the picture where `o`'s drawn body is the nearest thing drawn: rays from the
+    // camera through a grid over its outline meet its mesh, and the depth the picture holds there
+    // is no nearer than that.
+    void bodyShowing(Ogre::Camera* camera, const GameObject& o, std::vector<Ogre::Vector2>& shows);
+    // The drawn picture's depth, as distances from the camera along its axis; false when it could
+    // not be read.
+    bool readDepth(Ogre::Camera* camera);
+    // A mesh's triangles in its own space, three corners each, read once.
+    const std::vector<Ogre::Vector3>& trianglesOf(const Ogre::Mesh* mesh);
     // Half the width and height of the part of the window that `o`'s body covers.
     Ogre::Vector2 reachInView(Ogre::Camera* camera, const GameObject& o) const;
     // A ring marked on the ground that shows in the window (its centre or any point of its rim);
     // false when none does.
     bool beaconInView(Ogre::Vector3& centre, float& radius) const;
     bool hasSecondaryRounds(const GroundVehicle& tank) const;
-    // Its tank shows well within the target's body in the window.
-    bool insideOutline(const View& view) const;
     void steer(const View& view, const Ogre::Vector3& goal, float near, float elapsed);
     void backAwayFrom(const View& view, const Ogre::Vector3& from);
     // Backing off or the straight run after it, while one is under way.
@@ -165,6 +187,7 @@ private:
     Ogre::Vector3 stuckFrom_ = Ogre::Vector3::ZERO;
 
     bool beginner_ = false;
+    int drawEveryBefore_ = -1;  // the window's drawing before the beginner's hands, while unknown -1
     BeginnerHands hands_;
     std::mt19937 random_;
     std::deque<View> seen_;  // the views of the last moments, oldest first
@@ -172,6 +195,8 @@ private:
     bool decided_ = false;
     std::deque<Glimpse> glimpses_;  // the last moment's pictures, oldest first
     std::vector<uint8_t> pixels_, hud_;  // the last picture read and the HUD's cells on it
+    std::vector<float> depth_;  // the last picture's depth, window rows top first
+    std::map<std::string, std::vector<Ogre::Vector3>> meshTriangles_;  // by mesh name
     View lastRead_;  // what the last drawn picture showed
     float lastSlide_ = -1.0f;
     float rolling_ = 0.0f;
