@@ -1,5 +1,7 @@
 #include "CutsceneTestSupport.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <regex>
 
 namespace cutscenetest {
@@ -180,6 +182,16 @@ std::vector<std::string> campaignSequenceNames()
     std::vector<std::string> names;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), key); it != std::sregex_iterator(); ++it)
         names.push_back((*it)[2]);
+    return names;
+}
+
+std::vector<std::string> shippedSequences()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::repoDataDir() + "/game/Data/Cutscene"))
+        if (entry.is_regular_file() && entry.path().extension() == ".ini")
+            names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
     return names;
 }
 

@@ -156,4 +156,8 @@ void expectSameSequence(const CutsceneSequence& a, const CutsceneSequence& b);
 // The sequences the campaign names as intros and outros, in the order of its source.
 std::vector<std::string> campaignSequenceNames();
 
+// Every sequence the game ships (the .ini sources' names, sorted), so that one added later is
+// looked at too.
+std::vector<std::string> shippedSequences();
+
 }  // namespace cutscenetest

@@ -2,6 +2,7 @@
 // box and beside the speakers, each report page shows a picture of its own, a character drawn hurt
 // stays so through the scene, and the night rally's intro names the turns its lights make (run
 // under Xvfb).
+#include "CutsceneTestSupport.h"
 #include "DialogTestRig.h"
 
 #include "core/BinaryIO.h"
@@ -24,22 +25,12 @@
 
 namespace story_shows_what_it_says {
 
+using cutscenetest::shippedSequences;
 using dialogtest::DialogRig;
 using testsupport::Rgb;
 using testsupport::Screenshot;
 
 namespace {
-
-// Every sequence the game ships, so that one added later is checked too.
-std::vector<std::string> shippedSequences()
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(testsupport::repoDataDir() + "/game/Data/Cutscene"))
-        if (entry.is_regular_file() && entry.path().extension() == ".ini")
-            names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // The sequence as the game reads it: the cache the data builder made.
 void readShipped(const std::string& name, CutsceneSequence& sequence)

@@ -3,6 +3,7 @@
 // step that waits on its own (a picture fading in, an actor walking on) before the first line
 // leaves the box empty under the placeholder name, and the player waits without knowing why (run
 // under Xvfb).
+#include "CutsceneTestSupport.h"
 #include "DialogTestRig.h"
 
 #include "core/BinaryIO.h"
@@ -20,20 +21,10 @@
 
 namespace story_steps {
 
+using cutscenetest::shippedSequences;
 using dialogtest::DialogRig;
 
 namespace {
-
-// Every sequence the game ships, so that one added later is played too.
-std::vector<std::string> shippedSequences()
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(testsupport::repoDataDir() + "/game/Data/Cutscene"))
-        if (entry.is_regular_file() && entry.path().extension() == ".ini")
-            names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 uint32_t shippedLanguageCount()
 {

@@ -84,19 +84,6 @@ protected:
     // How far apart two bodies stand across the ground.
     float bodyGap(const GameObject& a, const GameObject& b) { return outlineGap(bodyOutline(a), bodyOutline(b)); }
 
-    float fence() const
-    {
-        float wall = -10.0f;
-        Vector3 point;
-        return raycastBorder(damage, Vector3(0, 1, -20), Vector3::UNIT_X, wall, point) ? wall : 0.0f;
-    }
-
-    // A vehicle with heading h faces (-sin h, 0, -cos h).
-    static Vector3 facing(float yaw)
-    {
-        const float r = Ogre::Degree(yaw).valueRadians();
-        return {-std::sin(r), 0.0f, -std::cos(r)};
-    }
     static float planar(const Vector3& a, const Vector3& b) { return Vector2(a.x - b.x, a.z - b.z).length(); }
 
     GroundVehiParams abrams{"abrams"};

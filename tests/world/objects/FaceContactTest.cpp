@@ -55,19 +55,6 @@ public:
                 farthest = std::max(farthest, (r.centre + r.xAxis * (sx * r.halfX) + r.zAxis * (sz * r.halfZ)).x);
         return fence_ - farthest;
     }
-    float fence() const
-    {
-        float wall = -10.0f;
-        Vector3 point;
-        return raycastBorder(damage, Vector3(0, 1, -20), Vector3::UNIT_X, wall, point) ? wall : 0.0f;
-    }
-
-    // A vehicle with heading h faces (-sin h, 0, -cos h).
-    static Vector3 facing(float yaw)
-    {
-        const float r = Ogre::Degree(yaw).valueRadians();
-        return {-std::sin(r), 0.0f, -std::cos(r)};
-    }
 
     void place(GroundVehicle& v, const Vector3& at, float yaw)
     { vehicletest::placeStopped(v, at, yaw); }

@@ -13,6 +13,7 @@
 #include "definitions/ProjectileDefRegistry.h"
 #include "definitions/WarheadDefRegistry.h"
 #include "headless/HeadlessWorld.h"
+#include "world/collision/CollisionRays.h"
 #include "world/PlayWorld.h"
 #include "world/objects/GroundVehicle.h"
 #include "world/weapons/ProjectileManager.h"
@@ -20,6 +21,7 @@
 
 #include <OgreTechnique.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -168,6 +170,19 @@ public:
         if (p.x >= 30 && p.x <= 50 && p.z >= -10 && p.z <= 10)
             return (10 - p.z) * 0.4f;
         return 0.0f;
+    }
+    // Where the border's fence stands along +x (its x), from a ray across the arena.
+    float fence() const
+    {
+        float wall = -10.0f;
+        Ogre::Vector3 point;
+        return raycastBorder(damage, Ogre::Vector3(0, 1, -20), Ogre::Vector3::UNIT_X, wall, point) ? wall : 0.0f;
+    }
+    // A vehicle with heading h faces (-sin h, 0, -cos h).
+    static Ogre::Vector3 facing(float yaw)
+    {
+        const float r = Ogre::Degree(yaw).valueRadians();
+        return {-std::sin(r), 0.0f, -std::cos(r)};
     }
     void destroy(GroundVehicle& v)
     {
