@@ -336,7 +336,7 @@ void Ovni::keepOffGroundActors(const Ogre::Vector3& from)
 {
     // The margin a vehicle's probes keep from a face: the vehicle meets the Ovni as it met it.
     constexpr float kMargin = 0.3f;
-    static ActorBody self, other;  // reused: the play's updates run on one thread
+    ActorBody self, other;  // only a heavy Ovni fills them: a wisp's slot lists no body
     const DamageEntry* own = damage_ ? damage_->getEntry(getDamageSlot()) : nullptr;
     if (!own || own->ownerId != objectId_ || !placeActorBody(*damage_, getDamageSlot(), self))
         return;
