@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <vector>
 
+// How near a vehicle's probe may come to a wall or an actor body; a heavy Ovni keeps as far off a
+// vehicle, so the two meet as a vehicle meets a prop.
+constexpr float kActorProbeMargin = 0.3f;
+
 struct ActorBody {
     uint32_t slot = 0;
     std::vector<Ogre::Vector2> corners;  // world x, z; counter-clockwise with x to the right, z up

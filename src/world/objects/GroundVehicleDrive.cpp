@@ -28,7 +28,6 @@ float clampTo(float& input, float lo, float hi)
     return input;
 }
 
-constexpr float kProbeMargin = 0.3f;  // how near a probe may come to a wall
 constexpr float kCornerClearance = 0.05f;  // how far back of a prop's corner the hull's side goes
 // Nearer than this to an actor body at a tick's start, the hull stands in it (or as good as: a
 // contact leaves it a margin off a side and a corner's clearance off a corner) and drives out
@@ -350,7 +349,7 @@ GroundVehicle::ProbeHit GroundVehicle::probeMoves()
         hi.makeCeil(outlineNow_[i]);
         hi.makeCeil(cachedOutline_[i]);
     }
-    const Ogre::Vector3 pad(kProbeMargin + 0.01f);
+    const Ogre::Vector3 pad(kActorProbeMargin + 0.01f);
     findActorBodies(lo - pad, hi + pad);
     propsNear_ = moveBlockOrBorderMayTouch(damage_, lo - pad, hi + pad);
     if (!propsNear_ && nearActorBodies_ == 0)
@@ -419,7 +418,7 @@ GroundVehicle::ProbeHit GroundVehicle::outlineCrossing(const std::vector<Ogre::V
 GroundVehicle::ProbeHit GroundVehicle::probeSegment(const Ogre::Vector3& origin, const Ogre::Vector3& direction,
                                                     float length) const
 {
-    const float reach = length + kProbeMargin;
+    const float reach = length + kActorProbeMargin;
     float closest = -10.0f;
     Ogre::Vector3 point, normal;
     ProbeHit hit;
@@ -442,7 +441,7 @@ GroundVehicle::ProbeHit GroundVehicle::probeSegment(const Ogre::Vector3& origin,
         return hit;
     }
     const float endGap = (closest - length) * toward;
-    hit.depth = kProbeMargin + 0.01f - endGap;
+    hit.depth = kActorProbeMargin + 0.01f - endGap;
     return hit;
 }
 

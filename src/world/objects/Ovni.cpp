@@ -334,15 +334,13 @@ void Ovni::updateFlight(float dt)
 
 void Ovni::keepOffGroundActors(const Ogre::Vector3& from)
 {
-    // The margin a vehicle's probes keep from a face: the vehicle meets the Ovni as it met it.
-    constexpr float kMargin = 0.3f;
     ActorBody self, other;  // only a heavy Ovni fills them: a wisp's slot lists no body
     const DamageEntry* own = damage_ ? damage_->getEntry(getDamageSlot()) : nullptr;
     if (!own || own->ownerId != objectId_ || !placeActorBody(*damage_, getDamageSlot(), self))
         return;
     const Ogre::Vector3 moved = mainNode_->getPosition() - from;
     // Only a body reaching into the box round the Ovni's outline and its margin can come nearer.
-    const float reach = self.reach + kMargin;
+    const float reach = self.reach + kActorProbeMargin;
     const Ogre::Vector3 min(self.centre.x - reach, self.low, self.centre.y - reach);
     const Ogre::Vector3 max(self.centre.x + reach, self.high, self.centre.y + reach);
     for (const DamageRegistry::ActorBodySlot& listed : damage_->actorBodies()) {
@@ -352,7 +350,7 @@ void Ovni::keepOffGroundActors(const Ogre::Vector3& from)
             !placeActorBody(*damage_, listed, other, &min, &max))
             continue;
         const float now = outlineGap(self, other);
-        if (now < kMargin && now < outlineGap(self, other, -moved.x, -moved.z)) {
+        if (now < kActorProbeMargin && now < outlineGap(self, other, -moved.x, -moved.z)) {
             mainNode_->setPosition(from);
             return;
         }
