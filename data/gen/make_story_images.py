@@ -3,10 +3,18 @@
 into data/paks/Char, their backgrounds and pictures into data/paks/StoryImgs. Flat shapes with
 soft edges, drawn in plain Python; fixed seeds, so the output never changes. The pictures of the
 play's town by day and by night, the foundry yard and the saucers are rendered by the engine
-instead (make_story_renders.py)."""
+instead (make_story_renders.py).
+
+A background fills the window, so it is drawn with as many rows as a 1080-row window gives it
+(its shapes laid out on 640 x 360 and drawn three times as fine) and stored as JPEG, which keeps a
+picture without transparency small; the poses and the inset pictures are shown at their own size
+and keep PNG. Needs the ffmpeg program for the JPEG (apt-get install ffmpeg)."""
 import math
+import os
 import random
 import struct
+import subprocess
+import tempfile
 import zlib
 
 CHAR_DIR = "data/paks/Char"
@@ -14,11 +22,13 @@ STORY_DIR = "data/paks/StoryImgs"
 
 
 class Canvas:
-    """An RGBA image of floats 0..1, drawn with coverage-blended shapes."""
+    """An RGBA image of floats 0..1, drawn with coverage-blended shapes. Shapes are given on a
+    w x h layout; the image has `scale` pixels for each unit of it."""
 
-    def __init__(self, w, h, colour=(0, 0, 0, 0)):
-        self.w, self.h = w, h
-        self.px = [list(colour) for _ in range(w * h)]
+    def __init__(self, w, h, colour=(0, 0, 0, 0), scale=1):
+        self.scale = scale
+        self.w, self.h = w * scale, h * scale
+        self.px = [list(colour) for _ in range(self.w * self.h)]
 
     def blend(self, x, y, colour, cover):
         if cover <= 0 or not (0 <= x < self.w and 0 <= y < self.h):
@@ -38,11 +48,14 @@ class Canvas:
                 yield x, y
 
     def fill(self, colour_at):
+        k = self.scale
         for y in range(self.h):
             for x in range(self.w):
-                self.blend(x, y, colour_at(x, y), 1.0)
+                self.blend(x, y, colour_at(x / k, y / k), 1.0)
 
     def ellipse(self, cx, cy, rx, ry, colour, rotation=0.0):
+        k = self.scale
+        cx, cy, rx, ry = cx * k, cy * k, rx * k, ry * k
         c, s = math.cos(rotation), math.sin(rotation)
         r = max(rx, ry)
         for x, y in self.region(cx - r, cy - r, cx + r, cy + r):
@@ -53,6 +66,7 @@ class Canvas:
             self.blend(x, y, colour, (1 - d) * min(rx, ry) + 0.5)
 
     def polygon(self, points, colour):
+        points = [(x * self.scale, y * self.scale) for x, y in points]
         xs = [p[0] for p in points]
         ys = [p[1] for p in points]
         n = len(points)
@@ -81,6 +95,8 @@ class Canvas:
         self.polygon([(x0 + nx, y0 + ny), (x1 + nx, y1 + ny), (x1 - nx, y1 - ny), (x0 - nx, y0 - ny)], colour)
 
     def glow(self, cx, cy, radius, colour, strength=1.0):
+        k = self.scale
+        cx, cy, radius = cx * k, cy * k, radius * k
         for x, y in self.region(cx - radius, cy - radius, cx + radius, cy + radius):
             d = math.hypot(x + 0.5 - cx, y + 0.5 - cy) / radius
             if d < 1:
@@ -103,6 +119,19 @@ class Canvas:
         png += chunk(b"IEND", b"")
         with open(path, "wb") as f:
             f.write(png)
+
+    def save_jpeg(self, path):
+        """As JPEG, for a picture without transparency: through a PNG, by ffmpeg."""
+        with tempfile.TemporaryDirectory() as tmp:
+            png = os.path.join(tmp, "picture.png")
+            self.save(png)
+            to_jpeg(png, path)
+
+
+def to_jpeg(png, path):
+    """A PNG without transparency as a JPEG of good quality (4:2:0, as the engine's reader takes it)."""
+    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", png, "-frames:v", "1",
+                    "-pix_fmt", "yuvj420p", "-q:v", "3", path], check=True)
 
 
 def rgb(hex_colour, alpha=1.0):
@@ -245,20 +274,20 @@ def pilot(mood):
     return c
 
 
-# ---------------------------------------------------------------- backgrounds (640 x 360)
+# ---------------------------------------------------------------- backgrounds (640 x 360, drawn at 1920 x 1080)
 
 BW, BH = 640, 360
+BG_SCALE = 3
 
 
 def bg_command():
-    c = Canvas(BW, BH)
+    c = Canvas(BW, BH, scale=BG_SCALE)
     c.fill(vertical(rgb("#10232b"), rgb("#0a1216"), BH))
     c.rect(150, 40, 490, 250, OUTLINE)  # big screen
     c.rect(158, 48, 482, 242, rgb("#0b3a34"))
-    for r in (30, 60, 90):
-        for k in range(90):
-            a = k / 90 * 2 * math.pi
-            c.blend(int(320 + r * math.cos(a)), int(145 + r * math.sin(a)), rgb("#4fe0a0"), 0.8)
+    for r in (90, 60, 30):  # the range rings, outermost first: each one's inside is the screen again
+        c.ellipse(320, 145, r + 0.5, r + 0.5, rgb("#4fe0a0", 0.8))
+        c.ellipse(320, 145, r - 0.5, r - 0.5, rgb("#0b3a34"))
     c.line(320, 145, 395, 100, 2, rgb("#4fe0a0", 0.8))
     for (x, y) in ((360, 110), (280, 180), (390, 170)):
         c.glow(x, y, 10, rgb("#ff5a3a"), 1.0)
@@ -335,7 +364,7 @@ def bg_dawn():
     speakers' shoulders reach from 1/5 of its width to 5/6. So the street and the ring lie high, the
     ring at the right beyond the last speaker's shoulder, where they leave it free at every window
     size from 800x600 up; the tower stands at the left, beyond the first speaker."""
-    c = Canvas(BW, BH)
+    c = Canvas(BW, BH, scale=BG_SCALE)
     horizon = 150
     c.fill(vertical(rgb("#34427e"), rgb("#ffb070"), horizon + 40))
     c.glow(380, horizon, 240, rgb("#ffe0a0"), 0.8)
@@ -412,13 +441,17 @@ def main():
         f"{CHAR_DIR}/cs_pilot_grin.png": lambda: pilot("grin"),
         f"{CHAR_DIR}/cs_pilot_hurt.png": lambda: pilot("hurt"),
         f"{CHAR_DIR}/cs_pilot_hurt_grin.png": lambda: pilot("hurt_grin"),
-        f"{STORY_DIR}/st_bg_command.png": bg_command,
-        f"{STORY_DIR}/st_bg_dawn.png": bg_dawn,
         f"{STORY_DIR}/st_pic_map.png": pic_map,
         f"{STORY_DIR}/st_pic_beacon.png": pic_beacon,
     }
+    backgrounds = {
+        f"{STORY_DIR}/st_bg_command.jpg": bg_command,
+        f"{STORY_DIR}/st_bg_dawn.jpg": bg_dawn,
+    }
     for path, make in images.items():
         make().save(path)
+    for path, make in backgrounds.items():
+        make().save_jpeg(path)
 
 
 if __name__ == "__main__":

@@ -130,12 +130,12 @@ TEST(CutsceneGameTree, BuilderCachesGoodSequencesAndReportsTheOthers)
     // Sounds copied, so the builder's sound steps find them made.
     testsupport::TempGameTree tree{"Bin/Game/plugins.cfg", "Data/Sounds"};
     const std::string cutscenes = tree.path("Data/Cutscene/");
-    const std::string scene = "[Sequence]\nnum_Cutscenes=1\n[CutScene_1]\nCutScene_Type=3\nBackGroundImg=st_bg_dawn.png\n"
+    const std::string scene = "[Sequence]\nnum_Cutscenes=1\n[CutScene_1]\nCutScene_Type=3\nBackGroundImg=st_bg_dawn.jpg\n"
                               "Num_Action=1\nAction_1_Type=7\nAction_1_PSsoundName=vt_story_alarm.ogg\n";
     testsupport::writeTextFile(cutscenes + "Good.ini", scene);
     testsupport::writeTextFile(cutscenes + "Capped.ini", scene + "Num_Images=65\n");
     std::string lost = scene;
-    lost.replace(lost.find("st_bg_dawn.png"), 14, "no_such_picture.png");
+    lost.replace(lost.find("st_bg_dawn.jpg"), 14, "no_such_picture.png");
     testsupport::writeTextFile(cutscenes + "Lost.ini", lost);
     std::filesystem::create_symlink(cutscenes + "nowhere", cutscenes + "Broken.ini");
 
@@ -158,5 +158,5 @@ TEST(CutsceneGameTree, BuilderCachesGoodSequencesAndReportsTheOthers)
     CutsceneSequence good;
     ASSERT_TRUE(good.readSequenceCache("Good", 2, nullptr));
     ASSERT_EQ(good.entryCount, 1u);
-    EXPECT_EQ(good.entries[0].dialog()->getBackgroundImage(), "st_bg_dawn.png");
+    EXPECT_EQ(good.entries[0].dialog()->getBackgroundImage(), "st_bg_dawn.jpg");
 }

@@ -54,7 +54,7 @@ TEST(DialogCutScene, BuildPlacesEveryPartOnAnEightHundredBySixHundredView)
                             "Img_2_ImgAlign = 1\n"
                             "Img_3_ImgFile = st_pic_map.png\nImg_3_ImgSize = 64 32\nImg_3_SizeType = 0\n"
                             "Img_3_ImgAlign = 9\nImg_3_ImgOffset = -10 -10\n"
-                            "BackGroundImg = st_bg_dawn.png\nBackGroundAlpha = 0.8\n"
+                            "BackGroundImg = st_bg_dawn.jpg\nBackGroundAlpha = 0.8\n"
                             "CameraType = 0\nCamPosition = 5 6 7\nCamFOV = 0\nCutMusic = \"\"\n"
                             "[CutScene_2]\nCutScene_Type = 3\nCameraType = 1\nCamPosition = 10 20 30\n"
                             "CamLookAt = 10 20 0\nCamFOV = 50\nCamMinClip = 0.5\nCamMaxClip = 1500\n"

@@ -87,7 +87,7 @@ TEST(StoryShowsWhatItSays, TheDawnBeaconShowsAboveTheBoxAndBesideTheSpeakers)
     CutsceneSequence sequence;
     ASSERT_NO_FATAL_FAILURE(readShipped("Cs_LastLight_Out", sequence));
     ASSERT_FALSE(sequence.entries.empty());
-    ASSERT_EQ(sequence.entries[0].dialog()->BackGroundImg, "st_bg_dawn.png");
+    ASSERT_EQ(sequence.entries[0].dialog()->BackGroundImg, "st_bg_dawn.jpg");
     for (const auto& [width, height] :
          {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 1024}, std::pair{1920, 1080}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));

@@ -150,16 +150,17 @@ struct Still {
     const char* map;
     int width, height;  // as the picture is written
 };
+// A picture that fills the window has the rows of a 1080-row one; a cut-out is shown at its own size.
 const Still kStills[] = {
-    {"town", "Town", 640, 360},         // the first challenge's morning: a frame of the film
-    {"foundry", "Foundry", 640, 360},   // the yard among the furnaces, saucers over it
-    {"meltdown", "Foundry", 640, 360},  // the mothership's end: gone over the yard, in fire and smoke
-    {"report", "Foundry", 320, 180},    // the yard after it, quiet again
-    {"wreck", "Foundry", 320, 180},     // the morning after: the wreck cold, fire crews at it, the furnaces banked
-    {"scouts", "Town", 320, 180},       // small saucers circling over the town
-    {"night", "TownNight", 640, 360},   // the night rally's start, across the town by night
-    {"wisp", "Town", 256, 256},         // cut-outs, lit as in Town
-    {"mothership", "Town", 256, 256},   // breaking apart, as the story shows it
+    {"town", "Town", 1920, 1080},         // the first challenge's morning: a frame of the film
+    {"foundry", "Foundry", 1920, 1080},   // the yard among the furnaces, saucers over it
+    {"meltdown", "Foundry", 1920, 1080},  // the mothership's end: gone over the yard, in fire and smoke
+    {"report", "Foundry", 1920, 1080},    // the yard after it, quiet again
+    {"wreck", "Foundry", 1920, 1080},     // the morning after: the wreck in pieces and cold, the furnaces banked
+    {"scouts", "Town", 1920, 1080},       // small saucers circling over the town
+    {"night", "TownNight", 1920, 1080},   // the night rally's start, across the town by night
+    {"wisp", "Town", 256, 256},           // cut-outs, lit as in Town
+    {"mothership", "Town", 256, 256},     // breaking apart, as the story shows it
 };
 // Where the key colour of a cut-out is: pure green, which no saucer wears.
 bool isKey(const uint8_t* rgb) { return rgb[0] < 24 && rgb[1] > 230 && rgb[2] < 24; }
@@ -262,6 +263,10 @@ public:
     {
         const std::string name = still.name;
         bool cutOut = false;
+        // The frames before the picture only run the scene on (its fires, smoke and saucers): drawn
+        // into a corner of the window, they cost little at the picture's size.
+        Ogre::Viewport* view = mWindow->getViewport(0);
+        view->setDimensions(0.0f, 0.0f, 0.1f, 0.1f);
         if (name == "town") {
             // The film's moment before the shot: behind the tank, the saucers over the square.
             const int frames = static_cast<int>(std::lround(16.6f * kRate));
@@ -287,6 +292,7 @@ public:
         } else {
             return false;
         }
+        view->setDimensions(0.0f, 0.0f, 1.0f, 1.0f);
         mRoot->renderOneFrame(kDt);
         std::vector<uint8_t> rgb(static_cast<size_t>(width_) * height_ * 3);
         Ogre::PixelBox box(width_, height_, 1, Ogre::PF_BYTE_RGB, rgb.data());
@@ -659,71 +665,10 @@ private:
               Ogre::ColourValue(0.95f, 0.78f, 0.1f));
     }
 
-    // A jet of water from `from` towards `to`: drops thrown at the speed that carries them there
-    // under gravity, in a thin spray.
-    void waterJet(const char* name, const Vector3& from, const Vector3& to)
+    // The mothership's hull scorched dark, its lights out: cold metal, lit only by the day.
+    void scorch(Saucer& piece)
     {
-        Ogre::ParticleSystem* ps = mSceneMgr->createParticleSystem(name, 600);
-        ps->setMaterialName("Vantorel/Particle/Smoke");
-        ps->setDefaultDimensions(0.45f, 0.45f);
-        Ogre::ParticleEmitter* spout = ps->addEmitter("Point");
-        const Vector3 flat(to.x - from.x, 0, to.z - from.z);
-        const float flight = 1.0f;  // seconds
-        const Vector3 speed(flat.x / flight, (to.y - from.y) / flight + 0.5f * 9.8f * flight, flat.z / flight);
-        spout->setDirection(speed.normalisedCopy());
-        spout->setParticleVelocity(speed.length() * 0.95f, speed.length() * 1.05f);
-        spout->setAngle(Ogre::Degree(2.0f));
-        spout->setEmissionRate(400);
-        spout->setTimeToLive(flight * 1.1f);
-        spout->setColour(Ogre::ColourValue(0.78f, 0.86f, 0.95f, 0.55f));
-        Ogre::ParticleAffector* fall = ps->addAffector("LinearForce");
-        fall->setParameter("force_vector", "0 -9.8 0");
-        mSceneMgr->getRootSceneNode()->createChildSceneNode(from)->attachObject(ps);
-        ps->fastForward(2.0f, kDt);
-    }
-
-    // The yard the morning after the mothership came down: its wreck cold on the ground among the
-    // furnaces, two fire engines and their crews still at it with their hoses, the furnaces banked
-    // (no fire at their mouths, only their chimneys smoking) and the light of dawn.
-    void wreckAtDawn()
-    {
-        for (auto& wisp : wisps_)
-            wisp->node->setVisible(false);
-        tank_->node->setVisible(false);
-        for (const char* fire : {"FurnaceWestFire", "FurnaceEastFire", "FurnaceNorthFire"})
-            if (Ogre::SceneNode* node = scene_->findNode(fire))
-                node->setVisible(false);
-        // Banked: the molten metal in the furnaces' mouths and the reactor a dull red.
-        Ogre::MaterialManager::getSingleton()
-            .getByName("VT/Molten")
-            ->getTechnique(0)
-            ->getPass(0)
-            ->getTextureUnitState(0)
-            ->setColourOperationEx(Ogre::LBX_MODULATE, Ogre::LBS_TEXTURE, Ogre::LBS_MANUAL, Ogre::ColourValue::White,
-                                   Ogre::ColourValue(0.5f, 0.22f, 0.16f));
-        // Dawn: a low warm sun from the east, a rosy haze and sky.
-        mSceneMgr->setAmbientLight(Ogre::ColourValue(0.36f, 0.33f, 0.38f));
-        if (Ogre::Light* sun = scene_->sunLight()) {
-            sun->setDiffuseColour(1.0f, 0.66f, 0.45f);
-            sun->getParentSceneNode()->setDirection(Vector3(-1.0f, -0.35f, 0.3f).normalisedCopy(), Ogre::Node::TS_WORLD);
-        }
-        const Ogre::ColourValue haze(0.62f, 0.46f, 0.44f);
-        mSceneMgr->setFog(Ogre::FOG_LINEAR, haze, 0.002f, 120.0f, 520.0f);
-        mWindow->getViewport(0)->setBackgroundColour(haze);
-        Ogre::MaterialPtr sky = Ogre::MaterialManager::getSingleton().getByName("VT/SkyFoundry")->clone("FilmSkyDawn");
-        Ogre::TextureUnitState* clouds = sky->getTechnique(0)->getPass(0)->getTextureUnitState(0);
-        clouds->setColourOperationEx(Ogre::LBX_MODULATE_X2, Ogre::LBS_TEXTURE, Ogre::LBS_MANUAL, Ogre::ColourValue::White,
-                                     Ogre::ColourValue(0.92f, 0.7f, 0.66f));
-        SceneCreator::showSky(mSceneMgr, 2, "FilmSkyDawn");
-
-        // The wreck: the mothership down on its side in the yard, half sunk into the ground,
-        // scorched dark, its lights out.
-        mother_->node->setVisible(true);
-        mother_->node->setPosition(2, 1.2f, 19);
-        mother_->node->setOrientation(Ogre::Quaternion(Ogre::Degree(24), Vector3::UNIT_X) *
-                                      Ogre::Quaternion(Ogre::Degree(16), Vector3::UNIT_Z) *
-                                      Ogre::Quaternion(Ogre::Degree(30), Vector3::UNIT_Y));
-        for (auto* object : mother_->node->getAttachedObjects())
+        for (auto* object : piece.node->getAttachedObjects())
             if (auto* entity = dynamic_cast<Ogre::Entity*>(object))
                 for (size_t i = 0; i < entity->getNumSubEntities(); ++i) {
                     Ogre::SubEntity* part = entity->getSubEntity(i);
@@ -731,25 +676,96 @@ private:
                     for (auto* technique : burnt->getTechniques())
                         for (auto* pass : technique->getPasses()) {
                             pass->setLightingEnabled(true);
-                            pass->setDiffuse(pass->getDiffuse() * 0.6f + Ogre::ColourValue(0.06f, 0.05f, 0.05f));
-                            pass->setAmbient(pass->getAmbient() * 0.6f + Ogre::ColourValue(0.05f, 0.04f, 0.04f));
+                            pass->setDiffuse(Ogre::ColourValue(0.5f, 0.46f, 0.44f));
+                            pass->setAmbient(Ogre::ColourValue(0.3f, 0.28f, 0.27f));
                             pass->setSelfIllumination(Ogre::ColourValue::Black);
+                            for (auto* unit : pass->getTextureUnitStates())
+                                unit->setColourOperationEx(Ogre::LBX_MODULATE, Ogre::LBS_TEXTURE, Ogre::LBS_MANUAL,
+                                                           Ogre::ColourValue::White, Ogre::ColourValue(0.42f, 0.38f, 0.36f));
                         }
                     part->setMaterial(burnt);
                 }
-        // Two engines before it, their crews at the hoses, and the water on the hull steaming.
-        fireEngine({-15, 0, 28}, Ogre::Math::PI * 0.2f);
-        fireEngine({19, 0, 27}, -Ogre::Math::PI * 0.25f);
-        const Vector3 crew[] = {{-9, 0, 32}, {-7.5f, 0, 33.5f}, {12.5f, 0, 32}, {14.5f, 0, 33.5f}, {1, 0, 37}};
+    }
+
+    // The yard the morning after the mothership came down: the furnaces banked (no fire at their
+    // mouths, their metal dark), the ship broken in two on the ground among them, cold (no steam,
+    // no glow), its plates strewn about and the ground scorched where it fell; the fire crews'
+    // work done, their engines parked and the hoses off; the light of early morning.
+    void wreckAtDawn()
+    {
+        for (auto& wisp : wisps_)
+            wisp->node->setVisible(false);
+        tank_->node->setVisible(false);
+        for (const char* fire : {"FurnaceWestFire", "FurnaceEastFire", "FurnaceNorthFire", "ReactorCore"})
+            if (Ogre::SceneNode* node = scene_->findNode(fire))
+                node->setVisible(false);
+        // Banked: the metal in the furnaces' mouths gone dark.
+        Ogre::MaterialManager::getSingleton()
+            .getByName("VT/Molten")
+            ->getTechnique(0)
+            ->getPass(0)
+            ->getTextureUnitState(0)
+            ->setColourOperationEx(Ogre::LBX_MODULATE, Ogre::LBS_TEXTURE, Ogre::LBS_MANUAL, Ogre::ColourValue::White,
+                                   Ogre::ColourValue(0.14f, 0.12f, 0.12f));
+        // Early morning: a low sun from the east, a pale haze and sky.
+        mSceneMgr->setAmbientLight(Ogre::ColourValue(0.44f, 0.44f, 0.47f));
+        if (Ogre::Light* sun = scene_->sunLight()) {
+            sun->setDiffuseColour(1.0f, 0.86f, 0.7f);
+            sun->getParentSceneNode()->setDirection(Vector3(-1.0f, -0.5f, 0.25f).normalisedCopy(), Ogre::Node::TS_WORLD);
+        }
+        const Ogre::ColourValue haze(0.78f, 0.74f, 0.7f);
+        mSceneMgr->setFog(Ogre::FOG_LINEAR, haze, 0.002f, 140.0f, 600.0f);
+        mWindow->getViewport(0)->setBackgroundColour(haze);
+        Ogre::MaterialPtr sky = Ogre::MaterialManager::getSingleton().getByName("VT/SkyFoundry")->clone("FilmSkyDawn");
+        Ogre::TextureUnitState* clouds = sky->getTechnique(0)->getPass(0)->getTextureUnitState(0);
+        clouds->setColourOperationEx(Ogre::LBX_MODULATE_X2, Ogre::LBS_TEXTURE, Ogre::LBS_MANUAL, Ogre::ColourValue::White,
+                                     Ogre::ColourValue(0.9f, 0.88f, 0.92f));
+        SceneCreator::showSky(mSceneMgr, 2, "FilmSkyDawn");
+
+        // The ground burnt black where it fell.
+        const Ogre::ColourValue burnt(0.06f, 0.055f, 0.05f);
+        solid(Ogre::SceneManager::PT_SPHERE, {1, 0.0f, 21}, {30, 0.08f, 16}, burnt);
+        solid(Ogre::SceneManager::PT_SPHERE, {-9, 0.0f, 26}, {10, 0.06f, 7}, burnt);
+        // The hull in two: each half stands on its broken edge, sunk into the ground where it
+        // ploughed in, the halves apart; scorched, its lights out.
+        mother_->node->setVisible(true);
+        mother_->node->setPosition(-6, -1.2f, 22);
+        mother_->node->setOrientation(Ogre::Quaternion(Ogre::Degree(25), Vector3::UNIT_Y) *
+                                      Ogre::Quaternion(Ogre::Degree(62), Vector3::UNIT_Z));
+        scorch(*mother_);
+        piece_ = std::make_unique<Saucer>(mSceneMgr, "monolith_mother");
+        piece_->node->setVisible(true);
+        piece_->node->setScale(Vector3(0.9f));
+        piece_->node->setPosition(8, -1.0f, 18);
+        piece_->node->setOrientation(Ogre::Quaternion(Ogre::Degree(-30), Vector3::UNIT_Y) *
+                                     Ogre::Quaternion(Ogre::Degree(-58), Vector3::UNIT_Z));
+        scorch(*piece_);
+        // Its plates, strewn over the yard where they fell.
+        struct Plate {
+            Vector3 at, size;
+            float yaw, tilt;  // degrees
+        };
+        const Plate plates[] = {
+            {{-13, 0.2f, 30}, {3.2f, 0.25f, 2.0f}, 20, 8},   {{4, 0.4f, 28}, {2.4f, 0.3f, 1.6f}, -35, 14},
+            {{-4, 0.2f, 34}, {1.6f, 0.2f, 1.1f}, 60, 5},     {{16, 0.3f, 25}, {2.0f, 0.25f, 2.6f}, 10, 18},
+            {{-18, 0.3f, 18}, {2.6f, 0.3f, 1.4f}, -15, 22},  {{1, 0.15f, 37}, {1.0f, 0.15f, 0.8f}, 75, 0},
+            {{11, 0.2f, 33}, {1.4f, 0.2f, 1.0f}, 40, 6},     {{0, 0.6f, 20}, {3.0f, 0.3f, 1.2f}, 50, 35},
+        };
+        const Ogre::ColourValue plate(0.2f, 0.2f, 0.21f);
+        for (const Plate& p : plates)
+            solid(Ogre::SceneManager::PT_CUBE, p.at, p.size, plate)
+                ->setOrientation(Ogre::Quaternion(Ogre::Degree(p.yaw), Vector3::UNIT_Y) *
+                                 Ogre::Quaternion(Ogre::Degree(p.tilt), Vector3::UNIT_X));
+        // The fire crews done: their engines parked at the yard's edge, the crews by them.
+        fireEngine({-14, 0, 41}, Ogre::Math::PI * 0.15f);
+        fireEngine({19, 0, 36}, -Ogre::Math::PI * 0.2f);
+        const Vector3 crew[] = {{-10, 0, 44}, {-8.8f, 0, 45}, {15.5f, 0, 40.5f}};
         for (const Vector3& feet : crew)
             fireFighter(feet);
-        waterJet("FilmHoseWest", Vector3(-9, 1.3f, 31.4f), Vector3(-4, 3.5f, 19));
-        waterJet("FilmHoseEast", Vector3(12.5f, 1.3f, 31.4f), Vector3(8, 4, 19));
-        burning("FilmSteam", "Vantorel/ChimneySmoke", Vector3(3, 4, 16), 0.5f, 3.0f);
 
-        mCamera->getParentSceneNode()->setPosition(9, 7, 60);
-        mCamera->getParentSceneNode()->lookAt(Vector3(2, 5, 10), Ogre::Node::TS_WORLD);
-        mCamera->setFOVy(Ogre::Degree(46));
+        mCamera->getParentSceneNode()->setPosition(6, 10, 70);
+        mCamera->getParentSceneNode()->lookAt(Vector3(1, 3, 16), Ogre::Node::TS_WORLD);
+        mCamera->setFOVy(Ogre::Degree(42));
         for (int n = 0; n < 3 * kRate; ++n) {
             scene_->updateAnimations(kDt);
             fx_->update(kDt);
@@ -894,6 +910,7 @@ private:
     std::unique_ptr<Tank> tank_;
     std::vector<std::unique_ptr<Saucer>> wisps_;
     std::unique_ptr<Saucer> mother_;
+    std::unique_ptr<Saucer> piece_;  // the wreck's smaller part
     std::string map_;
     Ogre::SceneNode* shell_ = nullptr;
     Ogre::SceneNode* haze_ = nullptr;
