@@ -18,8 +18,9 @@ import tempfile
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build-test"
 SOUNDTRACK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_briefing_soundtrack.py")
-RENDER_W, RENDER_H = 1280, 720  # what the engine renders
-FILM_W, FILM_H = 768, 432       # what the game plays (the sequence's VideoFileSize)
+# The engine renders half as fine again as the film: scaled down, the edges come out smooth.
+RENDER_W, RENDER_H = 1920, 1080  # what the engine renders
+FILM_W, FILM_H = 1280, 720       # what the game plays (the sequence's VideoFileSize)
 RATE = 25
 LENGTH = 21.0
 
