@@ -6,6 +6,7 @@
 //   player waits without knowing why;
 // - every click on a whole line brings the next line or ends the scene: a step without words
 //   that waits for a click of its own leaves the old line up, and the click feels dead;
+// - no line is passed before it was shown whole;
 // - every line, shown whole, fits the caption's box above the cog in a font no smaller than the
 //   speaker's name.
 #include "CutsceneTestSupport.h"
@@ -83,6 +84,7 @@ int walkEveryDialogScene(DialogRig& rig, const std::function<void(const Wait&)>&
                 player->play();
 
                 int clicks = 0;
+                std::set<uint32_t> linesRead;  // the phrases shown whole at a wait
                 // Each click passes one step at least; a scene needs at most one click per action.
                 while (clicks <= static_cast<int>(actionCount) && player->state == CUTSCENE_PLAYING) {
                     for (int f = 0; f < 5000 && player->typing && player->state == CUTSCENE_PLAYING; ++f)
@@ -95,6 +97,11 @@ int walkEveryDialogScene(DialogRig& rig, const std::function<void(const Wait&)>&
                         break;  // the list ran out: the scene ends by itself
                     SCOPED_TRACE("waiting on action " + std::to_string(player->actionIndex + 1) + " of type " +
                                  std::to_string(scene.actions[player->actionIndex]->type));
+                    for (uint32_t k = player->actionIndex + 1; k-- > 0;)
+                        if (scene.actions[k]->type == DialogActionType::Phrase) {
+                            linesRead.insert(k);
+                            break;
+                        }
                     look(Wait{name, scene, *player, clicks});
                     rig.tap(*player);
                     ++clicks;
@@ -102,6 +109,11 @@ int walkEveryDialogScene(DialogRig& rig, const std::function<void(const Wait&)>&
                 for (int f = 0; f < 600 && player->state == CUTSCENE_PLAYING; ++f)
                     rig.step(*player);
                 EXPECT_EQ(player->state, CUTSCENE_FINISHED);
+                // No line was passed by a click before it was read.
+                const auto phrases = std::count_if(scene.actions.begin(), scene.actions.end(), [](const auto& a) {
+                    return a->type == DialogActionType::Phrase;
+                });
+                EXPECT_EQ(static_cast<long>(linesRead.size()), static_cast<long>(phrases));
                 EXPECT_GT(clicks, 0) << "a scene that never waits for a click shows nothing long enough to read";
                 ++scenesPlayed;
             }
