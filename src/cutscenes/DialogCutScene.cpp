@@ -265,7 +265,7 @@ void DialogCutScene::loadFile()
     darkPanel->setColour(MyGUI::Colour::Black);
     darkPanel->setAlpha(0.5f);
     auto makeCaption = [this](int left, int top) {
-        auto* edit = textPanel->createWidget<MyGUI::EditBox>("WordWrapEmpty", left, top, 784, 134, MyGUI::Align::Default);
+        auto* edit = textPanel->createWidget<MyGUI::EditBox>(kLineSkin, left, top, 784, 134, MyGUI::Align::Default);
         edit->setInheritsAlpha(false);
         edit->setCaption("");
         edit->setEditMultiLine(true);
@@ -476,7 +476,10 @@ void DialogCutScene::placeNamePlate(const DialogAction_PhraseParam& phrase)
         speaker = actor(phrase.PhraseCharIndx);
     bool right = false;
     if (speaker && speaker->image->getVisible()) {
-        const MyGUI::IntCoord at = speaker->image->getAbsoluteCoord();
+        // A speaker still walking on counts where the walk ends: the line starts with the walk.
+        MyGUI::IntCoord at = speaker->image->getAbsoluteCoord();
+        if (speaker->moving)
+            at = MyGUI::IntCoord(speaker->moveDestination, at.size());
         right = at.left + at.width / 2 > viewSize().width / 2;
     }
     namePlate->setPosition(right ? dialogBox->getWidth() - namePlate->getWidth() : 0, namePlate->getTop());

@@ -49,6 +49,8 @@ public:
     static constexpr const char* kCameraName = "ZV_dc_cam";
     static constexpr const char* kMusicName = "ZVEsCutSMusic";
     static constexpr const char* kPlaceholderName = "Comms";
+    // The line's own skin: its font is larger than the name plate's, "ArialBold.14".
+    static constexpr const char* kLineSkin = "DialogLine";
 
     DialogCutScene(Ogre::RenderWindow* renderWindow, Ogre::SceneManager* sceneManager, audio::SoundManager* soundManager,
                    MyGUI::Gui* gui, FadeOverlay* fader, std::string file, bool flag, uint32_t index,

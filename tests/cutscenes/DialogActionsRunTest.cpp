@@ -153,6 +153,28 @@ TEST(DialogActionsRun, AnEnterThatCutsALeaveShortBringsTheActorBackToItsPlace)
     }
 }
 
+// A speaker who walks on as the line starts is named over the side where the walk ends, not
+// where it starts: here from off the left edge to the right half of the view.
+TEST(DialogActionsRun, ASpeakerWalkingOnIsNamedOnTheSideTheWalkEnds)
+{
+    DialogRig rig;
+    Played p = play(rig, "[Sequence]\nnum_Cutscenes = 1\n[CutScene_1]\nCutScene_Type = 3\nNum_Characters = 1\n" +
+                             character(1, 1, -800, 50, 200, 100, 0, 0) +
+                             "Num_Action = 2\n"
+                             "Action_1_Type = 3\nAction_1_ActorIndx = 0\nAction_1_MoveIn = true\n"
+                             "Action_1_MoveTime = 1\nAction_1_MoveDir = 1 0\nAction_1_ParralelAction = true\n"
+                             "Action_2_Type = 1\nAction_2_PhraseName = Actor1\nAction_2_PhraseText = \"Here.\"\n");
+    DialogCutScene& player = *p.player;
+    ASSERT_EQ(player.actionIndex, 1u);
+    MyGUI::ImageBox* image = player.actors[0].image;
+    EXPECT_LT(image->getLeft(), 0);
+    EXPECT_EQ(player.namePlate->getLeft(), player.dialogBox->getWidth() - player.namePlate->getWidth());
+    // The walk ends at -800 + 1.2 x (800 + 200), its middle right of the view's.
+    for (int i = 0; i < 90; ++i)
+        rig.frame(player);
+    EXPECT_EQ(image->getLeft(), 400);
+}
+
 TEST(DialogActionsRun, ImageFadesFollowTheirTime)
 {
     DialogRig rig;

@@ -25,6 +25,7 @@
 #include <functional>
 #include <typeinfo>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,7 @@ void walkAndMeasure(unsigned width, unsigned height)
 {
     inEachLanguage(width, height, [&](GameHarness& game, const std::string& name) {
         int pictures = 0, insets = 0;
+        std::set<std::string> scenesWithInset;
         walkEveryStory(game, [&](const Step& step) {
             SCOPED_TRACE(step.where);
             Screenshot shown(0, 0, {}), picture(0, 0, {});
@@ -298,12 +300,13 @@ void walkAndMeasure(unsigned width, unsigned height)
                 if (covered[i] > 0)
                     testsupport::keepShot(shown, "story_inset_" + name + "_" + std::to_string(insets));
                 ++insets;
+                scenesWithInset.insert(step.where.substr(0, step.where.find(" step")));
             }
         });
-        // Every sequence's steps were seen, with their pictures; the four scenes with an inset
-        // show it at two steps or more each.
+        // Every sequence's steps were seen, with their pictures; each of the four scenes with an
+        // inset shows it under one line at least (it comes and goes with the lines).
         EXPECT_GE(pictures, 30);
-        EXPECT_GE(insets, 8);
+        EXPECT_GE(scenesWithInset.size(), 4u) << insets << " steps showed an inset";
     });
 }
 

@@ -1,8 +1,14 @@
-// The shipped story played through as a player clicks through it: every time the dialog player
-// waits for a click, the box shows a line someone speaks, under a name that is no English word. A
-// step that waits on its own (a picture fading in, an actor walking on) before the first line
-// leaves the box empty under the placeholder name, and the player waits without knowing why (run
-// under Xvfb).
+// The shipped story played through as a player clicks through it, in every language (run under
+// Xvfb):
+// - every time the dialog player waits for a click, the box shows a line someone speaks, under a
+//   name that is no English word. A step that waits on its own (a picture fading in, an actor
+//   walking on) before the first line leaves the box empty under the placeholder name, and the
+//   player waits without knowing why;
+// - every click on a whole line brings the next line or ends the scene: a step without words
+//   that waits for a click of its own leaves the old line up, and the click feels dead;
+// - no line is passed before it was shown whole;
+// - every line, shown whole, fits the caption's box above the cog in a font no smaller than the
+//   speaker's name.
 #include "CutsceneTestSupport.h"
 #include "DialogTestRig.h"
 
@@ -14,6 +20,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <iterator>
 #include <set>
 #include <string>
@@ -38,24 +46,30 @@ uint32_t shippedLanguageCount()
 // Spanish, where "Commander", "Pilot" or "Engineer" were English words to a Spanish player.
 const std::string kSpeakers[] = {"Vidal", "Kato", "Ibarra"};
 
-}  // namespace
+// The player waiting for a click on the step at its actionIndex, whatever it typed shown whole.
+struct Wait {
+    const std::string& sequence;
+    const DialogCutSceneParams& scene;
+    DialogCutScene& player;
+    int click;  // clicks already given in this scene
+};
 
-TEST(StorySteps, EveryWaitForAClickShowsASpokenLineUnderASpeakersName)
+// Plays every dialog scene of every shipped sequence, read from the cache the data builder made
+// as the game reads it, in every language: at each wait for a click `look` sees the player, then
+// Return is tapped. Each scene must end after its last click. Returns the scenes played.
+int walkEveryDialogScene(DialogRig& rig, const std::function<void(const Wait&)>& look)
 {
-    DialogRig rig;
     const uint32_t languages = shippedLanguageCount();
-    ASSERT_GT(languages, 0u);
+    EXPECT_GT(languages, 0u);
     const std::vector<std::string> names = shippedSequences();
-    ASSERT_GE(names.size(), 6u);
+    EXPECT_GE(names.size(), 6u);
 
     int scenesPlayed = 0;
-    std::set<std::string> speakersSeen;
     for (const std::string& name : names) {
-        // The cache the data builder made, read as the game reads it.
         BinaryReader in;
-        ASSERT_TRUE(in.open(testsupport::gameTreeDir() + "/Data/System/" + name + ".ZVN")) << name;
+        EXPECT_TRUE(in.open(testsupport::gameTreeDir() + "/Data/System/" + name + ".ZVN")) << name;
         CutsceneSequence sequence;
-        ASSERT_TRUE(sequence.readSequenceCache(in, name, languages, nullptr)) << name;
+        EXPECT_TRUE(sequence.readSequenceCache(in, name, languages, nullptr)) << name;
 
         for (uint32_t index = 0; index < sequence.entries.size(); ++index) {
             if (sequence.entries[index].type != cutscene_types::Dialog)
@@ -69,39 +83,138 @@ TEST(StorySteps, EveryWaitForAClickShowsASpokenLineUnderASpeakersName)
                 player->loadFile();
                 player->play();
 
-                int waits = 0;
-                // Each click passes one step; a scene needs at most one click per action.
-                for (uint32_t clicks = 0; clicks <= actionCount && player->state == CUTSCENE_PLAYING; ++clicks) {
+                int clicks = 0;
+                std::set<uint32_t> linesRead;  // the phrases shown whole at a wait
+                // Each click passes one step at least; a scene needs at most one click per action.
+                while (clicks <= static_cast<int>(actionCount) && player->state == CUTSCENE_PLAYING) {
                     for (int f = 0; f < 5000 && player->typing && player->state == CUTSCENE_PLAYING; ++f)
                         rig.step(*player);
-                    ASSERT_FALSE(player->typing) << "a caption never finished";
+                    if (player->typing) {
+                        ADD_FAILURE() << "a caption never finished";
+                        break;
+                    }
                     if (player->actionIndex >= actionCount)
-                        break;  // the list ran out inside a chain: the scene ends by itself
-                    // The player now waits for a click on the step at actionIndex.
-                    ++waits;
-                    const BasicActionParams& step = *scene.actions[player->actionIndex];
+                        break;  // the list ran out: the scene ends by itself
                     SCOPED_TRACE("waiting on action " + std::to_string(player->actionIndex + 1) + " of type " +
-                                 std::to_string(step.type));
-                    EXPECT_TRUE(player->dialogBox->getVisible());
-                    // A name, not a rank: the plate reads the same in every language.
-                    const std::string speaker = player->nameText->getCaption().asUTF8();
-                    EXPECT_NE(std::find(std::begin(kSpeakers), std::end(kSpeakers), speaker), std::end(kSpeakers))
-                        << "the plate shows \"" << speaker << "\"";
-                    speakersSeen.insert(speaker);
-                    EXPECT_FALSE(player->captionText->getCaption().empty());
+                                 std::to_string(scene.actions[player->actionIndex]->type));
+                    for (uint32_t k = player->actionIndex + 1; k-- > 0;)
+                        if (scene.actions[k]->type == DialogActionType::Phrase) {
+                            linesRead.insert(k);
+                            break;
+                        }
+                    look(Wait{name, scene, *player, clicks});
                     rig.tap(*player);
+                    ++clicks;
                 }
                 for (int f = 0; f < 600 && player->state == CUTSCENE_PLAYING; ++f)
                     rig.step(*player);
                 EXPECT_EQ(player->state, CUTSCENE_FINISHED);
-                EXPECT_GT(waits, 0) << "a scene that never waits for a click shows nothing long enough to read";
+                // No line was passed by a click before it was read.
+                const auto phrases = std::count_if(scene.actions.begin(), scene.actions.end(), [](const auto& a) {
+                    return a->type == DialogActionType::Phrase;
+                });
+                EXPECT_EQ(static_cast<long>(linesRead.size()), static_cast<long>(phrases));
+                EXPECT_GT(clicks, 0) << "a scene that never waits for a click shows nothing long enough to read";
                 ++scenesPlayed;
             }
         }
     }
+    return scenesPlayed;
+}
+
+// The font a text box draws its words in: an edit box keeps them on its client, and its own text
+// names none.
+std::string fontOf(const MyGUI::TextBox* text)
+{
+    for (const MyGUI::Widget* holder : {static_cast<const MyGUI::Widget*>(text), text->getClientWidget()})
+        if (holder && holder->getSubWidgetText())
+            return holder->getSubWidgetText()->getFontName();
+    return "";
+}
+
+}  // namespace
+
+TEST(StorySteps, EveryWaitForAClickShowsASpokenLineUnderASpeakersName)
+{
+    DialogRig rig;
+    std::set<std::string> speakersSeen;
+    const int scenesPlayed = walkEveryDialogScene(rig, [&](const Wait& wait) {
+        EXPECT_TRUE(wait.player.dialogBox->getVisible());
+        // A name, not a rank: the plate reads the same in every language.
+        const std::string speaker = wait.player.nameText->getCaption().asUTF8();
+        EXPECT_NE(std::find(std::begin(kSpeakers), std::end(kSpeakers), speaker), std::end(kSpeakers))
+            << "the plate shows \"" << speaker << "\"";
+        speakersSeen.insert(speaker);
+        EXPECT_FALSE(wait.player.captionText->getCaption().empty());
+    });
     // Every sequence but the film holds dialog scenes; the ending holds two.
-    EXPECT_GE(scenesPlayed, 7 * static_cast<int>(languages));
+    EXPECT_GE(scenesPlayed, 7 * static_cast<int>(shippedLanguageCount()));
     EXPECT_EQ(speakersSeen.size(), std::size(kSpeakers));
+}
+
+TEST(StorySteps, EveryClickOnAWholeLineBringsTheNextLineOrEndsTheScene)
+{
+    DialogRig rig;
+    std::string shown;  // what the box shows: the name on the plate and the line
+    int clicks = 0, dead = 0;
+    std::set<std::string> deadIn;
+    const int scenesPlayed = walkEveryDialogScene(rig, [&](const Wait& wait) {
+        const std::string line =
+            wait.player.nameText->getCaption().asUTF8() + ": " + wait.player.captionText->getCaption().asUTF8();
+        if (wait.click > 0) {
+            // The click before this wait found `shown` whole.
+            ++clicks;
+            if (line == shown) {
+                ++dead;
+                deadIn.insert(wait.sequence);
+            }
+            EXPECT_NE(line, shown) << "a click on the whole line left it up, and the scene waits for another";
+        }
+        shown = line;
+    });
+    std::cout << "[ MEASURED ] " << dead << " of " << clicks
+              << " clicks on a whole line that did not end a scene left it up, in";
+    for (const std::string& name : deadIn)
+        std::cout << " " << name;
+    std::cout << "\n";
+    EXPECT_GE(scenesPlayed, 7 * static_cast<int>(shippedLanguageCount()));
+    EXPECT_GE(clicks, 30);
+}
+
+TEST(StorySteps, EveryLineFitsItsBoxAboveTheCogInAFontNoSmallerThanTheSpeakersName)
+{
+    DialogRig rig;
+    int lines = 0, tallest = 0, room = 0;
+    std::string font;
+    walkEveryDialogScene(rig, [&](const Wait& wait) {
+        const DialogCutScene& player = wait.player;
+        MyGUI::EditBox* caption = player.captionText;
+        SCOPED_TRACE(caption->getCaption().asUTF8());
+        const std::string lineFontName = fontOf(caption), nameFontName = fontOf(player.nameText);
+        MyGUI::IFont* lineFont = MyGUI::FontManager::getInstance().getByName(lineFontName);
+        MyGUI::IFont* nameFont = MyGUI::FontManager::getInstance().getByName(nameFontName);
+        ASSERT_NE(lineFont, nullptr) << lineFontName;
+        ASSERT_NE(nameFont, nullptr) << nameFontName;
+        EXPECT_GE(lineFont->getDefaultHeight(), nameFont->getDefaultHeight())
+            << "the line in " << lineFontName << ", the name in " << nameFontName;
+
+        // The words, wrapped to the box, stand inside it and end above the cog, which shows at
+        // the box's bottom right once the line is whole.
+        const MyGUI::IntSize text = caption->getTextSize();
+        const MyGUI::IntCoord box = caption->getCoord();
+        EXPECT_TRUE(player.continueMark->getVisible());
+        EXPECT_LE(text.width, box.width);
+        EXPECT_LE(box.top + text.height, player.continueMark->getTop())
+            << text.height << " px of text from " << box.top;
+        EXPECT_LE(text.height, box.height);
+        tallest = std::max(tallest, text.height);
+        room = player.continueMark->getTop() - box.top;
+        font = lineFontName;
+        ++lines;
+    });
+    std::cout << "[ MEASURED ] " << lines << " lines in " << font << ", the tallest " << tallest << " px high, of "
+              << room << " px above the cog\n";
+    EXPECT_GE(lines, 40);
 }
 
 }  // namespace story_steps
