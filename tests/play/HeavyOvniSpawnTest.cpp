@@ -167,8 +167,8 @@ constexpr float kSlack = 0.01f;
 
 // The start population and then a spawn every tenth of a second, at each of three places of the
 // tank and at both rates, the Ovni cleared away whenever more than eight stand: after every tick
-// every heavy Ovni stands at least the margin off the tank. The same draws used to put one over
-// the tank about one spawn in ten.
+// every heavy Ovni stands at least the margin off the tank. Drawn once each, 4 to 11 of the 130
+// at each place came within the margin, some far over the tank.
 TEST(HeavyOvniSpawn, NeverAppearsOverTheTankNorWithinTheMargin)
 {
     constexpr uint32_t kSpawnsAtEach = 120;
