@@ -181,6 +181,9 @@ public:
     // after construction.
     void spawnInitialOvnis();
     void updateOvniSpawns(float dt);
+    // The points a heavy Ovni (its body collides with actors) may draw for one spawn; one that
+    // finds none clear of the vehicles is put off (GameRulesSpawning.cpp).
+    static constexpr int kHeavyOvniDraws = 16;
     void updatePickupSpawns(float dt);
     // The mecha lock of the Ovni spawner.
     bool isSpawnLimited() const;
@@ -381,7 +384,10 @@ private:
     // Spawn helpers (the world's managers do the work).
     uint32_t liveOvniCount() const;
     uint32_t liveOvniCountOfType(uint32_t typeNumber) const;
-    bool spawnOvni(OvniParams* definition);
+    // What became of an Ovni spawn: made; not made (no manager, definition or meshes); or put
+    // off, a heavy Ovni finding no point clear of the vehicles (nothing made or counted).
+    enum class OvniSpawn { Made, NotMade, PutOff };
+    OvniSpawn spawnOvni(OvniParams* definition);
     bool placePickup(PickupParams* definition);
     Ogre::Vector3 randomArenaPoint(float margin, float height);
     // Both tables share the kill and time pickup steps; true when a pickup was placed.

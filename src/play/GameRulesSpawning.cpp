@@ -14,11 +14,17 @@
 #include "definitions/OvniParams.h"
 #include "play/Priget_GameHUD.h"
 #include "definitions/PickupParams.h"
+#include "world/collision/ActorBodies.h"
+#include "world/collision/CollisionRays.h"
+#include "world/collision/DamageRegistry.h"
+#include "world/collision/MeshRayCache.h"
 #include "world/objects/GameObjectManager.h"
 #include "world/objects/GroundVehicle.h"
 #include "world/objects/Ovni.h"
 #include "world/pickups/PickupManager.h"
+#include "world/scene/SceneItems.h"
 
+#include <OgreMeshManager.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
@@ -45,20 +51,94 @@ Ogre::Vector3 GameRulesManager::randomArenaPoint(float margin, float height)
     return {x, height, z};
 }
 
-bool GameRulesManager::spawnOvni(OvniParams* definition)
+namespace {
+
+// The ground outline of a heavy Ovni's collision mesh: null for an Ovni whose body does not
+// collide with actors, or that has no such outline (nothing to meet) or no mesh (nothing spawns).
+const MeshRayCache::GroundOutline* heavyOutline(DamageRegistry* damage, const OvniParams& definition)
+{
+    if (!damage || !definition.ActorColide || !meshAvailable(definition.collisionMeshName))
+        return nullptr;
+    const MeshRayCache::GroundOutline& outline = damage->meshCache().groundOutline(
+        Ogre::MeshManager::getSingleton().getByName(definition.collisionMeshName, Ogre::RGN_AUTODETECT));
+    return outline.corners.empty() ? nullptr : &outline;
+}
+
+// The outline as the new Ovni's body will stand: its main node at (x, z), turned about y by yaw.
+void placeOutline(const MeshRayCache::GroundOutline& outline, float x, float z, const Ogre::Quaternion& turn,
+                  ActorBody& body)
+{
+    std::vector<Ogre::Vector2> corners;
+    corners.reserve(outline.corners.size());
+    for (const Ogre::Vector2& c : outline.corners) {
+        const Ogre::Vector3 w = turn * Ogre::Vector3(c.x, 0.0f, c.y);
+        corners.emplace_back(x + w.x, z + w.z);
+    }
+    outlineThrough(corners.data(), corners.size(), body);
+}
+
+// True when the body stands at least a probe's margin off every body on the ground that collides
+// with actors (the vehicles'), across the ground whatever the heights.
+bool clearOfGroundActors(const DamageRegistry& damage, const ActorBody& body)
+{
+    ActorBody other;
+    for (const DamageRegistry::ActorBodySlot& listed : damage.actorBodies()) {
+        const DamageEntry* entry = damage.getEntry(listed.slot);
+        if (!entry || entry->bodyKind == 5 || !placeActorBody(damage, listed, other))
+            continue;
+        if (!(outlineGap(body, other) >= kActorProbeMargin))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+GameRulesManager::OvniSpawn GameRulesManager::spawnOvni(OvniParams* definition)
 {
     if (!gameObjectManager || !random || !definition)
-        return false;
-    const Ogre::Vector3 at = randomArenaPoint(10.0f, 35.0f);
+        return OvniSpawn::NotMade;
+    Ogre::Vector3 at = randomArenaPoint(10.0f, 35.0f);
+    // A vehicle standing inside a heavy Ovni's body is let through it until it drives out, and a
+    // heavy Ovni that does not wander would sit over it all along: a heavy Ovni draws its turn
+    // first, then draws its point again (kHeavyOvniDraws points in all) while its outline would
+    // come nearer than a probe's margin to a vehicle's, or while no floor lies below it (the
+    // floor placement would move it off the point looked at). When no point will do, the spawn
+    // is put off rather than made over the vehicle: nothing is made or counted, and the spawner
+    // tries again a second later (the vehicle will have moved). Other Ovni draw as they always
+    // did, the point and then, once made, the turn, so their plays stay the same.
+    float yaw = 0.0f;
+    const MeshRayCache::GroundOutline* outline = heavyOutline(damageRegistry, *definition);
+    if (outline) {
+        yaw = static_cast<float>(random->nextUnit()) * 360.0f;
+        const Ogre::Quaternion turn(Ogre::Degree(yaw), Ogre::Vector3::UNIT_Y);
+        const bool floorToFind = sceneContext && sceneContext->projectileFloor;
+        ActorBody body;
+        for (int draws = 1;; ++draws) {
+            placeOutline(*outline, at.x, at.z, turn, body);
+            Ogre::Vector3 hit;
+            float closest = -1.0f;
+            if (clearOfGroundActors(*damageRegistry, body) &&
+                (!floorToFind || raycastProjFloor(damageRegistry, at + Ogre::Vector3(0, 10, 0),
+                                                  Ogre::Vector3::NEGATIVE_UNIT_Y, closest, hit)))
+                break;
+            if (draws == kHeavyOvniDraws)
+                return OvniSpawn::PutOff;
+            at = randomArenaPoint(10.0f, 35.0f);
+        }
+    }
     GameObject* object = gameObjectManager->spawn(definition, GameObjectKind::Ovni, at, 2);
     if (!object)
-        return false;
+        return OvniSpawn::NotMade;
     gameObjectManager->attachAI(object);
-    if (Ogre::SceneNode* node = object->getMainNode())
-        node->yaw(Ogre::Degree(static_cast<float>(random->nextUnit()) * 360.0f), Ogre::Node::TS_LOCAL);
+    if (Ogre::SceneNode* node = object->getMainNode()) {
+        if (!outline)
+            yaw = static_cast<float>(random->nextUnit()) * 360.0f;
+        node->yaw(Ogre::Degree(yaw), Ogre::Node::TS_LOCAL);
+    }
     if (auto* ovni = dynamic_cast<Ovni*>(object))
         ovni->placeOnFloor();
-    return true;
+    return OvniSpawn::Made;
 }
 
 bool GameRulesManager::placePickup(PickupParams* definition)
@@ -83,7 +163,9 @@ void GameRulesManager::spawnInitialOvnis()
         const uint32_t cap = d.getOvniTypeSimCap(type);
         if (cap != 0 && liveOvniCountOfType(def->ovniType) >= cap)
             continue;
-        spawnOvni(def);  // the start population is not counted against MaxSpawn
+        // The start population is not counted against MaxSpawn; an attempt put off is skipped
+        // as a capped one is (the spawner's first attempt comes at the first tick).
+        spawnOvni(def);
     }
 }
 
@@ -107,8 +189,15 @@ void GameRulesManager::updateOvniSpawns(float dt)
         // A type without a definition waits as a type at its cap does.
         if (def && d.canSpawnOvniType(type)) {
             const uint32_t cap = d.getOvniTypeSimCap(type);
-            if ((cap == 0 || liveOvniCountOfType(def->ovniType) < cap) && spawnOvni(def))
-                d.countOvniSpawned(type);
+            if (cap == 0 || liveOvniCountOfType(def->ovniType) < cap) {
+                const OvniSpawn spawned = spawnOvni(def);
+                if (spawned == OvniSpawn::Made) {
+                    d.countOvniSpawned(type);
+                } else if (spawned == OvniSpawn::PutOff) {
+                    spawnTimer = 1.0f;  // a blocked attempt's wait, not a whole interval
+                    return;
+                }
+            }
         }
     }
     spawnTimer = currentSpawnRate();
