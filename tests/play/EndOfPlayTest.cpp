@@ -96,7 +96,7 @@ int framesUntilStage(GameHarness& game, GS_PlayOnly* play, uint32_t stage)
 // pixel (the shadows' edges flicker from one drawing to the next), so each part is known by what
 // it does to the picture: the band halves what lies under it, over most of each column it covers
 // (a column too dark for a half to show tells nothing); a letter is near white where without the
-// words the picture is much darker.
+// words the picture is much darker. The letters are read only in a frame in which the band shows.
 struct BannerSeen {
     testsupport::Screenshot shown{0, 0, {}};
     int bandLeft = -1, bandRight = -1;  // the columns the band darkens, inclusive; -1 for none
@@ -119,7 +119,6 @@ BannerSeen bannerSeen(GameHarness& game, GS_PlayOnly* play)
         return without;
     };
     const testsupport::Screenshot noBand = redrawnWithout(play->endBand);
-    const testsupport::Screenshot noWords = redrawnWithout(play->endCaption);
     const testsupport::Screenshot& shown = seen.shown;
     const MyGUI::IntCoord rows = play->endBand->getAbsoluteCoord();
     const int top = std::max(0, rows.top), bottom = std::min(shown.height(), rows.bottom());
@@ -146,6 +145,9 @@ BannerSeen bannerSeen(GameHarness& game, GS_PlayOnly* play)
             seen.bandRight = x;
         }
     }
+    if (!seen.bandShows())
+        return seen;
+    const testsupport::Screenshot noWords = redrawnWithout(play->endCaption);
     for (int y = top; y < bottom; ++y)
         for (int x = 0; x < shown.width(); ++x) {
             const Rgb p = shown.at(x, y);
@@ -292,7 +294,10 @@ TEST(EndOfPlay, TheBandNeverCrossesThePlayEmpty)
         ASSERT_EQ(view, MyGUI::IntSize(static_cast<int>(c.width), static_cast<int>(c.height)));
         ASSERT_TRUE(play->introShade->getInheritedVisible() && play->introShade->getAlpha() > 0.0f)
             << "the play ends after the intro's shade faded";
-        game.setDrawEvery(1);
+        // Each frame drawn where a band may come, as its frames are all read.
+        const bool blank = std::string(c.words) == " ";
+        if (!blank)
+            game.setDrawEvery(1);
         int bandFrames = 0, shadeFrames = 0, kept = 0;
         for (int frame = 0; frame < 600 && play->endStage < 2; ++frame) {
             game.frame();
@@ -301,6 +306,10 @@ TEST(EndOfPlay, TheBandNeverCrossesThePlayEmpty)
             const MyGUI::IntCoord band = play->endBand->getAbsoluteCoord();
             if (!play->endBand->getInheritedVisible() || band.left >= view.width || band.right() <= 0)
                 continue;
+            if (blank) {
+                ++bandFrames;  // sent without words at all
+                continue;
+            }
             const BannerSeen seen = bannerSeen(game, play);
             if (!seen.bandShows())
                 continue;
@@ -318,7 +327,7 @@ TEST(EndOfPlay, TheBandNeverCrossesThePlayEmpty)
         }
         EXPECT_EQ(play->endStage, 2u);
         EXPECT_EQ(shadeFrames, 0) << "the intro's empty shade stood over the end";
-        if (std::string(c.words) == " ")
+        if (blank)
             EXPECT_EQ(bandFrames, 0);
         else
             EXPECT_GT(bandFrames, c.fps) << "the band crosses and stands for over a second";
