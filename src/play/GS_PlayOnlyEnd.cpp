@@ -30,6 +30,8 @@
 #include <OgreSceneNode.h>
 #include <OgreViewport.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -47,6 +49,40 @@ void setShown(MyGUI::Widget* widget, bool on)
 {
     if (widget)
         widget->setVisible(on);
+}
+
+// Room the caption keeps from the band's front edge while the band slides in.
+constexpr int kBandMargin = 20;
+
+// How far the first letter of the words reaches from where the text starts: its ink, whole.
+int firstLetterReach(const MyGUI::TextBox& words)
+{
+    MyGUI::IFont* font = MyGUI::FontManager::getInstance().getByName(words.getFontName());
+    if (!font)
+        return 0;
+    for (const MyGUI::UString::unicode_char c : words.getCaption().asUTF32()) {
+        if (c == ' ' || c == '\t')
+            continue;
+        const MyGUI::GlyphInfo* glyph = font->getGlyphInfo(c);
+        return glyph ? static_cast<int>(std::ceil(glyph->bearingX + glyph->width)) : 0;
+    }
+    return 0;
+}
+
+// Places the band at `left` (view width `width`) with the caption riding on it. The words sit in
+// the middle of what shows of the band, never nearer its front edge than the margin, and end in
+// the middle of the view; the band stays off the view until what shows of it holds the first
+// letter whole, so that no frame shows it empty.
+void placeBandAndCaption(MyGUI::Widget& band, MyGUI::TextBox* caption, int left, int width)
+{
+    if (caption) {
+        const int textWidth = std::min(caption->getTextSize().width, caption->getWidth());
+        if (width - left < kBandMargin + firstLetterReach(*caption))
+            left = width;
+        const int textLeft = left + std::max(kBandMargin, (width - left - textWidth) / 2);
+        caption->setPosition(textLeft - (caption->getWidth() - textWidth) / 2, caption->getTop());
+    }
+    band.setPosition(left, band.getTop());
 }
 
 }  // namespace
@@ -114,15 +150,12 @@ void GS_PlayOnly::updateEndOfPlay(float dt, OIS::Keyboard* keyboard, OIS::JoySti
             float captionAlpha = evalCurve3Clamped(t, {0.0f, 1.0f}, {0.5f, 0.0f}, {1.0f, 0.0f});
             if (endBand && endBand->getVisible()) {
                 const int width = MyGUI::RenderManager::getInstance().getViewSize().width;
-                const int left = static_cast<int>(remapClamped(2.5f, 3.0f, t, 0.0f, static_cast<float>(width)));
-                endBand->setPosition(left, endBand->getTop());
-                // The caption rides in on the band, over its middle, and stays: the band never
-                // shows empty over the play.
-                if (endCaption) {
-                    endCaption->setPosition(left + (width - endCaption->getWidth()) / 2, endCaption->getTop());
-                    if (left < width)
-                        captionAlpha = 1.0f;
-                }
+                placeBandAndCaption(*endBand, endCaption,
+                                    static_cast<int>(remapClamped(2.5f, 3.0f, t, 0.0f, static_cast<float>(width))),
+                                    width);
+                // The caption shows from the band's first frame on the view and stays.
+                if (endCaption && endBand->getLeft() < width)
+                    captionAlpha = 1.0f;
             }
             setWidgetAlpha(endCaption, captionAlpha);
             setWidgetAlpha(endVeil, remapClamped(1.5f, 2.0f, t, 1.0f, 0.0f));

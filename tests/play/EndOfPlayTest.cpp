@@ -25,9 +25,12 @@
 #include <Ogre.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace end_of_play {
 
@@ -87,6 +90,77 @@ int framesUntilStage(GameHarness& game, GS_PlayOnly* play, uint32_t stage)
     return frames;
 }
 
+// What the end banner shows in the last frame, read from the window's pixels over the band's rows
+// (the band slides only sideways). The frame is drawn again without the band, then without the
+// caption's words, nothing of the game running between. A redraw is not the same picture to the
+// pixel (the shadows' edges flicker from one drawing to the next), so each part is known by what
+// it does to the picture: the band halves what lies under it, over most of each column it covers
+// (a column too dark for a half to show tells nothing); a letter is near white where without the
+// words the picture is much darker. The letters are read only in a frame in which the band shows.
+struct BannerSeen {
+    testsupport::Screenshot shown{0, 0, {}};
+    int bandLeft = -1, bandRight = -1;  // the columns the band darkens, inclusive; -1 for none
+    int lettersOnBand = 0;              // pixels of the words where the band lies or may lie
+    int lettersOffBand = 0;             // and in columns shown bare of it, on the play
+    int lettersLeft = -1, lettersRight = -1;
+    bool bandShows() const { return bandLeft >= 0; }
+};
+
+BannerSeen bannerSeen(GameHarness& game, GS_PlayOnly* play)
+{
+    using testsupport::Rgb;
+    BannerSeen seen;
+    seen.shown = game.screenshot();
+    const auto redrawnWithout = [&](MyGUI::Widget* part) {
+        part->setVisible(false);
+        game.window()->update(false);
+        testsupport::Screenshot without = game.screenshot();
+        part->setVisible(true);
+        return without;
+    };
+    const testsupport::Screenshot noBand = redrawnWithout(play->endBand);
+    const testsupport::Screenshot& shown = seen.shown;
+    const MyGUI::IntCoord rows = play->endBand->getAbsoluteCoord();
+    const int top = std::max(0, rows.top), bottom = std::min(shown.height(), rows.bottom());
+    const auto halved = [](const Rgb& p, const Rgb& under) {
+        return std::abs(2 * p.r - under.r) <= 8 && std::abs(2 * p.g - under.g) <= 8 && std::abs(2 * p.b - under.b) <= 8;
+    };
+    std::vector<bool> bare(static_cast<size_t>(shown.width()), false);
+    for (int x = 0; x < shown.width(); ++x) {
+        int measurable = 0, darkened = 0;
+        for (int y = top; y < bottom; ++y) {
+            const Rgb under = noBand.at(x, y);
+            if (std::max({under.r, under.g, under.b}) < 48)
+                continue;  // its half would hardly show
+            ++measurable;
+            darkened += halved(shown.at(x, y), under);
+        }
+        if (measurable < 40)
+            continue;
+        if (darkened * 10 < measurable * 6) {
+            bare[static_cast<size_t>(x)] = true;
+        } else {
+            if (seen.bandLeft < 0)
+                seen.bandLeft = x;
+            seen.bandRight = x;
+        }
+    }
+    if (!seen.bandShows())
+        return seen;
+    const testsupport::Screenshot noWords = redrawnWithout(play->endCaption);
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const Rgb p = shown.at(x, y);
+            if (std::min({p.r, p.g, p.b}) < 200 ||
+                testsupport::luminance(p) - testsupport::luminance(noWords.at(x, y)) < 0.4)
+                continue;
+            ++(bare[static_cast<size_t>(x)] ? seen.lettersOffBand : seen.lettersOnBand);
+            seen.lettersLeft = seen.lettersLeft < 0 ? x : std::min(seen.lettersLeft, x);
+            seen.lettersRight = std::max(seen.lettersRight, x);
+        }
+    return seen;
+}
+
 }  // namespace
 
 // One frame at a time by hand: the banner's widgets by the stage clock, the cut to the end camera
@@ -113,7 +187,7 @@ TEST(EndOfPlay, BannerAndEndViewFollowTheirClocks)
     EXPECT_FLOAT_EQ(play->endVeil->getAlpha(), 0.0f);
     EXPECT_FLOAT_EQ(play->endBand->getAlpha(), 0.5f);
 
-    // The caption rides in over the band's middle and stays.
+    // The caption rides in over the middle of what shows of the band, and stays.
     struct BannerRow {
         float t;
         int bandLeft;
@@ -130,7 +204,9 @@ TEST(EndOfPlay, BannerAndEndViewFollowTheirClocks)
         play->updateEndOfPlay(0.01f, nullptr, nullptr, nullptr);
         ASSERT_EQ(play->endStage, 1u);
         EXPECT_NEAR(play->endBand->getLeft(), r.bandLeft, 1);
-        EXPECT_NEAR(play->endCaption->getLeft(), r.bandLeft + (W - play->endCaption->getWidth()) / 2, 1);
+        if (r.bandLeft < W) {
+            EXPECT_NEAR(play->endCaption->getLeft() + play->endCaption->getWidth() / 2, (r.bandLeft + W) / 2, 1);
+        }
         EXPECT_NEAR(play->endVeil->getAlpha(), r.veil, 1e-3f);
         EXPECT_NEAR(play->endBonus->getAlpha(), r.bonus, 1e-3f);
         EXPECT_NEAR(play->endCaption->getAlpha(), r.caption, 1e-3f);
@@ -186,47 +262,75 @@ TEST(EndOfPlay, BannerAndEndViewFollowTheirClocks)
     EXPECT_FALSE(play->recordList->panel->getVisible());
 }
 
-// The banner on real frames at 800 x 600: whenever the dark band shows over the play, its caption
-// shows in full over it, within it. A play that ends without words sends no band across. The play
-// ends in the first second of play, as the intro's shade fades: the shade goes with the play.
+// The banner on real frames, read from the window: in every frame in which the dark band shows
+// over the play, the caption's words show over it, and no letter stands beside it on the
+// bare play; at 800 x 600 and 1280 x 1024, at 60 and 15 frames a second. A play that ends without
+// words sends no band across. The play ends in the first second of play, as the intro's shade
+// fades: the shade goes with the play.
 TEST(EndOfPlay, TheBandNeverCrossesThePlayEmpty)
 {
-    for (const char* words : {"Well Done", " "}) {
-        SCOPED_TRACE(std::string("caption \"") + words + "\"");
-        GameHarness game(drawingLittle());
+    struct Case {
+        unsigned width, height;
+        int fps;
+        const char* words;
+    };
+    const Case cases[] = {
+        {800, 600, 60, "Well Done"},   {800, 600, 15, "Well Done"}, {1280, 1024, 60, "Well Done"},
+        {1280, 1024, 15, "Well Done"}, {800, 600, 60, " "},         {1280, 1024, 15, " "},
+    };
+    for (const Case& c : cases) {
+        const std::string name =
+            std::to_string(c.width) + "x" + std::to_string(c.height) + "_" + std::to_string(c.fps) + "fps";
+        SCOPED_TRACE(name + ", caption \"" + c.words + "\"");
+        HarnessOptions options = drawingLittle(1.0f / static_cast<float>(c.fps));
+        options.width = c.width;
+        options.height = c.height;
+        GameHarness game(options);
         GS_PlayOnly* play = startFreePlay(game);
         ASSERT_NE(play, nullptr);
-        endPlay(play, PLAYPHASE_CLEARED, 120.0f, words);
+        endPlay(play, PLAYPHASE_CLEARED, 120.0f, c.words);
         play->playData->recordResult = 0;
         const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
-        ASSERT_EQ(view, MyGUI::IntSize(800, 600));
+        ASSERT_EQ(view, MyGUI::IntSize(static_cast<int>(c.width), static_cast<int>(c.height)));
         ASSERT_TRUE(play->introShade->getInheritedVisible() && play->introShade->getAlpha() > 0.0f)
             << "the play ends after the intro's shade faded";
-        int bandFrames = 0, shadeFrames = 0;
+        // Each frame drawn where a band may come, as its frames are all read.
+        const bool blank = std::string(c.words) == " ";
+        if (!blank)
+            game.setDrawEvery(1);
+        int bandFrames = 0, shadeFrames = 0, kept = 0;
         for (int frame = 0; frame < 600 && play->endStage < 2; ++frame) {
             game.frame();
             shadeFrames += play->introShade->getInheritedVisible() && play->introShade->getAlpha() > 0.0f;
+            // A hidden band, or one wholly beside the view, draws nothing; else the pixels tell.
             const MyGUI::IntCoord band = play->endBand->getAbsoluteCoord();
-            if (!play->endBand->getInheritedVisible() || band.left >= view.width)
+            if (!play->endBand->getInheritedVisible() || band.left >= view.width || band.right() <= 0)
+                continue;
+            if (blank) {
+                ++bandFrames;  // sent without words at all
+                continue;
+            }
+            const BannerSeen seen = bannerSeen(game, play);
+            if (!seen.bandShows())
                 continue;
             ++bandFrames;
-            const MyGUI::TextBox* caption = play->endCaption;
-            EXPECT_TRUE(caption->getInheritedVisible());
-            EXPECT_FLOAT_EQ(caption->getAlpha(), 1.0f) << "band at " << band.print();
-            EXPECT_EQ(caption->getCaption().asUTF8(), words);
-            if (band.left > 0 && game.lastFrameDrawn())
-                testsupport::keepShot(game.screenshot(), "end_band_crossing");
-            const MyGUI::IntCoord text = caption->getAbsoluteCoord();
-            EXPECT_TRUE(text.left >= band.left && text.right() <= band.right() && text.top >= band.top &&
-                        text.bottom() <= band.bottom())
-                << "the caption " << text.print() << " off the band " << band.print();
+            const bool fine = seen.lettersOnBand >= 40 && seen.lettersOffBand == 0;
+            if ((!fine || kept < 2) && seen.bandLeft > 0)
+                testsupport::keepShot(seen.shown, "end_band_" + name + "_frame" + std::to_string(frame));
+            kept += seen.bandLeft > 0;
+            EXPECT_GE(seen.lettersOnBand, 40) << "frame " << frame << ": the band shows in columns " << seen.bandLeft
+                                              << " to " << seen.bandRight << " without its words";
+            EXPECT_EQ(seen.lettersOffBand, 0)
+                << "frame " << frame << ": letters stand beside the band on the play, in columns "
+                << seen.lettersLeft << " to " << seen.lettersRight << " against the band's " << seen.bandLeft
+                << " to " << seen.bandRight;
         }
         EXPECT_EQ(play->endStage, 2u);
         EXPECT_EQ(shadeFrames, 0) << "the intro's empty shade stood over the end";
-        if (std::string(words) == " ")
+        if (blank)
             EXPECT_EQ(bandFrames, 0);
         else
-            EXPECT_GT(bandFrames, 100) << "the band crosses for two and a half seconds";
+            EXPECT_GT(bandFrames, c.fps) << "the band crosses and stands for over a second";
     }
 }
 
