@@ -107,8 +107,9 @@ constexpr float kTurnRate = 95.0f;
 // Pictures a second of play a beginner sees, at any frame rate.
 constexpr float kPicturesASecond = 15.0f;
 // Rays a side of the grid laid over an enemy's outline to find where its body shows; a small
-// body is sampled at every pixel.
-constexpr int kBodyRays = 9;
+// body is sampled at every pixel. A beacon's ring, a flat disc often wider than the window, takes
+// a finer grid.
+constexpr int kBodyRays = 9, kRingRays = 16;
 // How much nearer than the body the picture's depth may lie where the body still shows: the
 // depth buffer's rounding, far below the thinnest wall or roof.
 constexpr float kDepthSlack = 0.25f;
@@ -221,7 +222,9 @@ SightPlayer::View SightPlayer::look() const
             view.reach = reachInView(camera, *target);
         }
     }
-    view.beacon = beaconInView(view.beaconCentre, view.beaconRadius);
+    // A beginner sees a beacon's ring in the drawn picture too.
+    if (!beginner_)
+        view.beacon = beaconInView(view.beaconCentre, view.beaconRadius);
     return view;
 }
 
@@ -325,8 +328,6 @@ Ogre::Vector2 SightPlayer::reachInView(Ogre::Camera* camera, const GameObject& o
 bool SightPlayer::nearestEnemyShowing(View& view)
 {
     Ogre::Camera* camera = game_.window()->getViewport(0)->getCamera();
-    if (!readDepth(camera))
-        return false;
     float bestDistance = 1e9f;
     bool found = false;
     std::vector<Ogre::Vector2> shows;
@@ -335,7 +336,7 @@ bool SightPlayer::nearestEnemyShowing(View& view)
         if (!o || !o->getData() || o->getData()->team == GameObjectManager::kPlayerTeam || !o->getEntity() ||
             !o->getEntity()->isVisible() || !(o->getHP() > 0.0f))
             continue;
-        bodyShowing(camera, *o, shows);
+        bodyShowing(camera, o->getEntity(), kBodyRays, false, shows);
         if (shows.empty())
             continue;
         Ogre::Vector2 low = shows.front(), high = shows.front(), sum = Ogre::Vector2::ZERO;
@@ -360,15 +361,23 @@ bool SightPlayer::nearestEnemyShowing(View& view)
     return found;
 }
 
-void SightPlayer::bodyShowing(Ogre::Camera* camera, const GameObject& o, std::vector<Ogre::Vector2>& shows)
+void SightPlayer::bodyShowing(Ogre::Camera* camera, const Ogre::Entity* body, int rays, bool wholeWindowWhenBehind,
+                              std::vector<Ogre::Vector2>& shows)
 {
     shows.clear();
     const int w = static_cast<int>(game_.window()->getWidth()), h = static_cast<int>(game_.window()->getHeight());
-    Ogre::Entity* body = o.getEntity();
     const Ogre::Node* node = body->getParentNode();
-    Ogre::Vector2 low, high;
-    if (!node || !body->getMesh() || !screenRect(camera, body->getWorldBoundingBox(true), w, h, low, high))
+    if (!node || !body->getMesh())
         return;
+    Ogre::Vector2 low, high;
+    if (!screenRect(camera, body->getWorldBoundingBox(true), w, h, low, high)) {
+        // Reaching behind the camera it has no outline: a ring the tank stands in may still show
+        // anywhere in the window.
+        if (!wholeWindowWhenBehind)
+            return;
+        low = Ogre::Vector2::ZERO;
+        high = Ogre::Vector2(static_cast<float>(w - 1), static_cast<float>(h - 1));
+    }
     const int x0 = std::max(0, static_cast<int>(std::floor(low.x))), x1 = std::min(w - 1, static_cast<int>(std::ceil(high.x)));
     const int y0 = std::max(0, static_cast<int>(std::floor(low.y))), y1 = std::min(h - 1, static_cast<int>(std::ceil(high.y)));
     if (x0 > x1 || y0 > y1)
@@ -379,7 +388,7 @@ void SightPlayer::bodyShowing(Ogre::Camera* camera, const GameObject& o, std::ve
     const Ogre::Quaternion unturn = node->_getDerivedOrientation().Inverse();
     const Ogre::Vector3 place = node->_getDerivedPosition(), scale = node->_getDerivedScale();
     const Ogre::Matrix4 view = camera->getViewMatrix();
-    const int step = std::max(1, (std::max(x1 - x0, y1 - y0) + kBodyRays - 1) / kBodyRays);
+    const int step = std::max(1, (std::max(x1 - x0, y1 - y0) + rays - 1) / rays);
     for (int y = y0 + step / 2; y <= y1; y += step)
         for (int x = x0 + step / 2; x <= x1; x += step) {
             const Ogre::Ray ray = camera->getCameraToViewportRay((static_cast<float>(x) + 0.5f) / static_cast<float>(w),
@@ -474,31 +483,53 @@ bool SightPlayer::beaconInView(Ogre::Vector3& centre, float& radius) const
     return false;
 }
 
+bool SightPlayer::beaconShowing(View& view)
+{
+    if (!play_->rules)
+        return false;
+    Ogre::Camera* camera = game_.window()->getViewport(0)->getCamera();
+    const int w = static_cast<int>(game_.window()->getWidth()), h = static_cast<int>(game_.window()->getHeight());
+    std::vector<Ogre::Vector2> shows;
+    for (const auto& area : play_->rules->areas) {
+        if (!area || !area->getEntity() || !area->getEntity()->isVisible())
+            continue;
+        bodyShowing(camera, area->getEntity(), kRingRays, true, shows);
+        if (shows.empty())
+            continue;
+        Ogre::Vector2 sum = Ogre::Vector2::ZERO;
+        for (const Ogre::Vector2& p : shows)
+            sum += p;
+        view.beaconSeen = sum / static_cast<float>(shows.size());
+        // Well inside: within four fifths of the ring as the window shows it.
+        std::vector<Ogre::Vector2> rim;
+        for (int i = 0; i < 16; ++i) {
+            const Ogre::Radian a(Ogre::Math::TWO_PI * static_cast<float>(i) / 16.0f);
+            rim.push_back(toScreen(camera,
+                                   area->getPosition() + Ogre::Vector3(Ogre::Math::Cos(a), 0.0f, Ogre::Math::Sin(a)) *
+                                                             area->getRadius() * 0.8f,
+                                   w, h));
+        }
+        view.inBeacon = insidePolygon(rim, view.self);
+        return true;
+    }
+    return false;
+}
+
 void SightPlayer::readWindow(View& view)
 {
     view.heldForward = game_.keyboard().isKeyDown(OIS::KC_W);
     view.heldBack = game_.keyboard().isKeyDown(OIS::KC_S);
     Ogre::Camera* camera = game_.window()->getViewport(0)->getCamera();
     const int w = static_cast<int>(game_.window()->getWidth()), h = static_cast<int>(game_.window()->getHeight());
-    if (view.beacon) {
-        view.beaconSeen = toScreen(camera, view.beaconCentre, w, h);
-        // Well inside: within four fifths of the ring as the window shows it.
-        std::vector<Ogre::Vector2> rim;
-        for (int i = 0; i < 16; ++i) {
-            const Ogre::Radian a(Ogre::Math::TWO_PI * static_cast<float>(i) / 16.0f);
-            rim.push_back(toScreen(camera,
-                                   view.beaconCentre + Ogre::Vector3(Ogre::Math::Cos(a), 0.0f, Ogre::Math::Sin(a)) *
-                                                           view.beaconRadius * 0.8f,
-                                   w, h));
-        }
-        view.inBeacon = insidePolygon(rim, view.self);
-    }
     // Between drawn frames the window keeps the last picture: what it showed still holds.
     if (!game_.lastFrameDrawn() && !glimpses_.empty()) {
         view.target = lastRead_.target;
         view.pointer = lastRead_.pointer;
         view.reach = lastRead_.reach;
         view.shows = lastRead_.shows;
+        view.beacon = lastRead_.beacon;
+        view.beaconSeen = lastRead_.beaconSeen;
+        view.inBeacon = lastRead_.inBeacon;
         view.fence = lastRead_.fence;
         view.fenceAt = lastRead_.fenceAt;
         view.courseKnown = lastRead_.courseKnown;
@@ -524,9 +555,10 @@ void SightPlayer::readWindow(View& view)
         markWidget(play_->rules->aimPointer, w, h, hud);
         markWidget(play_->rules->weaponArrow, w, h, hud);
     }
-    if (view.alive)
+    if (view.alive && readDepth(camera)) {
         view.target = nearestEnemyShowing(view);
-    // The fence: enough of its orange, away from the tank (whose shots flash orange too).
+        view.beacon = beaconShowing(view);
+    }
     // The fence: enough of its orange, away from the tank (whose shots flash orange too) and near
     // enough to matter (the window's top looks far ahead).
     const float tankReach = static_cast<float>(h) / 8.0f, fenceReach = 0.45f * static_cast<float>(h);

@@ -32,6 +32,7 @@ class GameObject;
 class GroundVehicle;
 namespace Ogre {
 class Camera;
+class Entity;
 class Mesh;
 }
 
@@ -150,10 +151,15 @@ private:
     // With beginner's hands, on a drawn picture: the enemy whose body shows nearest its tank, with
     // the pixels where it shows; false when none shows.
     bool nearestEnemyShowing(View& view);
-    // The pixels of the picture where `o`'s drawn body is the nearest thing drawn: rays from the
-    // camera through a grid over its outline meet its mesh, and the depth the picture holds there
-    // is no nearer than that.
-    void bodyShowing(Ogre::Camera* camera, const GameObject& o, std::vector<Ogre::Vector2>& shows);
+    // The pixels of the picture where the drawn `body` is the nearest thing drawn: rays from the
+    // camera through a grid over its outline, `rays` a side, meet its mesh, and the depth the
+    // picture holds there is no nearer than that. A body reaching behind the camera has no
+    // outline: the grid then spans the whole window when `wholeWindowWhenBehind`, else it is not seen.
+    void bodyShowing(Ogre::Camera* camera, const Ogre::Entity* body, int rays, bool wholeWindowWhenBehind,
+                     std::vector<Ogre::Vector2>& shows);
+    // With beginner's hands, on a drawn picture: a beacon's ring that shows, where the middle of
+    // what shows of it lies and whether its tank stands well inside it; false when none shows.
+    bool beaconShowing(View& view);
     // The drawn picture's depth, as distances from the camera along its axis; false when it could
     // not be read.
     bool readDepth(Ogre::Camera* camera);
