@@ -75,7 +75,7 @@ protected:
     }
 
     // A frame with the tank and the wisp held where they are (the wisp `wispAt` off the tank).
-    void holdFor(testsupport::SightPlayer& player, const Ogre::Vector3& wispAt)
+    void holdFor(testsupport::BeginnerPlayer& player, const Ogre::Vector3& wispAt)
     {
         tank->getMainNode()->setPosition(stand);
         tank->getMainNode()->setOrientation(facing);
@@ -113,8 +113,7 @@ TEST_F(BeginnerSight, AWispIsSeenOnlyWhereItsBodyShows)
     int index = 0;
     for (const Place& place : places) {
         SCOPED_TRACE(place.what);
-        testsupport::SightPlayer player(*game, play, kDt, 10.0f, 25.0f);
-        player.useBeginnerHands(testsupport::BeginnerHands());
+        testsupport::BeginnerPlayer player(*game, play, kDt, 10.0f);
         bool inFrustum = true;
         Ogre::AxisAlignedBox body;
         // Two seconds held there: many decisions, each on a picture a quarter second old.
@@ -169,8 +168,7 @@ TEST_F(BeginnerSight, ABeaconsRingIsSeenOnlyWhereItShows)
             ring->placeAt(stand + place.at);
             play->rules->areas.push_back(std::move(ring));
         }
-        testsupport::SightPlayer player(*game, play, kDt, 10.0f, 25.0f);
-        player.useBeginnerHands(testsupport::BeginnerHands());
+        testsupport::BeginnerPlayer player(*game, play, kDt, 10.0f);
         bool inFrustum = true, fired = false, droveOn = false;
         // Its first decisions are on pictures from before the wisp and the ring were set: what it
         // does counts from the second half second on, once it has decided on what they show.
