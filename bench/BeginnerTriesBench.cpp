@@ -8,9 +8,9 @@
 // shape. Seed k seeds the beginner's hands and, unless --game-seed fixes it, the game
 // (VANTOREL_SEED), the same in every run. Each try runs in a process of its own, up to --jobs at
 // once (by default one for each processor this program may run on), so the twenty seeds a rate
-// stay quick; with one job (--jobs 1, one processor, or one try) every try plays in this process.
-// A process given more than one seed plays them back to back, the ones after the first from the
-// end panel's Retry (the challenge held a medal before, so that no ending plays between the tries).
+// stay quick, and a try plays the same whatever the job count: tries played back to back in one
+// process did not (what one play leaves behind changed the next). A single try plays in this
+// process.
 // It prints one row per try (challenge, rate, seed, game seed, result, medal) and one summary line:
 //   beginner tries: 2-1 60 fps 20/20 15 fps 19/20; 2-4 60 fps 20/20 15 fps 18/20; ...:
 //   every challenge at 18 of 20 or better
@@ -24,7 +24,7 @@
 // --rate and --challenge narrow the run to one rate (60 or 15) or to the challenges named (given
 // once or more, any challenge of the campaign, tier and challenge from 1); --game-seed plays
 // every try on the game seed G (the whole-campaign test's, say), with the hands still seeded 1
-// to N; --jobs 1 plays every try in this process, one after the other.
+// to N; --jobs 1 plays the tries one after the other, still each in a process of its own.
 #include "core/CampaignData.h"
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
@@ -320,7 +320,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     Tallies tallies;
     bool ended = true;
-    if (jobs > 1) {
+    if (tries > 1) {
         ended = playSideBySide(o, jobs, tallies);
     } else {
         for (const Challenge& c : o.challenges)
