@@ -1,15 +1,16 @@
 // Seeded tries of a beginner at the campaign's challenges, by default at those a beginner found
 // hardest: 2-1 Hot Metal, 2-4 Meltdown and 3-3 Last Light. The player is the whole-campaign test's
-// (testsupport::playBeginnerTry): it sees only the window (the sight player with a beginner's
-// hands: at most 8 decisions a second, each on a view a quarter of a second old, an enemy seen only
-// where its body shows in the drawn picture, fifteen pictures a second at either rate, the pointer
-// anywhere on what shows) and plays each challenge from its mission info, once per seed, at 60
-// and at 15 frames a second, from a new profile in the game's 800 x 600 shape. Seed k seeds the
-// beginner's hands and, unless --game-seed fixes it, the game (VANTOREL_SEED), the same in every
-// run. Each try runs in a process of its own, up to --jobs at once (by default one for each
-// processor this program may run on), so the twenty seeds a rate stay quick; a process given more
-// than one seed plays them back to back, the ones after the first from the end panel's Retry (the
-// challenge held a medal before, so that no ending plays between the tries).
+// (testsupport::playBeginnerTry): it sees only the window (testsupport::BeginnerPlayer, with a
+// beginner's hands: at most 8 decisions a second, each on a view a quarter of a second old, an
+// enemy or a beacon's ring seen only where it shows in the drawn picture, fifteen pictures a second
+// at either rate, the pointer anywhere on what shows) and plays each challenge from its mission
+// info, once per seed, at 60 and at 15 frames a second, from a new profile in the game's 800 x 600
+// shape. Seed k seeds the beginner's hands and, unless --game-seed fixes it, the game
+// (VANTOREL_SEED), the same in every run. Each try runs in a process of its own, up to --jobs at
+// once (by default one for each processor this program may run on), so the twenty seeds a rate
+// stay quick, and a try plays the same whatever the job count: tries played back to back in one
+// process did not (what one play leaves behind changed the next). A single try plays in this
+// process.
 // It prints one row per try (challenge, rate, seed, game seed, result, medal) and one summary line:
 //   beginner tries: 2-1 60 fps 20/20 15 fps 19/20; 2-4 60 fps 20/20 15 fps 18/20; ...:
 //   every challenge at 18 of 20 or better
@@ -23,7 +24,7 @@
 // --rate and --challenge narrow the run to one rate (60 or 15) or to the challenges named (given
 // once or more, any challenge of the campaign, tier and challenge from 1); --game-seed plays
 // every try on the game seed G (the whole-campaign test's, say), with the hands still seeded 1
-// to N; --jobs 1 plays every try in this process, one after the other.
+// to N; --jobs 1 plays the tries one after the other, still each in a process of its own.
 #include "core/CampaignData.h"
 #include "core/GamePlayData.h"
 #include "core/GameSession.h"
@@ -319,7 +320,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     Tallies tallies;
     bool ended = true;
-    if (jobs > 1) {
+    if (tries > 1) {
         ended = playSideBySide(o, jobs, tallies);
     } else {
         for (const Challenge& c : o.challenges)

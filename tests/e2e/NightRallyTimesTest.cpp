@@ -14,13 +14,13 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 namespace night_rally_times {
 
 using testsupport::GameHarness;
-using testsupport::SightPlayer;
 
 namespace {
 
@@ -38,20 +38,22 @@ struct Drive {
 Drive drive(GameHarness& game, GS_PlayOnly* play, uint32_t seed, float limit)
 {
     Drive r;
-    SightPlayer player(game, play, kDt, 10.0f, 25.0f);
+    std::unique_ptr<testsupport::SightPlayerBase> player;
     if (seed) {
         testsupport::BeginnerHands hands;
         hands.seed = seed;
-        player.useBeginnerHands(hands);
+        player = std::make_unique<testsupport::BeginnerPlayer>(game, play, kDt, 10.0f, hands);
+    } else {
+        player = std::make_unique<testsupport::SightPlayer>(game, play, kDt, 10.0f, 25.0f);
     }
-    player.raceToward(Ogre::Vector2(1.0f, -1.0f));
+    player->raceToward(Ogre::Vector2(1.0f, -1.0f));
     while (play->playData->playPhase == PLAYPHASE_PLAYING && r.seconds < limit) {
-        player.decide();
+        player->decide();
         if (!game.frame())
             break;
         r.seconds += kDt;
     }
-    player.letGo();
+    player->letGo();
     r.cleared = play->playData->playPhase == PLAYPHASE_CLEARED;
     r.result = play->playData->resultValue;
     return r;

@@ -16,8 +16,8 @@ namespace testsupport {
 
 namespace {
 
-// The tier-one newcomer's approach distances: 10 units to a target, 25 to the middle.
-constexpr float kTargetNear = 10.0f, kHomeNear = 25.0f;
+// The tier-one newcomer's approach distance to a target: 10 units.
+constexpr float kTargetNear = 10.0f;
 // Longer than any challenge's clock.
 constexpr float kLongestPlay = 600.0f;
 
@@ -58,10 +58,9 @@ BeginnerTry playBeginnerTry(GameHarness& game, GS_PlayOnly* play, float frameTim
     const uint32_t tier = game.session()->selectedTier, index = game.session()->selectedChallenge;
     const ChallengeDef before = *campaign->getChallenge(tier, index);
     const uint32_t kudos = campaign->pointsEarned;
-    SightPlayer player(game, play, frameTime, kTargetNear, kHomeNear);
     BeginnerHands hands;
     hands.seed = handSeed;
-    player.useBeginnerHands(hands);
+    BeginnerPlayer player(game, play, frameTime, kTargetNear, hands);
     Ogre::Vector2 way;
     if (briefedWay(game.session()->getLevelName(), way))
         player.raceToward(way);

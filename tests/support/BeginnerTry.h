@@ -44,8 +44,8 @@ struct BeginnerTry {
 // any other level.
 bool briefedWay(const std::string& level, Ogre::Vector2& way);
 
-// One try from the Playing phase to the end panel shown and faded in, by the sight player with a
-// beginner's hands seeded by `handSeed`, racing the way a race's briefing points. It aims at every
+// One try from the Playing phase to the end panel shown and faded in, by the BeginnerPlayer with
+// its hands seeded by `handSeed`, racing the way a race's briefing points. It aims at every
 // enemy in view: at the campaign's small window a saucer is a few pixels wide, too few to tell
 // its colour by.
 // `eachFrame`, when given, runs before every frame with the seconds played.

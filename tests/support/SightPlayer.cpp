@@ -107,8 +107,9 @@ constexpr float kTurnRate = 95.0f;
 // Pictures a second of play a beginner sees, at any frame rate.
 constexpr float kPicturesASecond = 15.0f;
 // Rays a side of the grid laid over an enemy's outline to find where its body shows; a small
-// body is sampled at every pixel.
-constexpr int kBodyRays = 9;
+// body is sampled at every pixel. A beacon's ring, a flat disc often wider than the window, takes
+// a finer grid.
+constexpr int kBodyRays = 9, kRingRays = 16;
 // How much nearer than the body the picture's depth may lie where the body still shows: the
 // depth buffer's rounding, far below the thinnest wall or roof.
 constexpr float kDepthSlack = 0.25f;
@@ -126,44 +127,275 @@ HarnessOptions sightPlayWindow(float frameTime)
     return options;
 }
 
+// ---- what both players share ----
+
+SightPlayerBase::SightPlayerBase(GameHarness& game, GS_PlayOnly* play, float frameTime, float targetNear)
+    : game_(game), play_(play), dt_(frameTime), targetNear_(targetNear)
+{
+}
+
+Ogre::Camera* SightPlayerBase::camera() const { return game_.window()->getViewport(0)->getCamera(); }
+
+int SightPlayerBase::windowWidth() const { return static_cast<int>(game_.window()->getWidth()); }
+
+int SightPlayerBase::windowHeight() const { return static_cast<int>(game_.window()->getHeight()); }
+
+GroundVehicle* SightPlayerBase::lookAtTank(Sight& sight) const
+{
+    GroundVehicle* tank = play_->playerVehicle();
+    if (!tank || !(tank->getHP() > 0.0f))
+        return nullptr;
+    sight.alive = true;
+    const PickUpWeapon* weapon = tank->getPickUpWeapon();
+    sight.secondaryRounds = weapon && (weapon->getAmmo() > 0 || weapon->getUnlimitedAmmo());
+    return tank;
+}
+
+bool SightPlayerBase::aimAndFire(const Sight& sight, const Ogre::Vector2& pointer)
+{
+    if (!sight.alive) {
+        letGo();
+        return false;
+    }
+    if (sight.target) {
+        game_.moveMouseTo(static_cast<int>(pointer.x), static_cast<int>(pointer.y));
+        trigger(true, sight.secondaryRounds);
+    } else {
+        trigger(false, false);
+    }
+    return true;
+}
+
+void SightPlayerBase::letGo()
+{
+    drive(false, false, false, false);
+    trigger(false, false);
+}
+
+bool SightPlayerBase::pointInView(Ogre::Camera* camera, const Ogre::Vector3& point, Ogre::Vector2& where) const
+{
+    const int w = static_cast<int>(game_.window()->getWidth()), h = static_cast<int>(game_.window()->getHeight());
+    where = toScreen(camera, point, w, h);
+    return camera->isVisible(point) && where.x >= 0 && where.y >= 0 && where.x < w && where.y < h;
+}
+
+bool SightPlayerBase::unsticking(float elapsed)
+{
+    if (backing_ > 0.0f) {
+        backing_ -= elapsed;
+        drive(false, true, true, false);
+        if (backing_ <= 0.0f)
+            detour_ = 1.0f;
+        return true;
+    }
+    if (detour_ > 0.0f) {
+        detour_ -= elapsed;
+        drive(true, false, false, false);
+        return true;
+    }
+    return false;
+}
+
+void SightPlayerBase::key(OIS::KeyCode code, bool down)
+{
+    if (down && !game_.keyboard().isKeyDown(code))
+        game_.press(code);
+    else if (!down && game_.keyboard().isKeyDown(code))
+        game_.release(code);
+}
+
+void SightPlayerBase::drive(bool forward, bool back, bool left, bool right)
+{
+    key(OIS::KC_W, forward);
+    key(OIS::KC_S, back);
+    key(OIS::KC_A, left);
+    key(OIS::KC_D, right);
+}
+
+void SightPlayerBase::trigger(bool main, bool secondary)
+{
+    if (main != firing_) {
+        if (main)
+            game_.mouseDown(OIS::MB_Left);
+        else
+            game_.mouseUp(OIS::MB_Left);
+    }
+    if (secondary != firingSecondary_) {
+        if (secondary)
+            game_.mouseDown(OIS::MB_Right);
+        else
+            game_.mouseUp(OIS::MB_Right);
+    }
+    firing_ = main;
+    firingSecondary_ = secondary;
+}
+
+// ---- SightPlayer: the world through the camera ----
+
 SightPlayer::SightPlayer(GameHarness& game, GS_PlayOnly* play, float frameTime, float targetNear, float homeNear)
-    : game_(game), play_(play), dt_(frameTime), targetNear_(targetNear), homeNear_(homeNear)
+    : SightPlayerBase(game, play, frameTime, targetNear), homeNear_(homeNear)
 {
 }
 
-SightPlayer::~SightPlayer()
+void SightPlayer::decide() { act(look(), dt_); }
+
+SightPlayer::View SightPlayer::look() const
 {
-    if (drawEveryBefore_ >= 0)
-        game_.setDrawEvery(drawEveryBefore_);
+    View view;
+    GroundVehicle* tank = lookAtTank(view);
+    if (!tank)
+        return view;
+    view.at = tank->getMainNode()->_getDerivedPosition();
+    view.heading = tank->getMainNode()->_getDerivedOrientation() * Ogre::Vector3::NEGATIVE_UNIT_Z;
+    view.speed = tank->getSpeed();
+    if (const GameObject* target = nearestEnemyInView(view, view.pointer)) {
+        view.target = true;
+        view.targetAt = target->getMainNode()->_getDerivedPosition();
+        view.reach = reachInView(camera(), *target);
+    }
+    view.beacon = beaconInView(view.beaconCentre, view.beaconRadius);
+    return view;
 }
 
-void SightPlayer::useBeginnerHands(const BeginnerHands& hands)
+void SightPlayer::act(const View& view, float elapsed)
+{
+    if (!aimAndFire(view, view.pointer))
+        return;
+    if (view.beacon) {
+        // Into the ring and stay there: well inside it the tank brakes to a stand and only shoots
+        // (a tank left to roll carries on through the ring and out).
+        Ogre::Vector3 toBeacon = view.beaconCentre - view.at;
+        toBeacon.y = 0.0f;
+        if (toBeacon.length() > view.beaconRadius * 0.8f)
+            steer(view, view.beaconCentre, view.beaconRadius * 0.8f, elapsed);
+        else
+            drive(view.speed < -3.0f, view.speed > 3.0f, false, false);
+    } else if (view.target && !racing_) {
+        Ogre::Vector3 toTarget = view.targetAt - view.at;
+        toTarget.y = 0.0f;
+        if (toTarget.length() < standOff_)
+            backAwayFrom(view, view.targetAt);
+        else
+            steer(view, view.targetAt, targetNear_, elapsed);
+    } else if (racing_) {
+        // The window's right and up, laid on the ground.
+        const Ogre::Camera* eye = camera();
+        Ogre::Vector3 right = eye->getDerivedRight(), up = eye->getDerivedUp();
+        right.y = up.y = 0.0f;
+        const Ogre::Vector3 way = right.normalisedCopy() * raceWay_.x - up.normalisedCopy() * raceWay_.y;
+        steer(view, view.at + way * 1000.0f, homeNear_, elapsed);
+    } else {
+        steer(view, home_, homeNear_, elapsed);
+    }
+}
+
+const GameObject* SightPlayer::nearestEnemyInView(const View& view, Ogre::Vector2& pointer) const
+{
+    Ogre::Camera* camera = this->camera();
+    const GameObject* best = nullptr;
+    float bestDistance = 1e9f;
+    for (const GameObjectManager::Slot& slot : play_->objects->slots()) {
+        const GameObject* o = slot.free ? nullptr : slot.object;
+        if (!o || !o->getData() || o->getData()->team == GameObjectManager::kPlayerTeam || !o->getCollisionEntity() ||
+            !(o->getHP() > 0.0f))
+            continue;
+        Ogre::Vector2 where;
+        const Ogre::Vector3 body = o->getCollisionEntity()->getWorldBoundingBox(true).getCenter();
+        if (!pointInView(camera, body, where) || (filter_ && !filter_(*o, where)))
+            continue;
+        const float d = o->getMainNode()->_getDerivedPosition().distance(view.at);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = o;
+            pointer = where;
+        }
+    }
+    return best;
+}
+
+Ogre::Vector2 SightPlayer::reachInView(Ogre::Camera* camera, const GameObject& o) const
+{
+    const int w = static_cast<int>(game_.window()->getWidth()), h = static_cast<int>(game_.window()->getHeight());
+    Ogre::Vector2 low, high;
+    // A body reaching behind the camera has no outline: the pointer goes on its middle.
+    if (!screenRect(camera, o.getCollisionEntity()->getWorldBoundingBox(true), w, h, low, high))
+        return Ogre::Vector2::ZERO;
+    return (high - low) * 0.5f;
+}
+
+bool SightPlayer::beaconInView(Ogre::Vector3& centre, float& radius) const
+{
+    if (!play_->rules)
+        return false;
+    Ogre::Camera* camera = this->camera();
+    for (const auto& area : play_->rules->areas) {
+        if (!area || !area->getEntity() || !area->getEntity()->isVisible())
+            continue;
+        const Ogre::Vector3 c = area->getPosition();
+        const float r = area->getRadius();
+        Ogre::Vector2 where;
+        bool seen = pointInView(camera, c, where);
+        for (int i = 0; i < 8 && !seen; ++i) {
+            const Ogre::Radian a(Ogre::Math::TWO_PI * static_cast<float>(i) / 8.0f);
+            seen = pointInView(camera, c + Ogre::Vector3(Ogre::Math::Cos(a) * r, 0.0f, Ogre::Math::Sin(a) * r), where);
+        }
+        if (seen) {
+            centre = c;
+            radius = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Turn toward the goal, drive on while it is farther than `near` and roughly ahead; a tank that
+// stands still for a second under a held forward key backs off turning, then drives straight on
+// for a moment to get round what held it, as a player would.
+void SightPlayer::steer(const View& view, const Ogre::Vector3& goal, float near, float elapsed)
+{
+    const Ogre::Vector3 at = view.at;
+    Ogre::Vector3 heading = view.heading;
+    Ogre::Vector3 toGoal = goal - at;
+    heading.y = toGoal.y = 0.0f;
+    const float angle = Ogre::Math::ATan2(heading.crossProduct(toGoal).y, heading.dotProduct(toGoal)).valueDegrees();
+    if (unsticking(elapsed))
+        return;
+    const bool onward = toGoal.length() > near && std::fabs(angle) < 60.0f;
+    drive(onward, false, angle > 6.0f, angle < -6.0f);
+    // Held against a wall the tank bounces back and forth: it is stuck when a second and a half
+    // of driving on took it less than three units.
+    if (!onward || stuck_ == 0.0f)
+        stuckFrom_ = at;
+    stuck_ = onward ? stuck_ + elapsed : 0.0f;
+    if (stuck_ > 1.5f) {
+        if (at.distance(stuckFrom_) < 3.0f)
+            backing_ = 0.8f;
+        stuck_ = 0.0f;
+    }
+}
+
+// Straight away from `from`: back when it lies ahead, on when it lies behind.
+void SightPlayer::backAwayFrom(const View& view, const Ogre::Vector3& from)
+{
+    const bool ahead = view.heading.dotProduct(from - view.at) > 0.0f;
+    drive(!ahead, ahead, false, false);
+}
+
+// ---- BeginnerPlayer: the drawn picture alone, with a beginner's hands ----
+
+BeginnerPlayer::BeginnerPlayer(GameHarness& game, GS_PlayOnly* play, float frameTime, float targetNear,
+                               const BeginnerHands& hands)
+    : SightPlayerBase(game, play, frameTime, targetNear), drawEveryBefore_(game.drawEvery()), hands_(hands),
+      random_(hands.seed)
 {
     // It reads the window's pictures: as many a second of play at 15 frames a second as at 60.
-    if (drawEveryBefore_ < 0)
-        drawEveryBefore_ = game_.drawEvery();
     game_.setDrawEvery(std::max(1, static_cast<int>(std::lround(1.0f / (kPicturesASecond * dt_)))));
-    beginner_ = true;
-    hands_ = hands;
-    random_.seed(hands.seed);
-    seen_.clear();
-    clock_ = lastDecision_ = 0.0f;
-    decided_ = false;
 }
 
-void SightPlayer::decide()
-{
-    if (beginner_) {
-        decideAsABeginner();
-        return;
-    }
-    const View view = look();
-    act(view, view.pointer, dt_);
-}
+BeginnerPlayer::~BeginnerPlayer() { game_.setDrawEvery(drawEveryBefore_); }
 
-// Every frame is seen and kept a moment; a decision comes when its time has come, on the view of a
-// reaction's time before, and nothing changes between decisions.
-void SightPlayer::decideAsABeginner()
+// A decision is taken on the view of a reaction's time before, and nothing changes between decisions.
+void BeginnerPlayer::decide()
 {
     clock_ += dt_;
     // What its hands did: the turns it held since the ground last showed the way it went.
@@ -185,10 +417,10 @@ void SightPlayer::decideAsABeginner()
     const float elapsed = decided_ ? clock_ - lastDecision_ : dt_;
     lastDecision_ = clock_;
     decided_ = true;
-    actAsABeginner(view, view.target ? anywhereOn(view.shows) : view.pointer, elapsed);
+    act(view, view.target ? anywhereOn(view.shows) : view.pointer, elapsed);
 }
 
-Ogre::Vector2 SightPlayer::anywhereOn(const std::vector<Ogre::Vector2>& shows)
+Ogre::Vector2 BeginnerPlayer::anywhereOn(const std::vector<Ogre::Vector2>& shows)
 {
     if (shows.empty())
         return Ogre::Vector2::ZERO;
@@ -196,137 +428,21 @@ Ogre::Vector2 SightPlayer::anywhereOn(const std::vector<Ogre::Vector2>& shows)
     return shows[pick(random_)];
 }
 
-SightPlayer::View SightPlayer::look() const
+BeginnerPlayer::View BeginnerPlayer::look() const
 {
+    // It sees neither where its tank stands nor which way it faces, and finds its enemies and the
+    // beacon in the drawn picture: readWindow tells.
     View view;
-    GroundVehicle* tank = play_->playerVehicle();
-    if (!tank || !(tank->getHP() > 0.0f))
+    if (!lookAtTank(view))
         return view;
-    view.alive = true;
-    // A beginner sees neither where its tank stands nor which way it faces: readWindow tells.
-    if (!beginner_) {
-        view.at = tank->getMainNode()->_getDerivedPosition();
-        view.heading = tank->getMainNode()->_getDerivedOrientation() * Ogre::Vector3::NEGATIVE_UNIT_Z;
-        view.speed = tank->getSpeed();
-    }
-    view.secondaryRounds = hasSecondaryRounds(*tank);
-    Ogre::Camera* camera = game_.window()->getViewport(0)->getCamera();
-    view.self = toScreen(camera, rigOnTheGround(camera), static_cast<int>(game_.window()->getWidth()),
-                         static_cast<int>(game_.window()->getHeight()));
-    // A beginner sees its enemies in the drawn picture: readWindow finds them.
-    if (!beginner_) {
-        if (const GameObject* target = nearestEnemyInView(view, view.pointer)) {
-            view.target = true;
-            view.targetAt = target->getMainNode()->_getDerivedPosition();
-            view.reach = reachInView(camera, *target);
-        }
-    }
-    view.beacon = beaconInView(view.beaconCentre, view.beaconRadius);
+    Ogre::Camera* camera = this->camera();
+    view.self = toScreen(camera, rigOnTheGround(camera), windowWidth(), windowHeight());
     return view;
 }
 
-// The pointer on the target and the triggers held while there is one; false (all let go) when
-// the tank is down.
-bool SightPlayer::aimAndFire(const View& view, const Ogre::Vector2& pointer)
-{
-    if (!view.alive) {
-        letGo();
-        return false;
-    }
-    if (view.target) {
-        game_.moveMouseTo(static_cast<int>(pointer.x), static_cast<int>(pointer.y));
-        trigger(true, view.secondaryRounds);
-    } else {
-        trigger(false, false);
-    }
-    return true;
-}
-
-void SightPlayer::act(const View& view, const Ogre::Vector2& pointer, float elapsed)
-{
-    if (!aimAndFire(view, pointer))
-        return;
-    if (view.beacon) {
-        // Into the ring and stay there: well inside it the tank brakes to a stand and only shoots
-        // (a tank left to roll carries on through the ring and out).
-        Ogre::Vector3 toBeacon = view.beaconCentre - view.at;
-        toBeacon.y = 0.0f;
-        if (toBeacon.length() > view.beaconRadius * 0.8f)
-            steer(view, view.beaconCentre, view.beaconRadius * 0.8f, elapsed);
-        else
-            drive(view.speed < -3.0f, view.speed > 3.0f, false, false);
-    } else if (view.target && !racing_) {
-        Ogre::Vector3 toTarget = view.targetAt - view.at;
-        toTarget.y = 0.0f;
-        if (toTarget.length() < standOff_)
-            backAwayFrom(view, view.targetAt);
-        else
-            steer(view, view.targetAt, targetNear_, elapsed);
-    } else if (racing_) {
-        // The window's right and up, laid on the ground.
-        const Ogre::Camera* camera = game_.window()->getViewport(0)->getCamera();
-        Ogre::Vector3 right = camera->getDerivedRight(), up = camera->getDerivedUp();
-        right.y = up.y = 0.0f;
-        const Ogre::Vector3 way = right.normalisedCopy() * raceWay_.x - up.normalisedCopy() * raceWay_.y;
-        steer(view, view.at + way * 1000.0f, homeNear_, elapsed);
-    } else {
-        steer(view, home_, homeNear_, elapsed);
-    }
-}
-
-void SightPlayer::letGo()
-{
-    drive(false, false, false, false);
-    trigger(false, false);
-}
-
-bool SightPlayer::pointInView(Ogre::Camera* camera, const Ogre::Vector3& point, Ogre::Vector2& where) const
-{
-    const int w = static_cast<int>(game_.window()->getWidth()), h = static_cast<int>(game_.window()->getHeight());
-    where = toScreen(camera, point, w, h);
-    return camera->isVisible(point) && where.x >= 0 && where.y >= 0 && where.x < w && where.y < h;
-}
-
-const GameObject* SightPlayer::nearestEnemyInView(const View& view, Ogre::Vector2& pointer) const
+bool BeginnerPlayer::nearestEnemyShowing(View& view)
 {
     Ogre::Camera* camera = game_.window()->getViewport(0)->getCamera();
-    const GameObject* best = nullptr;
-    float bestDistance = 1e9f;
-    for (const GameObjectManager::Slot& slot : play_->objects->slots()) {
-        const GameObject* o = slot.free ? nullptr : slot.object;
-        if (!o || !o->getData() || o->getData()->team == GameObjectManager::kPlayerTeam || !o->getCollisionEntity() ||
-            !(o->getHP() > 0.0f))
-            continue;
-        Ogre::Vector2 where;
-        const Ogre::Vector3 body = o->getCollisionEntity()->getWorldBoundingBox(true).getCenter();
-        if (!pointInView(camera, body, where) || (filter_ && !filter_(*o, where)))
-            continue;
-        // A beginner takes the one that shows nearest its tank.
-        const float d = beginner_ ? where.distance(view.self) : o->getMainNode()->_getDerivedPosition().distance(view.at);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = o;
-            pointer = where;
-        }
-    }
-    return best;
-}
-
-Ogre::Vector2 SightPlayer::reachInView(Ogre::Camera* camera, const GameObject& o) const
-{
-    const int w = static_cast<int>(game_.window()->getWidth()), h = static_cast<int>(game_.window()->getHeight());
-    Ogre::Vector2 low, high;
-    // A body reaching behind the camera has no outline: the pointer goes on its middle.
-    if (!screenRect(camera, o.getCollisionEntity()->getWorldBoundingBox(true), w, h, low, high))
-        return Ogre::Vector2::ZERO;
-    return (high - low) * 0.5f;
-}
-
-bool SightPlayer::nearestEnemyShowing(View& view)
-{
-    Ogre::Camera* camera = game_.window()->getViewport(0)->getCamera();
-    if (!readDepth(camera))
-        return false;
     float bestDistance = 1e9f;
     bool found = false;
     std::vector<Ogre::Vector2> shows;
@@ -335,7 +451,7 @@ bool SightPlayer::nearestEnemyShowing(View& view)
         if (!o || !o->getData() || o->getData()->team == GameObjectManager::kPlayerTeam || !o->getEntity() ||
             !o->getEntity()->isVisible() || !(o->getHP() > 0.0f))
             continue;
-        bodyShowing(camera, *o, shows);
+        bodyShowing(camera, o->getEntity(), kBodyRays, false, shows);
         if (shows.empty())
             continue;
         Ogre::Vector2 low = shows.front(), high = shows.front(), sum = Ogre::Vector2::ZERO;
@@ -360,15 +476,23 @@ bool SightPlayer::nearestEnemyShowing(View& view)
     return found;
 }
 
-void SightPlayer::bodyShowing(Ogre::Camera* camera, const GameObject& o, std::vector<Ogre::Vector2>& shows)
+void BeginnerPlayer::bodyShowing(Ogre::Camera* camera, const Ogre::Entity* body, int rays, bool wholeWindowWhenBehind,
+                              std::vector<Ogre::Vector2>& shows)
 {
     shows.clear();
     const int w = static_cast<int>(game_.window()->getWidth()), h = static_cast<int>(game_.window()->getHeight());
-    Ogre::Entity* body = o.getEntity();
     const Ogre::Node* node = body->getParentNode();
-    Ogre::Vector2 low, high;
-    if (!node || !body->getMesh() || !screenRect(camera, body->getWorldBoundingBox(true), w, h, low, high))
+    if (!node || !body->getMesh())
         return;
+    Ogre::Vector2 low, high;
+    if (!screenRect(camera, body->getWorldBoundingBox(true), w, h, low, high)) {
+        // Reaching behind the camera it has no outline: a ring the tank stands in may still show
+        // anywhere in the window.
+        if (!wholeWindowWhenBehind)
+            return;
+        low = Ogre::Vector2::ZERO;
+        high = Ogre::Vector2(static_cast<float>(w - 1), static_cast<float>(h - 1));
+    }
     const int x0 = std::max(0, static_cast<int>(std::floor(low.x))), x1 = std::min(w - 1, static_cast<int>(std::ceil(high.x)));
     const int y0 = std::max(0, static_cast<int>(std::floor(low.y))), y1 = std::min(h - 1, static_cast<int>(std::ceil(high.y)));
     if (x0 > x1 || y0 > y1)
@@ -379,7 +503,7 @@ void SightPlayer::bodyShowing(Ogre::Camera* camera, const GameObject& o, std::ve
     const Ogre::Quaternion unturn = node->_getDerivedOrientation().Inverse();
     const Ogre::Vector3 place = node->_getDerivedPosition(), scale = node->_getDerivedScale();
     const Ogre::Matrix4 view = camera->getViewMatrix();
-    const int step = std::max(1, (std::max(x1 - x0, y1 - y0) + kBodyRays - 1) / kBodyRays);
+    const int step = std::max(1, (std::max(x1 - x0, y1 - y0) + rays - 1) / rays);
     for (int y = y0 + step / 2; y <= y1; y += step)
         for (int x = x0 + step / 2; x <= x1; x += step) {
             const Ogre::Ray ray = camera->getCameraToViewportRay((static_cast<float>(x) + 0.5f) / static_cast<float>(w),
@@ -401,7 +525,7 @@ void SightPlayer::bodyShowing(Ogre::Camera* camera, const GameObject& o, std::ve
         }
 }
 
-bool SightPlayer::readDepth(Ogre::Camera* camera)
+bool BeginnerPlayer::readDepth(Ogre::Camera* camera)
 {
     const int w = static_cast<int>(game_.window()->getWidth()), h = static_cast<int>(game_.window()->getHeight());
     std::vector<float> raw(static_cast<size_t>(w) * h, 1.0f);
@@ -430,7 +554,7 @@ bool SightPlayer::readDepth(Ogre::Camera* camera)
     return true;
 }
 
-const std::vector<Ogre::Vector3>& SightPlayer::trianglesOf(const Ogre::Mesh* mesh)
+const std::vector<Ogre::Vector3>& BeginnerPlayer::trianglesOf(const Ogre::Mesh* mesh)
 {
     // By name: a play's meshes may be unloaded and others loaded at the same address.
     auto found = meshTriangles_.find(mesh->getName());
@@ -449,56 +573,53 @@ const std::vector<Ogre::Vector3>& SightPlayer::trianglesOf(const Ogre::Mesh* mes
     return corners;
 }
 
-bool SightPlayer::beaconInView(Ogre::Vector3& centre, float& radius) const
+bool BeginnerPlayer::beaconShowing(View& view)
 {
     if (!play_->rules)
         return false;
     Ogre::Camera* camera = game_.window()->getViewport(0)->getCamera();
+    const int w = static_cast<int>(game_.window()->getWidth()), h = static_cast<int>(game_.window()->getHeight());
+    std::vector<Ogre::Vector2> shows;
     for (const auto& area : play_->rules->areas) {
         if (!area || !area->getEntity() || !area->getEntity()->isVisible())
             continue;
-        const Ogre::Vector3 c = area->getPosition();
-        const float r = area->getRadius();
-        Ogre::Vector2 where;
-        bool seen = pointInView(camera, c, where);
-        for (int i = 0; i < 8 && !seen; ++i) {
-            const Ogre::Radian a(Ogre::Math::TWO_PI * static_cast<float>(i) / 8.0f);
-            seen = pointInView(camera, c + Ogre::Vector3(Ogre::Math::Cos(a) * r, 0.0f, Ogre::Math::Sin(a) * r), where);
-        }
-        if (seen) {
-            centre = c;
-            radius = r;
-            return true;
-        }
-    }
-    return false;
-}
-
-void SightPlayer::readWindow(View& view)
-{
-    view.heldForward = game_.keyboard().isKeyDown(OIS::KC_W);
-    view.heldBack = game_.keyboard().isKeyDown(OIS::KC_S);
-    Ogre::Camera* camera = game_.window()->getViewport(0)->getCamera();
-    const int w = static_cast<int>(game_.window()->getWidth()), h = static_cast<int>(game_.window()->getHeight());
-    if (view.beacon) {
-        view.beaconSeen = toScreen(camera, view.beaconCentre, w, h);
+        bodyShowing(camera, area->getEntity(), kRingRays, true, shows);
+        if (shows.empty())
+            continue;
+        Ogre::Vector2 sum = Ogre::Vector2::ZERO;
+        for (const Ogre::Vector2& p : shows)
+            sum += p;
+        view.beaconSeen = sum / static_cast<float>(shows.size());
         // Well inside: within four fifths of the ring as the window shows it.
         std::vector<Ogre::Vector2> rim;
         for (int i = 0; i < 16; ++i) {
             const Ogre::Radian a(Ogre::Math::TWO_PI * static_cast<float>(i) / 16.0f);
             rim.push_back(toScreen(camera,
-                                   view.beaconCentre + Ogre::Vector3(Ogre::Math::Cos(a), 0.0f, Ogre::Math::Sin(a)) *
-                                                           view.beaconRadius * 0.8f,
+                                   area->getPosition() + Ogre::Vector3(Ogre::Math::Cos(a), 0.0f, Ogre::Math::Sin(a)) *
+                                                             area->getRadius() * 0.8f,
                                    w, h));
         }
         view.inBeacon = insidePolygon(rim, view.self);
+        return true;
     }
+    return false;
+}
+
+void BeginnerPlayer::readWindow(View& view)
+{
+    view.heldForward = game_.keyboard().isKeyDown(OIS::KC_W);
+    view.heldBack = game_.keyboard().isKeyDown(OIS::KC_S);
+    Ogre::Camera* camera = game_.window()->getViewport(0)->getCamera();
+    const int w = static_cast<int>(game_.window()->getWidth()), h = static_cast<int>(game_.window()->getHeight());
     // Between drawn frames the window keeps the last picture: what it showed still holds.
     if (!game_.lastFrameDrawn() && !glimpses_.empty()) {
         view.target = lastRead_.target;
         view.pointer = lastRead_.pointer;
         view.reach = lastRead_.reach;
         view.shows = lastRead_.shows;
+        view.beacon = lastRead_.beacon;
+        view.beaconSeen = lastRead_.beaconSeen;
+        view.inBeacon = lastRead_.inBeacon;
         view.fence = lastRead_.fence;
         view.fenceAt = lastRead_.fenceAt;
         view.courseKnown = lastRead_.courseKnown;
@@ -524,9 +645,10 @@ void SightPlayer::readWindow(View& view)
         markWidget(play_->rules->aimPointer, w, h, hud);
         markWidget(play_->rules->weaponArrow, w, h, hud);
     }
-    if (view.alive)
+    if (view.alive && readDepth(camera)) {
         view.target = nearestEnemyShowing(view);
-    // The fence: enough of its orange, away from the tank (whose shots flash orange too).
+        view.beacon = beaconShowing(view);
+    }
     // The fence: enough of its orange, away from the tank (whose shots flash orange too) and near
     // enough to matter (the window's top looks far ahead).
     const float tankReach = static_cast<float>(h) / 8.0f, fenceReach = 0.45f * static_cast<float>(h);
@@ -630,7 +752,7 @@ void SightPlayer::readWindow(View& view)
 
 // The shift of `after` against `before` that matches best, coarse then fine; the tank's own spot,
 // which stays put, is left out.
-Ogre::Vector2 SightPlayer::slide(const Glimpse& before, const Glimpse& after, const Ogre::Vector2& self) const
+Ogre::Vector2 BeginnerPlayer::slide(const Glimpse& before, const Glimpse& after, const Ogre::Vector2& self) const
 {
     const int w = static_cast<int>(game_.window()->getWidth()) / kGlimpseCell,
               h = static_cast<int>(game_.window()->getHeight()) / kGlimpseCell;
@@ -692,7 +814,7 @@ Ogre::Vector2 SightPlayer::slide(const Glimpse& before, const Glimpse& after, co
 }
 
 // Beacon, fence, race, a saucer farther than `targetNear_`, in that order; else straight on.
-void SightPlayer::actAsABeginner(const View& view, const Ogre::Vector2& pointer, float elapsed)
+void BeginnerPlayer::act(const View& view, const Ogre::Vector2& pointer, float elapsed)
 {
     if (!aimAndFire(view, pointer))
         return;
@@ -725,7 +847,7 @@ void SightPlayer::actAsABeginner(const View& view, const Ogre::Vector2& pointer,
 
 // It drives on (when `driveOn`), turning while the way it faces is more than a few degrees off
 // `way` (none: straight on), where it stands while that is far off; it backs off when stuck.
-void SightPlayer::steerInWindow(const View& view, const Ogre::Vector2& way, float elapsed, bool driveOn)
+void BeginnerPlayer::steerInWindow(const View& view, const Ogre::Vector2& way, float elapsed, bool driveOn)
 {
     if (unsticking(elapsed))
         return;
@@ -761,96 +883,6 @@ void SightPlayer::steerInWindow(const View& view, const Ogre::Vector2& way, floa
             backing_ = 0.8f;
         stuck_ = 0.0f;
     }
-}
-
-bool SightPlayer::hasSecondaryRounds(const GroundVehicle& tank) const
-{
-    const PickUpWeapon* weapon = tank.getPickUpWeapon();
-    return weapon && (weapon->getAmmo() > 0 || weapon->getUnlimitedAmmo());
-}
-
-// Turn toward the goal, drive on while it is farther than `near` and roughly ahead; a tank that
-// stands still for a second under a held forward key backs off turning, then drives straight on
-// for a moment to get round what held it, as a player would.
-void SightPlayer::steer(const View& view, const Ogre::Vector3& goal, float near, float elapsed)
-{
-    const Ogre::Vector3 at = view.at;
-    Ogre::Vector3 heading = view.heading;
-    Ogre::Vector3 toGoal = goal - at;
-    heading.y = toGoal.y = 0.0f;
-    const float angle = Ogre::Math::ATan2(heading.crossProduct(toGoal).y, heading.dotProduct(toGoal)).valueDegrees();
-    if (unsticking(elapsed))
-        return;
-    const bool onward = toGoal.length() > near && std::fabs(angle) < 60.0f;
-    drive(onward, false, angle > 6.0f, angle < -6.0f);
-    // Held against a wall the tank bounces back and forth: it is stuck when a second and a half
-    // of driving on took it less than three units.
-    if (!onward || stuck_ == 0.0f)
-        stuckFrom_ = at;
-    stuck_ = onward ? stuck_ + elapsed : 0.0f;
-    if (stuck_ > 1.5f) {
-        if (at.distance(stuckFrom_) < 3.0f)
-            backing_ = 0.8f;
-        stuck_ = 0.0f;
-    }
-}
-
-// Straight away from `from`: back when it lies ahead, on when it lies behind.
-void SightPlayer::backAwayFrom(const View& view, const Ogre::Vector3& from)
-{
-    const bool ahead = view.heading.dotProduct(from - view.at) > 0.0f;
-    drive(!ahead, ahead, false, false);
-}
-
-bool SightPlayer::unsticking(float elapsed)
-{
-    if (backing_ > 0.0f) {
-        backing_ -= elapsed;
-        drive(false, true, true, false);
-        if (backing_ <= 0.0f)
-            detour_ = 1.0f;
-        return true;
-    }
-    if (detour_ > 0.0f) {
-        detour_ -= elapsed;
-        drive(true, false, false, false);
-        return true;
-    }
-    return false;
-}
-
-void SightPlayer::key(OIS::KeyCode code, bool down)
-{
-    if (down && !game_.keyboard().isKeyDown(code))
-        game_.press(code);
-    else if (!down && game_.keyboard().isKeyDown(code))
-        game_.release(code);
-}
-
-void SightPlayer::drive(bool forward, bool back, bool left, bool right)
-{
-    key(OIS::KC_W, forward);
-    key(OIS::KC_S, back);
-    key(OIS::KC_A, left);
-    key(OIS::KC_D, right);
-}
-
-void SightPlayer::trigger(bool main, bool secondary)
-{
-    if (main != firing_) {
-        if (main)
-            game_.mouseDown(OIS::MB_Left);
-        else
-            game_.mouseUp(OIS::MB_Left);
-    }
-    if (secondary != firingSecondary_) {
-        if (secondary)
-            game_.mouseDown(OIS::MB_Right);
-        else
-            game_.mouseUp(OIS::MB_Right);
-    }
-    firing_ = main;
-    firingSecondary_ = secondary;
 }
 
 }  // namespace testsupport
