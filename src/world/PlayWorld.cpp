@@ -85,7 +85,12 @@ void PlayWorld::tick(float dt, bool playing)
         TargetRegistry::StillTargets still(*targets_);
         ai_->updateAll(dt);
     }
-    objects_->updateAll(dt);
+    {
+        // Each vehicle and heavy Ovni reports its body's moves as it makes them; their searches
+        // find the actor bodies near them through the sweep this keeps.
+        DamageRegistry::TrackedActors tracked(*damage_);
+        objects_->updateAll(dt);
+    }
     {
         // The objects have moved for this tick; the shots find them through the still bodies' tree.
         DamageRegistry::StillBodies still(*damage_);

@@ -72,6 +72,23 @@ bool placeActorBody(const DamageRegistry& registry, uint32_t slot, ActorBody& bo
     return listed && placeActorBody(registry, *listed, body);
 }
 
+size_t placeActorBodiesNear(DamageRegistry& registry, const Vector3& min, const Vector3& max, uint32_t ownerId,
+                            std::vector<ActorBody>& bodies)
+{
+    size_t n = 0;
+    for (const uint32_t slot : registry.actorBodiesNear(min, max)) {
+        const DamageEntry* entry = registry.getEntry(slot);
+        const DamageRegistry::ActorBodySlot* listed = registry.actorBody(slot);
+        if (!entry || !listed || entry->ownerId == ownerId)
+            continue;
+        if (n == bodies.size())
+            bodies.emplace_back();
+        if (placeActorBody(registry, *listed, bodies[n], &min, &max))
+            ++n;
+    }
+    return n;
+}
+
 void outlineThrough(const Vector2* corners, size_t count, ActorBody& body)
 {
     body.corners.assign(corners, corners + count);

@@ -35,6 +35,13 @@ bool placeActorBody(const DamageRegistry& registry, const DamageRegistry::ActorB
 // The same by slot; false for a slot that holds no body colliding with actors.
 bool placeActorBody(const DamageRegistry& registry, uint32_t slot, ActorBody& body);
 
+// The listed bodies of owners other than ownerId whose outline or heights may reach into the box
+// (min, max), placed where they stand now, in slot order: the first n of bodies (the vector only
+// grows, and what stands beyond n is left over from before); returns n. Each costs a placement
+// only where the registry's sweep finds it near the box.
+size_t placeActorBodiesNear(DamageRegistry& registry, const Ogre::Vector3& min, const Ogre::Vector3& max,
+                            uint32_t ownerId, std::vector<ActorBody>& bodies);
+
 // Makes body the outline through the corners (world x, z), given in order round it either way.
 void outlineThrough(const Ogre::Vector2* corners, size_t count, ActorBody& body);
 

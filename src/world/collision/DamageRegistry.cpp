@@ -61,8 +61,9 @@ uint32_t DamageRegistry::add(Ogre::Entity* entity, GameObjectData* ownerData, ui
         entity->setQueryFlags(1);  // the damage-body ray runs its query with mask 1
     e.entity = entity;
     e.bodyKind = bodyKind;
-    const uint8_t flags[6] = {0, 0, 1, 1, actorColide, 0};
+    const uint8_t flags[6] = {0, 0, 1, 1, 0, 0};
     std::copy(flags, flags + 6, e.flags);
+    e.flags[kActorColide] = actorColide;
     e.collidable = 1;
     e.team = team;
     e.ownerId = ownerId;
@@ -72,11 +73,18 @@ uint32_t DamageRegistry::add(Ogre::Entity* entity, GameObjectData* ownerData, ui
     e.subObjectFlag = subObjectFlag;
     e.subObjectNumber = subObjectNumber;
     e.ownerData = ownerData;
-    const auto at = actorBodyAt(slot);
-    if (at != mActorBodies.end() && at->slot == slot)
-        mActorBodies.erase(at);
-    if (actorColide && entity && entity->getMesh())
-        mActorBodies.insert(actorBodyAt(slot), {slot, mMeshCache->groundOutline(entity->getMesh())});
+    const size_t at = actorBodyAt(slot);
+    if (at < mActorBodies.size() && mActorBodies[at].slot == slot)
+        mActorBodies.erase(mActorBodies.begin() + static_cast<std::ptrdiff_t>(at));
+    forgetActorSlot(slot);
+    if (actorColide && entity && entity->getMesh()) {
+        ActorBodySlot listed;
+        listed.slot = slot;
+        listed.outline = mMeshCache->groundOutline(entity->getMesh());
+        mActorBodies.insert(mActorBodies.begin() + static_cast<std::ptrdiff_t>(at), std::move(listed));
+        if (mSweepBuilt)
+            mUnswept.push_back(slot);  // until its owner reports it
+    }
     mTreeBuilt = false;
     mPlacesBuilt = false;
     return slot;
@@ -87,24 +95,116 @@ void DamageRegistry::remove(uint32_t slot)
     if (slot >= mEntries.size())
         return;
     const float damage = mEntries[slot].damageTaken;
-    const auto at = actorBodyAt(slot);
-    if (at != mActorBodies.end() && at->slot == slot)
-        mActorBodies.erase(at);
+    const size_t at = actorBodyAt(slot);
+    if (at < mActorBodies.size() && mActorBodies[at].slot == slot) {
+        mActorBodies.erase(mActorBodies.begin() + static_cast<std::ptrdiff_t>(at));
+        forgetActorSlot(slot);
+    }
     mEntries[slot] = DamageEntry();
     mEntries[slot].damageTaken = damage;
 }
 
-std::vector<DamageRegistry::ActorBodySlot>::iterator DamageRegistry::actorBodyAt(uint32_t slot)
+size_t DamageRegistry::actorBodyAt(uint32_t slot) const
 {
-    return std::lower_bound(mActorBodies.begin(), mActorBodies.end(), slot,
-                            [](const ActorBodySlot& a, uint32_t s) { return a.slot < s; });
+    return static_cast<size_t>(std::lower_bound(mActorBodies.begin(), mActorBodies.end(), slot,
+                                                [](const ActorBodySlot& a, uint32_t s) { return a.slot < s; }) -
+                               mActorBodies.begin());
 }
 
 const DamageRegistry::ActorBodySlot* DamageRegistry::actorBody(uint32_t slot) const
 {
-    const auto at = std::lower_bound(mActorBodies.begin(), mActorBodies.end(), slot,
-                                     [](const ActorBodySlot& a, uint32_t s) { return a.slot < s; });
-    return at != mActorBodies.end() && at->slot == slot ? &*at : nullptr;
+    const size_t at = actorBodyAt(slot);
+    return at < mActorBodies.size() && mActorBodies[at].slot == slot ? &mActorBodies[at] : nullptr;
+}
+
+void DamageRegistry::trackActorBodies()
+{
+    mActorsTracked = true;
+    mSweepBuilt = false;
+}
+
+void DamageRegistry::releaseActorBodies()
+{
+    mActorsTracked = false;
+    mSweepBuilt = false;
+}
+
+bool DamageRegistry::actorSquare(const ActorBodySlot& listed, ActorBodySweep::Square& square) const
+{
+    const DamageEntry& e = mEntries[listed.slot];
+    const Ogre::Node* node = e.entity ? e.entity->getParentNode() : nullptr;
+    if (!node)
+        return false;
+    // As placeActorBody reaches round the node's place.
+    const Ogre::Vector3& at = node->_getDerivedPosition();
+    const Ogre::Vector3 scale = node->getScale();
+    square.x = at.x;
+    square.z = at.z;
+    square.reach = listed.outline.reach * std::max(std::fabs(scale.x), std::fabs(scale.z));
+    square.item = listed.slot;
+    return std::isfinite(square.x) && std::isfinite(square.z) && std::isfinite(square.reach);
+}
+
+void DamageRegistry::buildActorSweep()
+{
+    mSquares.clear();
+    mUnswept.clear();
+    for (const ActorBodySlot& listed : mActorBodies) {
+        ActorBodySweep::Square square;
+        // A body its owner does not report may move unseen: it is tried on every search.
+        if (listed.reportsMoves && actorSquare(listed, square))
+            mSquares.push_back(square);
+        else
+            mUnswept.push_back(listed.slot);
+    }
+    mSweep.build(mSquares);
+    mSweepBuilt = true;
+    ++mSweepBuilds;
+}
+
+void DamageRegistry::forgetActorSlot(uint32_t slot)
+{
+    if (!mSweepBuilt)
+        return;
+    mSweep.remove(slot);
+    mUnswept.erase(std::remove(mUnswept.begin(), mUnswept.end(), slot), mUnswept.end());
+}
+
+void DamageRegistry::actorBodyMoved(uint32_t slot, uint32_t ownerId)
+{
+    const size_t at = actorBodyAt(slot);
+    if (at >= mActorBodies.size() || mActorBodies[at].slot != slot || mEntries[slot].ownerId != ownerId)
+        return;
+    ActorBodySlot& listed = mActorBodies[at];
+    listed.reportsMoves = true;
+    if (!mSweepBuilt)
+        return;
+    ActorBodySweep::Square square;
+    if (actorSquare(listed, square)) {
+        if (!mSweep.move(slot, square.x, square.z, square.reach)) {
+            forgetActorSlot(slot);
+            mSweep.insert(square);
+        }
+    } else if (mSweep.holds(slot)) {
+        mSweep.remove(slot);
+        mUnswept.push_back(slot);  // no place to sweep it by
+    }
+}
+
+const std::vector<uint32_t>& DamageRegistry::actorBodiesNear(const Ogre::Vector3& min, const Ogre::Vector3& max)
+{
+    mActorsNear.clear();
+    if (!mActorsTracked || mActorScan) {
+        for (const ActorBodySlot& listed : mActorBodies)
+            mActorsNear.push_back(listed.slot);
+        return mActorsNear;
+    }
+    if (!mSweepBuilt)
+        buildActorSweep();
+    mActorsNear.assign(mUnswept.begin(), mUnswept.end());
+    mSweep.near(min, max, mActorsNear);
+    std::sort(mActorsNear.begin(), mActorsNear.end());
+    return mActorsNear;
 }
 
 GameObjectData* DamageRegistry::getOwnerData(uint32_t slot) const

@@ -2,6 +2,7 @@
 // The play's table of every collision body that can take damage: who owns it, how much damage it
 // has taken and who dealt the last hit. It also owns the sorted ray query and the mesh geometry
 // cache that the ray casts share.
+#include "world/collision/ActorBodySweep.h"
 #include "world/collision/BoxTree.h"
 #include "world/collision/MeshRayCache.h"
 
@@ -30,7 +31,7 @@ class SceneCreator;
 struct DamageEntry {
     Ogre::Entity* entity = nullptr;
     uint32_t bodyKind = 0;  // 3 plain object and ground vehicle, 4 ground object and part, 5 air object and Ovni
-    uint8_t flags[6] = {};  // 0, 0, 1, 1, ActorColide, 0 on registration (kActorColide)
+    uint8_t flags[6] = {};  // 0, 0, 1, 1, ActorColide, 0 on registration (DamageRegistry::kActorColide)
     uint8_t collidable = 0;
     uint32_t team = 0;  // as registered; area damage reads the owner's team instead
     uint32_t ownerId = 0;
@@ -87,12 +88,46 @@ public:
     struct ActorBodySlot {
         uint32_t slot = 0;
         MeshRayCache::GroundOutline outline;
+        bool reportsMoves = false;  // its owner has told actorBodyMoved where it went
     };
     // Those bodies in slot order: the few that vehicles and the heavy Ovni meet, without a walk
     // over every body, or a look-up of each one's mesh, on every probe.
     const std::vector<ActorBodySlot>& actorBodies() const { return mActorBodies; }
     // The listed body in the slot; null when the slot holds none.
     const ActorBodySlot* actorBody(uint32_t slot) const;
+
+    // While the objects update (the play tick tracks them for that time), the vehicles' probes
+    // and the heavy Ovni's moves find the actor bodies near them through a sweep along x, built
+    // at the first search, instead of placing every listed body for every asker. A body stands
+    // in the sweep where its owner last reported it (actorBodyMoved), so every owner that moves
+    // its body while tracked must report each move before the next search; a body whose owner
+    // never reported is tried on every search, as is a body added since the build until its
+    // owner reports it.
+    // Untracked, every search tries every listed body.
+    void trackActorBodies();
+    void releaseActorBodies();
+    // Tracks the actor bodies for its own life.
+    class TrackedActors {
+    public:
+        explicit TrackedActors(DamageRegistry& registry) : mRegistry(registry) { mRegistry.trackActorBodies(); }
+        ~TrackedActors() { mRegistry.releaseActorBodies(); }
+        TrackedActors(const TrackedActors&) = delete;
+        TrackedActors& operator=(const TrackedActors&) = delete;
+
+    private:
+        DamageRegistry& mRegistry;
+    };
+    // The owner of the body in the slot has moved it (nothing for a slot that lists no actor
+    // body, or holds another owner's): from now on the sweep finds it where it stands now.
+    void actorBodyMoved(uint32_t slot, uint32_t ownerId);
+    // The slots, in order, of the listed bodies that may reach into the box (min, max) across the
+    // ground: all of them when untracked. Overwritten by the next search.
+    const std::vector<uint32_t>& actorBodiesNear(const Ogre::Vector3& min, const Ogre::Vector3& max);
+    // Every search tries every listed body even while tracked: the reference the sweep is
+    // checked against.
+    void setActorBodyScan(bool scan) { mActorScan = scan; }
+    // How often the sweep was built.
+    uint32_t actorSweepBuilds() const { return mSweepBuilds; }
 
     uint32_t getNumEntries() const { return static_cast<uint32_t>(mEntries.size()); }
     // The slot's entry; null for an index beyond the array.
@@ -166,7 +201,13 @@ public:
 
 private:
     // Where the slot's body stands in the list, or would.
-    std::vector<ActorBodySlot>::iterator actorBodyAt(uint32_t slot);
+    size_t actorBodyAt(uint32_t slot) const;
+    // The listed body's square across the ground where it stands now; false when it hangs on no
+    // node or stands at no finite place.
+    bool actorSquare(const ActorBodySlot& listed, ActorBodySweep::Square& square) const;
+    void buildActorSweep();
+    // The slot's body leaves the built sweep, or the bodies tried on every search.
+    void forgetActorSlot(uint32_t slot);
     bool refitTree(float pad);
     static float treeArea(const std::vector<BoxTreeNode>& nodes);
 
@@ -189,4 +230,12 @@ private:
     BodyPlaces mPlaces;
     std::vector<uint32_t> mNear;
     std::vector<ActorBodySlot> mActorBodies;
+    bool mActorsTracked = false;
+    bool mActorScan = false;
+    bool mSweepBuilt = false;
+    uint32_t mSweepBuilds = 0;
+    ActorBodySweep mSweep;
+    std::vector<ActorBodySweep::Square> mSquares;  // kept for the next build
+    std::vector<uint32_t> mUnswept;     // slots of the listed bodies the sweep does not hold
+    std::vector<uint32_t> mActorsNear;  // the last search's answer
 };

@@ -5,6 +5,7 @@
 
 #include <OgreEntity.h>
 #include <OgreHardwareBuffer.h>
+#include <OgreLogManager.h>
 #include <OgreMath.h>
 #include <OgreNode.h>
 #include <OgreSubMesh.h>
@@ -207,6 +208,13 @@ const MeshRayCache::GroundOutline& MeshRayCache::groundOutline(const Ogre::MeshP
         return *held.outline;
     held.outline = std::make_unique<GroundOutline>();
     GroundOutline& out = *held.outline;
+    if (g.vertices.empty()) {
+        // Worked out once per mesh, so said once: the body has no outline and meets nothing.
+        if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+            log->logMessage("Actor body: the collision mesh '" + mesh->getName() +
+                            "' has no vertices, so it meets no other actor");
+        return out;
+    }
     // Andrew's monotone chain over the vertices across the ground; points on a side are dropped.
     std::vector<Ogre::Vector2> points;
     points.reserve(g.vertices.size());

@@ -432,6 +432,10 @@ void GroundVehicle::updateCachedTransform()
     for (size_t i = 0; i < outline_.size(); ++i)
         cachedOutline_[i] = Ogre::Math::lerp(cachedProbes_[outline_[i].from], cachedProbes_[outline_[i].to],
                                              outline_[i].share);
+    // Every move of the hull ends here (the update's, a crash's, a respawn's, the rules'), so the
+    // other actors' searches find the body where it now stands.
+    if (damage_)
+        damage_->actorBodyMoved(damageSlot_, objectId_);
 }
 
 void GroundVehicle::outlinePoints(std::vector<Ogre::Vector3>& out)

@@ -460,21 +460,17 @@ void GroundVehicle::findActorBodies(const Ogre::Vector3& min, const Ogre::Vector
                                      {cachedProbes_[BackRight].x, cachedProbes_[BackRight].z},
                                      {cachedProbes_[BackLeft].x, cachedProbes_[BackLeft].z}};
     outlineThrough(corners, 4, cachedHull_);
-    for (const DamageRegistry::ActorBodySlot& listed : damage_->actorBodies()) {
-        const DamageEntry* entry = damage_->getEntry(listed.slot);
-        if (!entry || entry->ownerId == objectId_)
-            continue;
-        if (nearActorBodies_ == actorBodies_.size())
-            actorBodies_.emplace_back();
-        ActorBody& body = actorBodies_[nearActorBodies_];
-        if (!placeActorBody(*damage_, listed, body, &min, &top))
-            continue;
+    const size_t placed = placeActorBodiesNear(*damage_, min, top, objectId_, actorBodies_);
+    for (size_t i = 0; i < placed; ++i) {
         // Rays meet a body's sides only from outside, so one that came down over the hull, or
         // that the hull was set down in (two vehicles set in one place), never holds it: it is
         // not met at all until the hull is clear of it. (Met while the hull stood a little way
         // in, a side of the outline running out of it was a crash on every tick.)
-        if (outlineGap(cachedHull_, body) >= kStandingIn)
-            ++nearActorBodies_;
+        if (!(outlineGap(cachedHull_, actorBodies_[i]) >= kStandingIn))
+            continue;
+        if (i != nearActorBodies_)
+            std::swap(actorBodies_[nearActorBodies_], actorBodies_[i]);
+        ++nearActorBodies_;
     }
 }
 

@@ -180,11 +180,14 @@ void Ovni::placeOnFloor()
         if (raycastProjFloor(damage_, mainNode_->getPosition() + Ogre::Vector3(0, 10, 0),
                              Ogre::Vector3::NEGATIVE_UNIT_Y, closest, hit)) {
             mainNode_->setPosition(hit + Ogre::Vector3(0, hover, 0));
+            reportMove();
             return;
         }
         // A floor that misses the whole border rectangle must not hang the game.
-        if (attempt == kMaxPlacementRetries || !random_)
+        if (attempt == kMaxPlacementRetries || !random_) {
+            reportMove();
             return;
+        }
         const Ogre::Vector4 border = sceneContext_->getScaledBorder();
         const float u1 = static_cast<float>(random_->nextUnit());
         const float u2 = static_cast<float>(random_->nextUnit());
@@ -330,31 +333,38 @@ void Ovni::updateFlight(float dt)
         clampToBorder();
         keepOffGroundActors(from);
     }
+    reportMove();
 }
 
 void Ovni::keepOffGroundActors(const Ogre::Vector3& from)
 {
-    ActorBody self, other;  // only a heavy Ovni fills them: a wisp's slot lists no body
+    // Only a heavy Ovni is placed: a wisp's slot lists no body.
     const DamageEntry* own = damage_ ? damage_->getEntry(getDamageSlot()) : nullptr;
-    if (!own || own->ownerId != objectId_ || !placeActorBody(*damage_, getDamageSlot(), self))
+    if (!own || own->ownerId != objectId_ || !placeActorBody(*damage_, getDamageSlot(), actorSelf_))
         return;
     const Ogre::Vector3 moved = mainNode_->getPosition() - from;
     // Only a body reaching into the box round the Ovni's outline and its margin can come nearer.
-    const float reach = self.reach + kActorProbeMargin;
-    const Ogre::Vector3 min(self.centre.x - reach, self.low, self.centre.y - reach);
-    const Ogre::Vector3 max(self.centre.x + reach, self.high, self.centre.y + reach);
-    for (const DamageRegistry::ActorBodySlot& listed : damage_->actorBodies()) {
-        const DamageEntry* entry = damage_->getEntry(listed.slot);
+    const float reach = actorSelf_.reach + kActorProbeMargin;
+    const Ogre::Vector3 min(actorSelf_.centre.x - reach, actorSelf_.low, actorSelf_.centre.y - reach);
+    const Ogre::Vector3 max(actorSelf_.centre.x + reach, actorSelf_.high, actorSelf_.centre.y + reach);
+    const size_t near = placeActorBodiesNear(*damage_, min, max, objectId_, nearActors_);
+    for (size_t i = 0; i < near; ++i) {
+        const ActorBody& other = nearActors_[i];
         // Air bodies (kind 5) pass each other as before.
-        if (!entry || entry->bodyKind == 5 || entry->ownerId == objectId_ ||
-            !placeActorBody(*damage_, listed, other, &min, &max))
+        if (damage_->getEntry(other.slot)->bodyKind == 5)
             continue;
-        const float now = outlineGap(self, other);
-        if (now < kActorProbeMargin && now < outlineGap(self, other, -moved.x, -moved.z)) {
+        const float now = outlineGap(actorSelf_, other);
+        if (now < kActorProbeMargin && now < outlineGap(actorSelf_, other, -moved.x, -moved.z)) {
             mainNode_->setPosition(from);
             return;
         }
     }
+}
+
+void Ovni::reportMove()
+{
+    if (damage_)
+        damage_->actorBodyMoved(getDamageSlot(), objectId_);
 }
 
 void Ovni::clampToBorder()
@@ -396,6 +406,7 @@ void Ovni::updateHoverHeight(float dt)
         else
             mainNode_->setPosition(hit + Ogre::Vector3(0, hover, 0));
     }
+    reportMove();
 }
 
 bool Ovni::aimTurretAt(const Ogre::Vector3& worldPoint)

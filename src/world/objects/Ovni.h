@@ -8,6 +8,7 @@
 // Node tree: main node (collision entity) -> body node (levitation) -> model node (wobble; body
 // entity, reactors) -> turret node (at TurPos; turret entity) -> cannon node (at TurCannPos; the
 // main weapon) and aim node. The heading node hangs on the main node.
+#include "world/collision/ActorBodies.h"
 #include "world/objects/AirObject.h"
 
 #include <vector>
@@ -85,6 +86,9 @@ private:
     void reactToHits();
     // Destroys the node's entities, its children and the node.
     void destroyNodeWithEntities(Ogre::SceneNode*& node);
+    // Every step that moves the main node ends here, so the other actors' searches find the
+    // body where it now stands.
+    void reportMove();
 
     OvniParams* ovniParams_ = nullptr;
     float levitationPhase_ = 0.0f;
@@ -101,4 +105,7 @@ private:
     Ogre::AnimationState* fireAnim_ = nullptr;
     Ogre::AnimationState* hitAnim_ = nullptr;
     std::vector<VirtualReactor*> reactors_;  // the pool owns them; null where none came
+    // A heavy Ovni's outline and the ground bodies near its move, kept for the next move's storage.
+    ActorBody actorSelf_;
+    std::vector<ActorBody> nearActors_;
 };

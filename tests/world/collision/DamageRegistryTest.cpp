@@ -2,8 +2,10 @@
 #include "world/collision/DamageRegistry.h"
 
 #include "core/GamePlayData.h"
+#include "world/collision/ActorBodies.h"
 #include "core/SceneContext.h"
 #include "world/objects/GameObjectData.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include "RayFixtures.h"
 
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <random>
 
 using testsupport::HeadlessOgre;
 
@@ -23,18 +26,19 @@ protected:
           registry(std::make_unique<DamageRegistry>(&playData, scene, nullptr, nullptr, &context, nullptr))
     {
         rayfixture::makeSquare("damage_body", 1.0f);
+        rayfixture::makeFloor("actor_body", 1.5f);
         context.playerObjectId = 3;
     }
     ~DamageRegistryTest() override { registry.reset(); }
 
     // A body of its own with an owner of that id and team, at a world position.
     uint32_t addBody(uint32_t ownerId, uint32_t team, const Ogre::Vector3& position,
-                     Ogre::SceneNode* parent = nullptr, uint8_t actorColide = 1)
+                     Ogre::SceneNode* parent = nullptr, uint8_t actorColide = 1, const char* mesh = "damage_body")
     {
         owners.emplace_back("o", "", "", "", 1, 3, team, 100, false);
         owners.back().objectId = ownerId;
         Ogre::SceneNode* node = (parent ? parent : scene->getRootSceneNode())->createChildSceneNode(position);
-        Ogre::Entity* entity = scene->createEntity("damage_body");
+        Ogre::Entity* entity = scene->createEntity(mesh);
         node->attachObject(entity);
         return registry->add(entity, &owners.back(), 3, actorColide, team, ownerId, 0, 0);
     }
@@ -61,7 +65,7 @@ TEST_F(DamageRegistryTest, GrowsFromNothingAndReusesReleasedSlots)
     EXPECT_EQ(e.ownerId, 11u);
     EXPECT_EQ(e.collidable, 1);
     EXPECT_EQ(e.flags[2], 1);
-    EXPECT_EQ(e.flags[4], 1);
+    EXPECT_EQ(e.flags[DamageRegistry::kActorColide], 1);
 
     registry->addDamage(1, 40.0f, 2, 9);
     registry->remove(1);
@@ -100,6 +104,117 @@ TEST_F(DamageRegistryTest, ListsTheBodiesThatCollideWithActors)
     registry->remove(1);
     ASSERT_EQ(add(14, 1), 1u);
     EXPECT_EQ(listed(), (Slots{1, 2}));
+}
+
+// While the actor bodies are tracked, the bodies near a box come from the sweep: those placed
+// round it are the very ones, in the same order, that trying every body places. Each body that
+// moves is reported, but for one whose owner never reports, which is tried on every search; the
+// moves are small steps and long jumps, bodies come and go while tracked, one first reports while
+// tracked, and one stands at no finite place.
+TEST_F(DamageRegistryTest, TrackedActorBodiesNearABoxAreTheOnesEveryBodyGives)
+{
+    std::mt19937 draw(7);
+    const auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(draw); };
+    std::vector<uint32_t> slots;
+    for (uint32_t i = 0; i < 60; ++i) {
+        slots.push_back(addBody(100 + i, 2, {uniform(-60, 60), uniform(-1, 1), uniform(-60, 60)}, nullptr, 1,
+                                "actor_body"));
+        registry->getEntry(slots.back())->entity->getParentNode()->setScale(Ogre::Vector3(uniform(0.5f, 3.0f)));
+    }
+    const uint32_t silent = slots[5];    // its owner never reports
+    const uint32_t lateFirst = slots[9];  // first reported while tracked
+    const auto owner = [&](uint32_t slot) { return registry->getEntry(slot)->ownerId; };
+    const auto node = [&](uint32_t slot) { return registry->getEntry(slot)->entity->getParentNode(); };
+    for (uint32_t slot : slots)
+        if (slot != silent && slot != lateFirst)
+            registry->actorBodyMoved(slot, owner(slot));
+
+    // The bodies an asker (owner 100) places round the box, by slot and corners.
+    const auto near = [&](const Ogre::Vector3& min, const Ogre::Vector3& max) {
+        std::vector<ActorBody> bodies;
+        const size_t n = placeActorBodiesNear(*registry, min, max, 100, bodies);
+        std::vector<std::pair<uint32_t, std::vector<Ogre::Vector2>>> out;
+        for (size_t i = 0; i < n; ++i)
+            out.emplace_back(bodies[i].slot, bodies[i].corners);
+        return out;
+    };
+    const auto move = [&](uint32_t slot, const Ogre::Vector3& to) {
+        node(slot)->setPosition(to);
+        if (slot != silent)
+            registry->actorBodyMoved(slot, owner(slot));
+    };
+    size_t found = 0, searches = 0;
+    const uint32_t builds = registry->actorSweepBuilds();
+    {
+        DamageRegistry::TrackedActors tracked(*registry);
+        for (int step = 0; step < 400; ++step) {
+            const uint32_t slot = slots[draw() % slots.size()];
+            const Ogre::Vector3 at = node(slot)->getPosition();
+            switch (step % 8) {
+            case 0:  // a jump across the arena
+                move(slot, {uniform(-60, 60), at.y, uniform(-60, 60)});
+                break;
+            case 1:  // one goes, another comes in its slot
+                if (slot != silent && slot != lateFirst) {
+                    registry->remove(slot);
+                    const uint32_t again = addBody(owner(slot), 2, at, nullptr, 1, "actor_body");
+                    ASSERT_EQ(again, slot);
+                    registry->actorBodyMoved(slot, owner(slot));
+                }
+                break;
+            case 2:  // the silent one moves unreported
+                node(silent)->setPosition(uniform(-60, 60), 0, uniform(-60, 60));
+                break;
+            case 3:
+                if (step == 3)
+                    registry->actorBodyMoved(lateFirst, owner(lateFirst));
+                move(lateFirst, {uniform(-60, 60), 0, uniform(-60, 60)});
+                break;
+            case 4:  // nowhere, and back
+                move(slot, {std::numeric_limits<float>::infinity(), 0, 0});
+                move(slot, at);
+                break;
+            default:  // a small step
+                move(slot, at + Ogre::Vector3(uniform(-1, 1), uniform(-0.2f, 0.2f), uniform(-1, 1)));
+                break;
+            }
+            // A report in another owner's name changes nothing.
+            registry->actorBodyMoved(silent, owner(silent) + 1000);
+            const Ogre::Vector3 centre(uniform(-60, 60), uniform(-1, 1), uniform(-60, 60));
+            const Ogre::Vector3 half(uniform(0.5f, 12), uniform(0.1f, 2), uniform(0.5f, 12));
+            const auto swept = near(centre - half, centre + half);
+            registry->setActorBodyScan(true);
+            const auto scanned = near(centre - half, centre + half);
+            registry->setActorBodyScan(false);
+            ASSERT_EQ(swept, scanned) << "step " << step;
+            found += swept.size();
+            ++searches;
+        }
+    }
+    EXPECT_EQ(registry->actorSweepBuilds(), builds + 1) << "built once, kept up by the reports";
+    EXPECT_GT(found, searches / 2) << "the boxes met bodies";
+    // Untracked, every listed body is a candidate.
+    EXPECT_EQ(registry->actorBodiesNear(Ogre::Vector3::ZERO, Ogre::Vector3::ZERO).size(),
+              registry->actorBodies().size());
+}
+
+// A body whose collision mesh has no vertices gets no outline: said once in the log, it meets
+// nothing and breaks nothing. (Working out its outline once emptied an empty hull further.)
+TEST_F(DamageRegistryTest, AnActorBodyWithAnEmptyMeshMeetsNothing)
+{
+    rayfixture::makeMesh("empty_col", {}, {});
+    testsupport::LogCapture log;
+    const uint32_t first = addBody(10, 2, Ogre::Vector3::ZERO, nullptr, 1, "empty_col");
+    const uint32_t second = addBody(11, 2, {1, 0, 0}, nullptr, 1, "empty_col");
+    EXPECT_EQ(log.count("'empty_col' has no vertices"), 1u);
+    ASSERT_NE(registry->actorBody(first), nullptr);
+    EXPECT_TRUE(registry->actorBody(first)->outline.corners.empty());
+    ActorBody body;
+    EXPECT_FALSE(placeActorBody(*registry, first, body));
+    registry->actorBodyMoved(second, 11);
+    DamageRegistry::TrackedActors tracked(*registry);
+    std::vector<ActorBody> bodies;
+    EXPECT_EQ(placeActorBodiesNear(*registry, Ogre::Vector3(-100), Ogre::Vector3(100), 99, bodies), 0u);
 }
 
 TEST_F(DamageRegistryTest, DirectHits)
