@@ -64,19 +64,6 @@ const MeshRayCache::GroundOutline* heavyOutline(DamageRegistry* damage, const Ov
     return outline.corners.empty() ? nullptr : &outline;
 }
 
-// The outline as the new Ovni's body will stand: its main node at (x, z), turned about y by yaw.
-void placeOutline(const MeshRayCache::GroundOutline& outline, float x, float z, const Ogre::Quaternion& turn,
-                  ActorBody& body)
-{
-    std::vector<Ogre::Vector2> corners;
-    corners.reserve(outline.corners.size());
-    for (const Ogre::Vector2& c : outline.corners) {
-        const Ogre::Vector3 w = turn * Ogre::Vector3(c.x, 0.0f, c.y);
-        corners.emplace_back(x + w.x, z + w.z);
-    }
-    outlineThrough(corners.data(), corners.size(), body);
-}
-
 // True when the body stands at least a probe's margin off every body on the ground that collides
 // with actors (the vehicles'), across the ground whatever the heights.
 bool clearOfGroundActors(const DamageRegistry& damage, const ActorBody& body)
@@ -115,7 +102,8 @@ GameRulesManager::OvniSpawn GameRulesManager::spawnOvni(OvniParams* definition)
         const bool floorToFind = sceneContext && sceneContext->projectileFloor;
         ActorBody body;
         for (int draws = 1;; ++draws) {
-            placeOutline(*outline, at.x, at.z, turn, body);
+            // Its height does not matter: the vehicles are met across the ground.
+            placeOutline(*outline, at, turn, Ogre::Vector3::UNIT_SCALE, body);
             Ogre::Vector3 hit;
             float closest = -1.0f;
             if (clearOfGroundActors(*damageRegistry, body) &&

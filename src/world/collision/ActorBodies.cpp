@@ -46,24 +46,32 @@ bool placeActorBody(const DamageRegistry& registry, const DamageRegistry::ActorB
     // own scale.
     const Vector3& at = node->_getDerivedPosition();
     const Vector3 scale = node->getScale();
+    const float reach = outline.reach * std::max(std::fabs(scale.x), std::fabs(scale.z));
+    const float low = at.y + std::min(outline.low * scale.y, outline.high * scale.y);
+    const float high = at.y + std::max(outline.low * scale.y, outline.high * scale.y);
+    if (min && max &&
+        (high < min->y || low > max->y || at.x + reach < min->x || at.x - reach > max->x || at.z + reach < min->z ||
+         at.z - reach > max->z))
+        return false;
+    placeOutline(outline, at, node->_getDerivedOrientation(), scale, body);
+    body.slot = listed.slot;
+    return true;
+}
+
+void placeOutline(const MeshRayCache::GroundOutline& outline, const Vector3& at, const Ogre::Quaternion& turn,
+                  const Vector3& scale, ActorBody& body)
+{
     body.centre = Vector2(at.x, at.z);
     body.reach = outline.reach * std::max(std::fabs(scale.x), std::fabs(scale.z));
     body.low = at.y + std::min(outline.low * scale.y, outline.high * scale.y);
     body.high = at.y + std::max(outline.low * scale.y, outline.high * scale.y);
-    if (min && max &&
-        (body.high < min->y || body.low > max->y || at.x + body.reach < min->x || at.x - body.reach > max->x ||
-         at.z + body.reach < min->z || at.z - body.reach > max->z))
-        return false;
-    const Ogre::Quaternion& turn = node->_getDerivedOrientation();
     const size_t n = outline.corners.size();
-    body.slot = listed.slot;
     body.corners.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const Vector3 w = turn * Vector3(outline.corners[i].x * scale.x, 0.0f, outline.corners[i].y * scale.z);
         body.corners[i] = Vector2(at.x + w.x, at.z + w.z);
     }
     setSides(body);
-    return true;
 }
 
 bool placeActorBody(const DamageRegistry& registry, uint32_t slot, ActorBody& body)

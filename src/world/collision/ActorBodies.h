@@ -42,6 +42,11 @@ bool placeActorBody(const DamageRegistry& registry, uint32_t slot, ActorBody& bo
 size_t placeActorBodiesNear(DamageRegistry& registry, const Ogre::Vector3& min, const Ogre::Vector3& max,
                             uint32_t ownerId, std::vector<ActorBody>& bodies);
 
+// Makes body the mesh outline as it stands with its node at `at`, turned by `turn` (about y) and
+// scaled by `scale`; its slot is left as it was.
+void placeOutline(const MeshRayCache::GroundOutline& outline, const Ogre::Vector3& at, const Ogre::Quaternion& turn,
+                  const Ogre::Vector3& scale, ActorBody& body);
+
 // Makes body the outline through the corners (world x, z), given in order round it either way.
 void outlineThrough(const Ogre::Vector2* corners, size_t count, ActorBody& body);
 
