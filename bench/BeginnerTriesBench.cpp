@@ -117,8 +117,8 @@ struct Tally {
 };
 using Tallies = std::map<std::pair<std::string, int>, Tally>;  // (challenge, rate)
 
-// Every try of one challenge at one rate, seeds `firstSeed` on, in this process; each row printed,
-// each try booked in `tallies`. False when a try did not reach its end panel.
+// The one try (seed `firstSeed`) of one challenge at one rate, in this process; its row printed,
+// the try booked in `tallies`. False when it did not reach its end panel.
 bool playHere(const Options& o, const Challenge& c, int rate, Tallies& tallies)
 {
     const float frameTime = 1.0f / static_cast<float>(rate);
@@ -135,48 +135,37 @@ bool playHere(const Options& o, const Challenge& c, int rate, Tallies& tallies)
             std::exit(2);
         }
         title += std::string(" ") + campaign->getChallengeTitle(c.tier, c.index, 0);
-        // The ending of a first medal plays on Retry; a bronze held before keeps the tries
-        // back to back (Last Light's ending ends in the credits and the title menu).
-        if (ChallengeDef* def = campaign->getChallenge(c.tier, c.index))
-            def->bronze = std::max(def->bronze, 1u);
         play = testsupport::playChallenge(game, c.tier, c.index);
     }
     Tally& tally = tallies[{c.label, rate}];
-    for (long seed = o.firstSeed; seed < o.firstSeed + o.seeds; ++seed) {
-        if (!play) {
-            std::printf("%-22s %4d %5ld %10u %8s %-8s %s\n", title.c_str(), rate, seed, o.gameSeedOf(seed), "-", "-",
-                        "no play from the mission info");
-            std::printf("%s %s %d %ld 0 none\n", kTryMark, c.label.c_str(), rate, seed);
-            return false;
-        }
-        // With VANTOREL_SHOT_DIR set, what the window showed every half minute is kept there
-        // as beginner_<challenge>_<rate>_<seed>_<second>.png.
-        const std::string shots = "beginner_" + c.label + "_" + std::to_string(rate) + "_" + std::to_string(seed) + "_";
-        int nextShot = 0;
-        const auto keepShots = [&](float seconds) {
-            if (std::getenv("VANTOREL_SHOT_DIR") && seconds >= static_cast<float>(nextShot) && game.lastFrameDrawn()) {
-                testsupport::keepShot(game.screenshot(), shots + std::to_string(nextShot));
-                nextShot += 30;
-            }
-        };
-        const testsupport::BeginnerTry t =
-            testsupport::playBeginnerTry(game, play, frameTime, static_cast<uint32_t>(seed), keepShots);
-        ++tally.tries;
-        tally.medals += t.medal.empty() ? 0 : 1;
-        std::printf("%-22s %4d %5ld %10u %8.*f %-8s %s (%.0f s)\n", title.c_str(), rate, seed, o.gameSeedOf(seed),
-                    t.resultIsTime ? 1 : 0, t.result, t.medal.empty() ? "none" : t.medal.c_str(),
-                    !t.ended ? "no end panel" : t.cleared ? "cleared" : "lost", t.seconds);
-        std::printf("%s %s %d %ld %d %s\n", kTryMark, c.label.c_str(), rate, seed, t.ended ? 1 : 0,
-                    t.medal.empty() ? "none" : t.medal.c_str());
-        std::fflush(stdout);
-        if (!t.ended)
-            return false;
-        if (seed + 1 < o.firstSeed + o.seeds) {
-            seedOfGame.set(o.gameSeedOf(seed + 1));
-            play = testsupport::nextPlayFromEndPanel(game, play->endMenu->retryButton(), frameTime);
-        }
+    const long seed = o.firstSeed;
+    if (!play) {
+        std::printf("%-22s %4d %5ld %10u %8s %-8s %s\n", title.c_str(), rate, seed, o.gameSeedOf(seed), "-", "-",
+                    "no play from the mission info");
+        std::printf("%s %s %d %ld 0 none\n", kTryMark, c.label.c_str(), rate, seed);
+        return false;
     }
-    return true;
+    // With VANTOREL_SHOT_DIR set, what the window showed every half minute is kept there
+    // as beginner_<challenge>_<rate>_<seed>_<second>.png.
+    const std::string shots = "beginner_" + c.label + "_" + std::to_string(rate) + "_" + std::to_string(seed) + "_";
+    int nextShot = 0;
+    const auto keepShots = [&](float seconds) {
+        if (std::getenv("VANTOREL_SHOT_DIR") && seconds >= static_cast<float>(nextShot) && game.lastFrameDrawn()) {
+            testsupport::keepShot(game.screenshot(), shots + std::to_string(nextShot));
+            nextShot += 30;
+        }
+    };
+    const testsupport::BeginnerTry t =
+        testsupport::playBeginnerTry(game, play, frameTime, static_cast<uint32_t>(seed), keepShots);
+    ++tally.tries;
+    tally.medals += t.medal.empty() ? 0 : 1;
+    std::printf("%-22s %4d %5ld %10u %8.*f %-8s %s (%.0f s)\n", title.c_str(), rate, seed, o.gameSeedOf(seed),
+                t.resultIsTime ? 1 : 0, t.result, t.medal.empty() ? "none" : t.medal.c_str(),
+                !t.ended ? "no end panel" : t.cleared ? "cleared" : "lost", t.seconds);
+    std::printf("%s %s %d %ld %d %s\n", kTryMark, c.label.c_str(), rate, seed, t.ended ? 1 : 0,
+                t.medal.empty() ? "none" : t.medal.c_str());
+    std::fflush(stdout);
+    return t.ended;
 }
 
 // One process a try, `jobs` at once; each process's rows are printed as it ends. False when a try
