@@ -30,7 +30,34 @@ void setSides(ActorBody& body)
     }
 }
 
+// The outline's place, reach and heights with its node at `at`, scaled by `scale`.
+void placeSpan(const MeshRayCache::GroundOutline& outline, const Vector3& at, const Vector3& scale, ActorBody& body)
+{
+    body.centre = Vector2(at.x, at.z);
+    body.reach = outlineReach(outline, scale);
+    body.low = at.y + std::min(outline.low * scale.y, outline.high * scale.y);
+    body.high = at.y + std::max(outline.low * scale.y, outline.high * scale.y);
+}
+
+// The outline's corners and sides with its node at `at`, turned by `turn` and scaled by `scale`.
+void placeCorners(const MeshRayCache::GroundOutline& outline, const Vector3& at, const Ogre::Quaternion& turn,
+                  const Vector3& scale, ActorBody& body)
+{
+    const size_t n = outline.corners.size();
+    body.corners.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Vector3 w = turn * Vector3(outline.corners[i].x * scale.x, 0.0f, outline.corners[i].y * scale.z);
+        body.corners[i] = Vector2(at.x + w.x, at.z + w.z);
+    }
+    setSides(body);
+}
+
 }  // namespace
+
+float outlineReach(const MeshRayCache::GroundOutline& outline, const Vector3& scale)
+{
+    return outline.reach * std::max(std::fabs(scale.x), std::fabs(scale.z));
+}
 
 bool placeActorBody(const DamageRegistry& registry, const DamageRegistry::ActorBodySlot& listed, ActorBody& body,
                     const Vector3* min, const Vector3* max)
@@ -46,14 +73,12 @@ bool placeActorBody(const DamageRegistry& registry, const DamageRegistry::ActorB
     // own scale.
     const Vector3& at = node->_getDerivedPosition();
     const Vector3 scale = node->getScale();
-    const float reach = outline.reach * std::max(std::fabs(scale.x), std::fabs(scale.z));
-    const float low = at.y + std::min(outline.low * scale.y, outline.high * scale.y);
-    const float high = at.y + std::max(outline.low * scale.y, outline.high * scale.y);
+    placeSpan(outline, at, scale, body);
     if (min && max &&
-        (high < min->y || low > max->y || at.x + reach < min->x || at.x - reach > max->x || at.z + reach < min->z ||
-         at.z - reach > max->z))
+        (body.high < min->y || body.low > max->y || at.x + body.reach < min->x || at.x - body.reach > max->x ||
+         at.z + body.reach < min->z || at.z - body.reach > max->z))
         return false;
-    placeOutline(outline, at, node->_getDerivedOrientation(), scale, body);
+    placeCorners(outline, at, node->_getDerivedOrientation(), scale, body);
     body.slot = listed.slot;
     return true;
 }
@@ -61,17 +86,8 @@ bool placeActorBody(const DamageRegistry& registry, const DamageRegistry::ActorB
 void placeOutline(const MeshRayCache::GroundOutline& outline, const Vector3& at, const Ogre::Quaternion& turn,
                   const Vector3& scale, ActorBody& body)
 {
-    body.centre = Vector2(at.x, at.z);
-    body.reach = outline.reach * std::max(std::fabs(scale.x), std::fabs(scale.z));
-    body.low = at.y + std::min(outline.low * scale.y, outline.high * scale.y);
-    body.high = at.y + std::max(outline.low * scale.y, outline.high * scale.y);
-    const size_t n = outline.corners.size();
-    body.corners.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        const Vector3 w = turn * Vector3(outline.corners[i].x * scale.x, 0.0f, outline.corners[i].y * scale.z);
-        body.corners[i] = Vector2(at.x + w.x, at.z + w.z);
-    }
-    setSides(body);
+    placeSpan(outline, at, scale, body);
+    placeCorners(outline, at, turn, scale, body);
 }
 
 bool placeActorBody(const DamageRegistry& registry, uint32_t slot, ActorBody& body)

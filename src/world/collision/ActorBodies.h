@@ -42,6 +42,9 @@ bool placeActorBody(const DamageRegistry& registry, uint32_t slot, ActorBody& bo
 size_t placeActorBodiesNear(DamageRegistry& registry, const Ogre::Vector3& min, const Ogre::Vector3& max,
                             uint32_t ownerId, std::vector<ActorBody>& bodies);
 
+// How far across the ground the outline reaches from its node, scaled by the node's `scale`.
+float outlineReach(const MeshRayCache::GroundOutline& outline, const Ogre::Vector3& scale);
+
 // Makes body the mesh outline as it stands with its node at `at`, turned by `turn` (about y) and
 // scaled by `scale`; its slot is left as it was.
 void placeOutline(const MeshRayCache::GroundOutline& outline, const Ogre::Vector3& at, const Ogre::Quaternion& turn,

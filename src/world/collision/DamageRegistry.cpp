@@ -3,6 +3,7 @@
 #include "core/GamePlayData.h"
 #include "core/SceneContext.h"
 #include "core/Utilities.h"
+#include "world/collision/ActorBodies.h"
 #include "world/collision/MeshRayCache.h"
 #include "world/objects/GameObjectData.h"
 
@@ -73,15 +74,12 @@ uint32_t DamageRegistry::add(Ogre::Entity* entity, GameObjectData* ownerData, ui
     e.subObjectFlag = subObjectFlag;
     e.subObjectNumber = subObjectNumber;
     e.ownerData = ownerData;
-    const size_t at = actorBodyAt(slot);
-    if (at < mActorBodies.size() && mActorBodies[at].slot == slot)
-        mActorBodies.erase(mActorBodies.begin() + static_cast<std::ptrdiff_t>(at));
-    forgetActorSlot(slot);
+    unlistActorBody(slot);
     if (actorColide && entity && entity->getMesh()) {
         ActorBodySlot listed;
         listed.slot = slot;
         listed.outline = mMeshCache->groundOutline(entity->getMesh());
-        mActorBodies.insert(mActorBodies.begin() + static_cast<std::ptrdiff_t>(at), std::move(listed));
+        mActorBodies.insert(mActorBodies.begin() + static_cast<std::ptrdiff_t>(actorBodyAt(slot)), std::move(listed));
         if (mSweepBuilt)
             mUnswept.push_back(slot);  // until its owner reports it
     }
@@ -95,11 +93,7 @@ void DamageRegistry::remove(uint32_t slot)
     if (slot >= mEntries.size())
         return;
     const float damage = mEntries[slot].damageTaken;
-    const size_t at = actorBodyAt(slot);
-    if (at < mActorBodies.size() && mActorBodies[at].slot == slot) {
-        mActorBodies.erase(mActorBodies.begin() + static_cast<std::ptrdiff_t>(at));
-        forgetActorSlot(slot);
-    }
+    unlistActorBody(slot);
     mEntries[slot] = DamageEntry();
     mEntries[slot].damageTaken = damage;
 }
@@ -115,6 +109,15 @@ const DamageRegistry::ActorBodySlot* DamageRegistry::actorBody(uint32_t slot) co
 {
     const size_t at = actorBodyAt(slot);
     return at < mActorBodies.size() && mActorBodies[at].slot == slot ? &mActorBodies[at] : nullptr;
+}
+
+void DamageRegistry::unlistActorBody(uint32_t slot)
+{
+    const size_t at = actorBodyAt(slot);
+    if (at < mActorBodies.size() && mActorBodies[at].slot == slot) {
+        mActorBodies.erase(mActorBodies.begin() + static_cast<std::ptrdiff_t>(at));
+        forgetActorSlot(slot);
+    }
 }
 
 void DamageRegistry::trackActorBodies()
@@ -137,10 +140,9 @@ bool DamageRegistry::actorSquare(const ActorBodySlot& listed, ActorBodySweep::Sq
         return false;
     // As placeActorBody reaches round the node's place.
     const Ogre::Vector3& at = node->_getDerivedPosition();
-    const Ogre::Vector3 scale = node->getScale();
     square.x = at.x;
     square.z = at.z;
-    square.reach = listed.outline.reach * std::max(std::fabs(scale.x), std::fabs(scale.z));
+    square.reach = outlineReach(listed.outline, node->getScale());
     square.item = listed.slot;
     return std::isfinite(square.x) && std::isfinite(square.z) && std::isfinite(square.reach);
 }

@@ -4,6 +4,7 @@
 // cache that the ray casts share.
 #include "world/collision/ActorBodySweep.h"
 #include "world/collision/BoxTree.h"
+#include "world/collision/HoldScope.h"
 #include "world/collision/MeshRayCache.h"
 
 #include <OgreSphere.h>
@@ -107,16 +108,8 @@ public:
     void trackActorBodies();
     void releaseActorBodies();
     // Tracks the actor bodies for its own life.
-    class TrackedActors {
-    public:
-        explicit TrackedActors(DamageRegistry& registry) : mRegistry(registry) { mRegistry.trackActorBodies(); }
-        ~TrackedActors() { mRegistry.releaseActorBodies(); }
-        TrackedActors(const TrackedActors&) = delete;
-        TrackedActors& operator=(const TrackedActors&) = delete;
-
-    private:
-        DamageRegistry& mRegistry;
-    };
+    using TrackedActors =
+        HoldScope<DamageRegistry, &DamageRegistry::trackActorBodies, &DamageRegistry::releaseActorBodies>;
     // The owner of the body in the slot has moved it (nothing for a slot that lists no actor
     // body, or holds another owner's): from now on the sweep finds it where it stands now.
     void actorBodyMoved(uint32_t slot, uint32_t ownerId);
@@ -155,16 +148,7 @@ public:
     void holdBodiesStill();
     void releaseBodies();
     // Holds the bodies still for its own life.
-    class StillBodies {
-    public:
-        explicit StillBodies(DamageRegistry& registry) : mRegistry(registry) { mRegistry.holdBodiesStill(); }
-        ~StillBodies() { mRegistry.releaseBodies(); }
-        StillBodies(const StillBodies&) = delete;
-        StillBodies& operator=(const StillBodies&) = delete;
-
-    private:
-        DamageRegistry& mRegistry;
-    };
+    using StillBodies = HoldScope<DamageRegistry, &DamageRegistry::holdBodiesStill, &DamageRegistry::releaseBodies>;
     // The bodies' tree while they are held still; null otherwise.
     struct BodyTree {
         struct Body {
@@ -202,6 +186,8 @@ public:
 private:
     // Where the slot's body stands in the list, or would.
     size_t actorBodyAt(uint32_t slot) const;
+    // The slot's body, if listed, leaves the list and the sweep.
+    void unlistActorBody(uint32_t slot);
     // The listed body's square across the ground where it stands now; false when it hangs on no
     // node or stands at no finite place.
     bool actorSquare(const ActorBodySlot& listed, ActorBodySweep::Square& square) const;

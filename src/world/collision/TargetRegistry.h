@@ -1,6 +1,8 @@
 #pragma once
 // The play's table of things that can be targeted, searched by team, range and radar detection.
 // Slots are the handles AI records and guided projectiles keep for their target.
+#include "world/collision/HoldScope.h"
+
 #include <OgreVector.h>
 
 #include <cstdint>
@@ -75,16 +77,7 @@ public:
     // removed slot stays in it and is skipped as not in use.
     void holdStill();
     void release();
-    class StillTargets {
-    public:
-        explicit StillTargets(TargetRegistry& registry) : mRegistry(registry) { mRegistry.holdStill(); }
-        ~StillTargets() { mRegistry.release(); }
-        StillTargets(const StillTargets&) = delete;
-        StillTargets& operator=(const StillTargets&) = delete;
-
-    private:
-        TargetRegistry& mRegistry;
-    };
+    using StillTargets = HoldScope<TargetRegistry, &TargetRegistry::holdStill, &TargetRegistry::release>;
     // The first slot in use, with an owner and a node, whose horizontal squared distance from
     // centre is below squaredReach and that accept takes; the same slot as trying every entry in
     // order.

@@ -1,0 +1,14 @@
+#pragma once
+// A registry's hold for the life of a scope: `Hold` on the way in, `Release` on the way out,
+// however the scope is left.
+template <class Registry, void (Registry::*Hold)(), void (Registry::*Release)()>
+class HoldScope {
+public:
+    explicit HoldScope(Registry& registry) : registry_(registry) { (registry_.*Hold)(); }
+    ~HoldScope() { (registry_.*Release)(); }
+    HoldScope(const HoldScope&) = delete;
+    HoldScope& operator=(const HoldScope&) = delete;
+
+private:
+    Registry& registry_;
+};
