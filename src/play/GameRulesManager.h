@@ -184,6 +184,9 @@ public:
     // The points a heavy Ovni (its body collides with actors) may draw for one spawn; one that
     // finds none clear of the vehicles is put off (GameRulesSpawning.cpp).
     static constexpr int kHeavyOvniDraws = 16;
+    // Seconds before a put-off spawn tries again: time for the vehicle to move off, far less than
+    // a whole spawn interval.
+    static constexpr float kPutOffWait = 1.0f;
     void updatePickupSpawns(float dt);
     // The mecha lock of the Ovni spawner.
     bool isSpawnLimited() const;

@@ -64,21 +64,6 @@ const MeshRayCache::GroundOutline* heavyOutline(DamageRegistry* damage, const Ov
     return outline.corners.empty() ? nullptr : &outline;
 }
 
-// True when the body stands at least a probe's margin off every body on the ground that collides
-// with actors (the vehicles'), across the ground whatever the heights.
-bool clearOfGroundActors(const DamageRegistry& damage, const ActorBody& body)
-{
-    ActorBody other;
-    for (const DamageRegistry::ActorBodySlot& listed : damage.actorBodies()) {
-        const DamageEntry* entry = damage.getEntry(listed.slot);
-        if (!entry || entry->bodyKind == 5 || !placeActorBody(damage, listed, other))
-            continue;
-        if (!(outlineGap(body, other) >= kActorProbeMargin))
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 GameRulesManager::OvniSpawn GameRulesManager::spawnOvni(OvniParams* definition)
@@ -182,7 +167,7 @@ void GameRulesManager::updateOvniSpawns(float dt)
                 if (spawned == OvniSpawn::Made) {
                     d.countOvniSpawned(type);
                 } else if (spawned == OvniSpawn::PutOff) {
-                    spawnTimer = 1.0f;  // a blocked attempt's wait, not a whole interval
+                    spawnTimer = kPutOffWait;
                     return;
                 }
             }

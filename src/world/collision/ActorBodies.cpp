@@ -96,6 +96,24 @@ bool placeActorBody(const DamageRegistry& registry, uint32_t slot, ActorBody& bo
     return listed && placeActorBody(registry, *listed, body);
 }
 
+bool isGroundActorBody(const DamageRegistry& registry, uint32_t slot)
+{
+    const DamageEntry* entry = registry.getEntry(slot);
+    return entry && entry->bodyKind != DamageEntry::kAirBody;
+}
+
+bool clearOfGroundActors(const DamageRegistry& registry, const ActorBody& body)
+{
+    ActorBody other;
+    for (const DamageRegistry::ActorBodySlot& listed : registry.actorBodies()) {
+        if (!isGroundActorBody(registry, listed.slot) || !placeActorBody(registry, listed, other))
+            continue;
+        if (!(outlineGap(body, other) >= kActorProbeMargin))
+            return false;
+    }
+    return true;
+}
+
 size_t placeActorBodiesNear(DamageRegistry& registry, const Vector3& min, const Vector3& max, uint32_t ownerId,
                             std::vector<ActorBody>& bodies)
 {

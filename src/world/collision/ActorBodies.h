@@ -35,6 +35,14 @@ bool placeActorBody(const DamageRegistry& registry, const DamageRegistry::ActorB
 // The same by slot; false for a slot that holds no body colliding with actors.
 bool placeActorBody(const DamageRegistry& registry, uint32_t slot, ActorBody& body);
 
+// The slot holds a body that is not an air body: one a heavy Ovni keeps off, where it passes the
+// air bodies (other Ovni). False for an unknown slot.
+bool isGroundActorBody(const DamageRegistry& registry, uint32_t slot);
+
+// The outline stands at least kActorProbeMargin off every listed ground actor body as it stands
+// now, across the ground whatever the heights.
+bool clearOfGroundActors(const DamageRegistry& registry, const ActorBody& body);
+
 // The listed bodies of owners other than ownerId whose outline or heights may reach into the box
 // (min, max), placed where they stand now, in slot order: the first n of bodies (the vector only
 // grows, and what stands beyond n is left over from before); returns n. Each costs a placement

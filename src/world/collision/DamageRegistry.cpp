@@ -122,13 +122,15 @@ void DamageRegistry::unlistActorBody(uint32_t slot)
 
 void DamageRegistry::trackActorBodies()
 {
-    mActorsTracked = true;
-    mSweepBuilt = false;
+    // An inner track keeps the sweep: the owners have reported every move since it was built.
+    if (mActorTracks++ == 0)
+        mSweepBuilt = false;
 }
 
 void DamageRegistry::releaseActorBodies()
 {
-    mActorsTracked = false;
+    if (mActorTracks == 0 || --mActorTracks > 0)
+        return;
     mSweepBuilt = false;
 }
 
@@ -196,7 +198,7 @@ void DamageRegistry::actorBodyMoved(uint32_t slot, uint32_t ownerId)
 const std::vector<uint32_t>& DamageRegistry::actorBodiesNear(const Ogre::Vector3& min, const Ogre::Vector3& max)
 {
     mActorsNear.clear();
-    if (!mActorsTracked || mActorScan) {
+    if (mActorTracks == 0 || mActorScan) {
         for (const ActorBodySlot& listed : mActorBodies)
             mActorsNear.push_back(listed.slot);
         return mActorsNear;
@@ -283,21 +285,24 @@ bool DamageRegistry::findByEntity(Ogre::Entity* entity, uint32_t excludedSlot, u
 
 void DamageRegistry::holdBodiesStill()
 {
-    mHeldStill = true;
+    // An inner hold keeps the tree and places: nothing has moved since the outer one.
+    if (mStillHolds++ > 0)
+        return;
     mTreeBuilt = false;
     mPlacesBuilt = false;
 }
 
 void DamageRegistry::releaseBodies()
 {
-    mHeldStill = false;
+    if (mStillHolds == 0 || --mStillHolds > 0)
+        return;
     mTreeBuilt = false;
     mPlacesBuilt = false;
 }
 
 const DamageRegistry::BodyPlaces* DamageRegistry::bodyPlaces()
 {
-    if (!mHeldStill)
+    if (mStillHolds == 0)
         return nullptr;
     if (mPlacesBuilt)
         return &mPlaces;
@@ -321,7 +326,7 @@ const DamageRegistry::BodyPlaces* DamageRegistry::bodyPlaces()
 
 const DamageRegistry::BodyTree* DamageRegistry::bodyTree()
 {
-    if (!mHeldStill)
+    if (mStillHolds == 0)
         return nullptr;
     if (mTreeBuilt)
         return &mTree;

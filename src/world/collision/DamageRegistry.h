@@ -30,6 +30,8 @@ class SceneCreator;
 // One registered body. A fresh slot is free with every number 0, no entity, no owner and no
 // attacker (-1).
 struct DamageEntry {
+    static constexpr uint32_t kAirBody = 5;  // bodyKind of an air object or Ovni
+
     Ogre::Entity* entity = nullptr;
     uint32_t bodyKind = 0;  // 3 plain object and ground vehicle, 4 ground object and part, 5 air object and Ovni
     uint8_t flags[6] = {};  // 0, 0, 1, 1, ActorColide, 0 on registration (DamageRegistry::kActorColide)
@@ -104,9 +106,11 @@ public:
     // its body while tracked must report each move before the next search; a body whose owner
     // never reported is tried on every search, as is a body added since the build until its
     // owner reports it.
-    // Untracked, every search tries every listed body.
+    // Untracked, every search tries every listed body. Tracking ends at the release that matches
+    // the first track: tracks nest.
     void trackActorBodies();
     void releaseActorBodies();
+    bool actorBodiesTracked() const { return mActorTracks > 0; }
     // Tracks the actor bodies for its own life.
     using TrackedActors =
         HoldScope<DamageRegistry, &DamageRegistry::trackActorBodies, &DamageRegistry::releaseActorBodies>;
@@ -144,9 +148,11 @@ public:
     // From hold to release nothing moves a registered body (the play tick holds them while its
     // shots fly), so the damage-body rays may find their bodies through a tree over the bodies'
     // world boxes instead of trying each one. The tree is built at the first ray after the hold
-    // and again after a body is added; a removed body stays in it and is skipped as free.
+    // and again after a body is added; a removed body stays in it and is skipped as free. Holds
+    // nest: the bodies are let go at the release that matches the first hold.
     void holdBodiesStill();
     void releaseBodies();
+    bool bodiesHeldStill() const { return mStillHolds > 0; }
     // Holds the bodies still for its own life.
     using StillBodies = HoldScope<DamageRegistry, &DamageRegistry::holdBodiesStill, &DamageRegistry::releaseBodies>;
     // The bodies' tree while they are held still; null otherwise.
@@ -208,7 +214,7 @@ private:
     DificultyData* mDifficulty = nullptr;
     std::unique_ptr<MeshRayCache> mMeshCache;
     bool mPerRayExtraction = false;
-    bool mHeldStill = false;
+    uint32_t mStillHolds = 0;
     bool mTreeBuilt = false;
     uint32_t mTreeBuilds = 0;
     BodyTree mTree;
@@ -216,7 +222,7 @@ private:
     BodyPlaces mPlaces;
     std::vector<uint32_t> mNear;
     std::vector<ActorBodySlot> mActorBodies;
-    bool mActorsTracked = false;
+    uint32_t mActorTracks = 0;
     bool mActorScan = false;
     bool mSweepBuilt = false;
     uint32_t mSweepBuilds = 0;

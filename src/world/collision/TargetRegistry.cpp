@@ -217,19 +217,21 @@ bool TargetRegistry::scanFirstNear(uint32_t& slot, const Ogre::Vector3& centre, 
 
 void TargetRegistry::holdStill()
 {
-    mHeld = true;
-    mPlacesBuilt = false;
+    // An inner hold keeps the grid: nothing has moved since the outer one.
+    if (mHolds++ == 0)
+        mPlacesBuilt = false;
 }
 
 void TargetRegistry::release()
 {
-    mHeld = false;
+    if (mHolds == 0 || --mHolds > 0)
+        return;
     mPlacesBuilt = false;
 }
 
 const TargetRegistry::Places* TargetRegistry::places() const
 {
-    if (!mHeld)
+    if (mHolds == 0)
         return nullptr;
     if (!mPlacesBuilt)
         buildPlaces();

@@ -74,9 +74,11 @@ public:
     // and while its pickups look for pickers), so the searches may find their candidates through a
     // grid of the targets' places by team instead of trying each slot; the results are the scan's.
     // The grid is built at the first search after the hold and again after a slot is added; a
-    // removed slot stays in it and is skipped as not in use.
+    // removed slot stays in it and is skipped as not in use. Holds nest: the targets are let go at
+    // the release that matches the first hold.
     void holdStill();
     void release();
+    bool held() const { return mHolds > 0; }
     using StillTargets = HoldScope<TargetRegistry, &TargetRegistry::holdStill, &TargetRegistry::release>;
     // The first slot in use, with an owner and a node, whose horizontal squared distance from
     // centre is below squaredReach and that accept takes; the same slot as trying every entry in
@@ -127,7 +129,7 @@ private:
                   const Ogre::Vector3& centre, uint32_t& bestSquaredDistance) const;
 
     std::vector<TargetEntry> mEntries;
-    bool mHeld = false;
+    uint32_t mHolds = 0;
     mutable bool mPlacesBuilt = false;
     mutable Places mPlaces;
 };

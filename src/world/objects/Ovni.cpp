@@ -350,8 +350,8 @@ void Ovni::keepOffGroundActors(const Ogre::Vector3& from)
     const size_t near = placeActorBodiesNear(*damage_, min, max, objectId_, nearActors_);
     for (size_t i = 0; i < near; ++i) {
         const ActorBody& other = nearActors_[i];
-        // Air bodies (kind 5) pass each other as before.
-        if (damage_->getEntry(other.slot)->bodyKind == 5)
+        // Air bodies pass each other as before.
+        if (!isGroundActorBody(*damage_, other.slot))
             continue;
         const float now = outlineGap(actorSelf_, other);
         if (now < kActorProbeMargin && now < outlineGap(actorSelf_, other, -moved.x, -moved.z)) {

@@ -33,14 +33,15 @@ protected:
 
     // A body of its own with an owner of that id and team, at a world position.
     uint32_t addBody(uint32_t ownerId, uint32_t team, const Ogre::Vector3& position,
-                     Ogre::SceneNode* parent = nullptr, uint8_t actorColide = 1, const char* mesh = "damage_body")
+                     Ogre::SceneNode* parent = nullptr, uint8_t actorColide = 1, const char* mesh = "damage_body",
+                     uint32_t bodyKind = 3)
     {
         owners.emplace_back("o", "", "", "", 1, 3, team, 100, false);
         owners.back().objectId = ownerId;
         Ogre::SceneNode* node = (parent ? parent : scene->getRootSceneNode())->createChildSceneNode(position);
         Ogre::Entity* entity = scene->createEntity(mesh);
         node->attachObject(entity);
-        return registry->add(entity, &owners.back(), 3, actorColide, team, ownerId, 0, 0);
+        return registry->add(entity, &owners.back(), bodyKind, actorColide, team, ownerId, 0, 0);
     }
     float damage(uint32_t slot) const { return registry->getEntry(slot)->damageTaken; }
 
@@ -196,6 +197,39 @@ TEST_F(DamageRegistryTest, TrackedActorBodiesNearABoxAreTheOnesEveryBodyGives)
     // Untracked, every listed body is a candidate.
     EXPECT_EQ(registry->actorBodiesNear(Ogre::Vector3::ZERO, Ogre::Vector3::ZERO).size(),
               registry->actorBodies().size());
+}
+
+// An outline is clear of the ground actors when it keeps the probe margin from each listed body
+// on the ground that stands active; air bodies and bodies not colliding with actors do not count.
+TEST_F(DamageRegistryTest, AnOutlineIsClearOfGroundActorsPastTheMargin)
+{
+    // A square reaching 1 each way round the origin; an actor body reaches 1.5 round its node.
+    const Ogre::Vector2 corners[] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    ActorBody probe;
+    outlineThrough(corners, 4, probe);
+    struct Case {
+        const char* what;
+        uint32_t bodyKind;
+        float gap;  // across x, from the probe's side to the body's
+        uint8_t actorColide;
+        bool active;
+        bool clear;
+    } cases[] = {
+        {"vehicle within the margin", 3, kActorProbeMargin - 0.1f, 1, true, false},
+        {"vehicle past the margin", 3, kActorProbeMargin + 0.1f, 1, true, true},
+        {"ground object within the margin", 4, kActorProbeMargin - 0.1f, 1, true, false},
+        {"air body overlapping", DamageEntry::kAirBody, -1.0f, 1, true, true},
+        {"inactive vehicle overlapping", 3, -1.0f, 1, false, true},
+        {"vehicle not colliding with actors, overlapping", 3, -1.0f, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t slot =
+            addBody(10, 2, {1.0f + 1.5f + c.gap, 0, 0}, nullptr, c.actorColide, "actor_body", c.bodyKind);
+        registry->getEntry(slot)->active = c.active ? 1 : 0;
+        EXPECT_EQ(clearOfGroundActors(*registry, probe), c.clear);
+        registry->remove(slot);
+    }
 }
 
 // A body whose collision mesh has no vertices gets no outline: said once in the log, it meets
