@@ -5,6 +5,7 @@
 #include "core/GameSettings.h"
 #include "core/PlayerProfile.h"
 #include "cutscenes/GS_Cutscene.h"
+#include "platform/TextConversion.h"
 #include "play/GS_PlayOnly.h"
 #include "screens/GS_ListChall.h"
 #include "screens/GS_Menu.h"
@@ -19,8 +20,10 @@
 #include <MyGUI.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <limits>
 
 namespace challenge_list_in_game {
 
@@ -280,6 +283,75 @@ TEST(ChallengeListInGame, GarageLabelsAndDisabledButtonsReadClearly)
             SCOPED_TRACE(label->text->getCaption().asUTF8());
             EXPECT_GT(whiteShare(shot, label->text), 0.7 * reference);
         }
+    }
+}
+
+// At the smallest window, every shop item's help line, typed out in full in each language, ends
+// before the cogs turning at the bottom right of the challenge screen (which stay over the
+// garage), with a margin before their backdrop. Measured with the caption's own font as the GUI
+// lays the line out, so a text grown too long again shows here.
+TEST(ChallengeListInGame, GarageHelpLinesEndBeforeTheCogsAt800x600)
+{
+    constexpr int kMargin = 8;
+    for (const uint32_t language : {0u, 1u}) {
+        SCOPED_TRACE(testing::Message() << "language " << language);
+        testsupport::HarnessOptions options;
+        options.width = 800;
+        options.height = 600;
+        options.adjustSettings = [language](GameSettings& s) { s.Language = language; };
+        GameHarness game(options);
+        ASSERT_EQ(MyGUI::RenderManager::getInstance().getViewSize(), MyGUI::IntSize(800, 600));
+        ASSERT_TRUE(game.enterMainMenu());
+        testsupport::CampaignWalker walker(game, options.frameTime);
+        ASSERT_TRUE(walker.openChallengeList());
+        GS_ListChall* list = game.stateAs<GS_ListChall>();
+        Priget_LCH_SelTier* tiers = list->tierPanel;
+        Priget_LCH_Garage* garage = list->garagePanel;
+        const CampaignData* campaign = game.session()->campaign;
+        ASSERT_NE(campaign, nullptr);
+        ASSERT_TRUE(walker.clickShown(tiers->garageButton));
+        ASSERT_EQ(game.session()->menuPhase, 1u);
+
+        // Where the cogs begin: the leftmost of their backdrop and pictures, all on screen.
+        int cogLeft = std::numeric_limits<int>::max();
+        for (const MyGUI::Widget* w : {tiers->cogBackdrop, static_cast<MyGUI::Widget*>(tiers->cogImage1),
+                                       static_cast<MyGUI::Widget*>(tiers->cogImage2)}) {
+            ASSERT_TRUE(w->getInheritedVisible()) << "the cogs show over the garage";
+            cogLeft = std::min(cogLeft, w->getAbsoluteLeft());
+        }
+        const MyGUI::IntCoord line = garage->captionWidget->getAbsoluteCoord();
+        // The line shares the cogs' rows: were it lower or higher, it could not run into them.
+        ASSERT_LT(line.top, tiers->cogBackdrop->getAbsoluteCoord().bottom());
+        ASSERT_GT(line.bottom(), tiers->cogBackdrop->getAbsoluteTop());
+
+        struct Widest {
+            int right = 0;
+            uint32_t group = 0, item = 0;
+        } widest;
+        for (uint32_t group = SHOP_TURRET; group <= SHOP_WEAPONS; ++group)
+            for (uint32_t item = 0; item < (group == SHOP_WEAPONS ? 5u : 3u); ++item) {
+                const std::string text = campaign->getShopItemText(group, item, language);
+                SCOPED_TRACE(toUTFString(text).asUTF8());
+                ASSERT_FALSE(text.empty()) << "group " << group << " item " << item;
+                game.clickWidget(garage->item(group, item)->frame);
+                ASSERT_TRUE(game.runUntil([&] { return garage->captionWidget->getCaption() == toUTFString(text); },
+                                          600))
+                    << "typed so far: " << caption(garage->captionWidget);
+                const testsupport::TextRect drawn = testsupport::drawnText(garage->captionWidget);
+                ASSERT_FALSE(drawn.empty());
+                const int right = drawn.left + drawn.width;
+                EXPECT_LE(right, cogLeft - kMargin)
+                    << "the line runs from " << drawn.left << ", " << drawn.width << " wide; the cogs begin " << cogLeft;
+                if (right > widest.right)
+                    widest = {right, group, item};
+            }
+
+        // A look by eye at the widest line, typed out again.
+        game.clickWidget(garage->item(widest.group, widest.item)->frame);
+        game.moveMouseTo(5, 5);
+        const std::string text = campaign->getShopItemText(widest.group, widest.item, language);
+        ASSERT_TRUE(game.runUntil([&] { return garage->captionWidget->getCaption() == toUTFString(text); }, 600));
+        keepShot(game.screenshot(), "garage_widest_help_800x600_" + std::to_string(language));
     }
 }
 
