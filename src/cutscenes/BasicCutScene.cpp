@@ -14,6 +14,7 @@
 #include <OgreTextureManager.h>
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -213,6 +214,41 @@ void showPicture(MyGUI::ImageBox* image, const std::string& file)
     renderer->_setTexture(0, true, texture->getOgreTexture());
     renderer->_setSampler(0, *clamped);
     renderer->_setTexture(0, false, Ogre::TexturePtr());
+}
+
+MyGUI::IntSize pictureSize(const std::string& file)
+{
+    return file.empty() ? MyGUI::IntSize() : MyGUI::texture_utility::getTextureSize(file);
+}
+
+void coverPicture(MyGUI::ImageBox* image, const std::string& file)
+{
+    showPicture(image, file);
+    const MyGUI::IntSize texture = pictureSize(file);
+    const MyGUI::IntSize box = image->getSize();
+    if (texture.width <= 0 || texture.height <= 0 || box.width <= 0 || box.height <= 0)
+        return;
+    // Compared in 64 bits: which way the box is wider than the picture.
+    const int64_t boxByTexture = int64_t(box.width) * texture.height, textureByBox = int64_t(texture.width) * box.height;
+    MyGUI::IntCoord shown(0, 0, texture.width, texture.height);
+    if (boxByTexture > textureByBox) {
+        shown.height = static_cast<int>((textureByBox + box.width / 2) / box.width);
+        shown.top = (texture.height - shown.height) / 2;
+    } else if (boxByTexture < textureByBox) {
+        shown.width = static_cast<int>((boxByTexture + box.height / 2) / box.height);
+        shown.left = (texture.width - shown.width) / 2;
+    }
+    image->setImageCoord(shown);
+}
+
+MyGUI::IntSize fittedSize(const MyGUI::IntSize& box, const MyGUI::IntSize& picture)
+{
+    if (box.width <= 0 || box.height <= 0 || picture.width <= 0 || picture.height <= 0)
+        return box;
+    const int64_t boxByPicture = int64_t(box.width) * picture.height, pictureByBox = int64_t(picture.width) * box.height;
+    if (boxByPicture > pictureByBox)  // the box is the wider: the height holds
+        return {static_cast<int>((pictureByBox + picture.height / 2) / picture.height), box.height};
+    return {box.width, static_cast<int>((int64_t(picture.height) * box.width + picture.width / 2) / picture.width)};
 }
 
 std::vector<MyGUI::IntPoint> outlineOffsets(int width)

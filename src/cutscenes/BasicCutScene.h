@@ -118,6 +118,18 @@ MyGUI::ControllerPosition* createMoveController(const MyGUI::IntPoint& target, f
 // blend its opposite edge into each edge row (the bottom of a sky's ground as a line along its top).
 void showPicture(MyGUI::ImageBox* image, const std::string& file);
 
+// Shows the picture `file` over the whole of `image` in its own proportions: scaled until it
+// covers the widget, its middle kept and the overhang cropped off evenly at two opposite sides.
+// A backdrop made for one window shape then shows a narrower or wider one without a stretch.
+void coverPicture(MyGUI::ImageBox* image, const std::string& file);
+
+// The size of the picture `file` in pixels; (0, 0) when there is no such picture.
+MyGUI::IntSize pictureSize(const std::string& file);
+
+// The largest size in the proportions of `picture` that fits inside `box`, centred on nothing:
+// the caller places it. A box or a picture with no area is returned as the box.
+MyGUI::IntSize fittedSize(const MyGUI::IntSize& box, const MyGUI::IntSize& picture);
+
 // How far the outline of words drawn over a picture (the film's captions, the pages' texts)
 // reaches beyond their letters, in pixels.
 constexpr int kTextOutlineWidth = 2;

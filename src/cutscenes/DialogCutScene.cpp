@@ -172,7 +172,7 @@ void DialogCutScene::loadFile()
     background = gui->createWidget<MyGUI::ImageBox>("ImageBox", 0, 0, W, H, MyGUI::Align::Default, "Backgound");
     background->setAlpha(def.BackGroundAlpha);
     if (!def.BackGroundImg.empty())
-        showPicture(background, def.BackGroundImg);
+        coverPicture(background, def.BackGroundImg);
 
     if (!def.SceneMap.empty() && sceneCreator)
         sceneCreator->loadScene(def.SceneMap);

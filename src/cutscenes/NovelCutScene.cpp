@@ -251,11 +251,7 @@ bool NovelCutScene::readImages(Ogre::ConfigFile& config)
         showPicture(image.widget, in.text(key + "_File"));
         image.relativeSize = in.flag(key + "_RelativeSize");
         image.relativePos = in.flag(key + "_RelativePos");
-        const Ogre::Vector2 size = in.pair(key + "_Size");
-        if (image.relativeSize)
-            image.widget->setSize(truncated(view.width * size.x), truncated(view.height * size.y));
-        else
-            image.widget->setSize(truncated(size.x), truncated(size.y));
+        sizeImage(image, in.pair(key + "_Size"));
         image.widget->setAlpha(in.real(key + "_TAlpha"));
         image.anchor = Ogre::Vector2::ZERO;
         image.align = in.count(key + "_TAlign");
@@ -335,6 +331,16 @@ void NovelCutScene::computeAnchor(uint32_t i)
     image.anchor = Ogre::Vector2(static_cast<float>(x), static_cast<float>(y));
 }
 
+// The size is the picture's box: the picture fills as much of it as its own proportions let it.
+void NovelCutScene::sizeImage(NovelImage& image, const Ogre::Vector2& size)
+{
+    const MyGUI::IntSize view = viewSize();
+    const MyGUI::IntSize box = image.relativeSize
+                                   ? MyGUI::IntSize(truncated(view.width * size.x), truncated(view.height * size.y))
+                                   : MyGUI::IntSize(truncated(size.x), truncated(size.y));
+    image.widget->setSize(fittedSize(box, pictureSize(image.widget->_getTextureName())));
+}
+
 void NovelCutScene::placeImage(NovelImage& image, const Ogre::Vector2& offset)
 {
     const MyGUI::IntSize view = viewSize();
@@ -363,7 +369,7 @@ void NovelCutScene::showPage()
     backgroundImage->setAlpha(1.0f);
     createTextHolder();
     textHolder->setInheritsAlpha(false);
-    showPicture(backgroundImage, page.backgroundFile);
+    coverPicture(backgroundImage, page.backgroundFile);
 
     const std::vector<MyGUI::IntPoint> outline = outlineOffsets(kTextOutlineWidth);
     for (uint32_t k = 0; k < page.paragraphCount; ++k) {
@@ -434,12 +440,7 @@ void NovelCutScene::animateImage(NovelImage& image)
         image.widget->setColour(opaque(image.colour));
     }
     if (!image.sizeTrack.empty()) {
-        const MyGUI::IntSize view = viewSize();
-        const Ogre::Vector2 size = sampleTrack(image.sizeTrack, image.timer);
-        if (image.relativeSize)
-            image.widget->setSize(truncated(view.width * size.x), truncated(view.height * size.y));
-        else
-            image.widget->setSize(truncated(size.x), truncated(size.y));
+        sizeImage(image, sampleTrack(image.sizeTrack, image.timer));
         computeAnchor(static_cast<uint32_t>(&image - images.data()));
     }
     if (!image.offsetTrack.empty())
@@ -478,8 +479,9 @@ void NovelCutScene::update(float dt, OIS::Keyboard* keyboard, OIS::JoyStick* joy
     const bool settled = pageTimer >= kPressGuard;
     pageTimer += dt;
     const NovelPage& page = pages[currentPage];
+    // A timed page turns by itself, and at a press too: a reader who has read it need not wait.
     const bool timed = page.timer > 0.0f && !page.needPress;
-    if (timed ? pageTimer >= page.timer : pressed && settled) {
+    if ((timed && pageTimer >= page.timer) || (pressed && settled)) {
         if (currentPage + 1 >= pageCount) {
             stop();
             return;

@@ -62,9 +62,9 @@ struct NovelImage {
 };
 
 // Pages of text over a background picture, with pictures that pages show and hide and an
-// optional page counter. A page turns when its timer runs out, or on a confirm press when it has
-// no timer or needs a press (once it has stood for kPressGuard); the player finishes after the
-// last page.
+// optional page counter. A page turns on a confirm press once it has stood for kPressGuard, and a
+// timed page that needs no press turns by itself too when its timer runs out; the player finishes
+// after the last page.
 class NovelCutScene : public BasicCutScene {
 public:
     // Counts beyond these refuse the configuration.
@@ -114,6 +114,7 @@ private:
     // The settings' language, which picks the texts a player reads.
     uint32_t language() const;
     void animateImage(NovelImage& image);
+    void sizeImage(NovelImage& image, const Ogre::Vector2& size);
     void placeImage(NovelImage& image, const Ogre::Vector2& offset);
     // Gives the counter's outline its place, alignment, alpha, visibility and caption.
     void followPageCounter();

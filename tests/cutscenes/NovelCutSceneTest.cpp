@@ -192,7 +192,8 @@ TEST(NovelCutScene, ImagesAreSizedPlacedAndTinted)
     CutsceneEngine engine;
     auto player = startNovel(engine,
                              "num_Pages = 1\nNum_Images = 5\n"
-                             // relative size and position, truncated; alignment 1 anchors at (0, 0)
+                             // relative size and position, truncated; alignment 1 anchors at (0, 0); the
+                             // size is the square badge's box, and it fills the box's height
                              "Image_1_File = vt_novel_badge.png\nImage_1_RelativeSize = true\nImage_1_RelativePos = true\n"
                              "Image_1_Size = \"0.3333 0.2499\"\nImage_1_Offset = \"0.1001 0.0505\"\nImage_1_TAlign = 1\n"
                              "Image_1_TAlpha = 0.75\nImage_1_Colour = \"1 0.5 0.25 0.1\"\nImage_1_Show = true\n"
@@ -210,7 +211,7 @@ TEST(NovelCutScene, ImagesAreSizedPlacedAndTinted)
         Ogre::Vector2 anchor;
     };
     const Expected expected[] = {
-        {{80, 30, 266, 149}, {0, 0}},
+        {{80, 30, 149, 149}, {0, 0}},
         {{339, 278, 100, 50}, {350, 275}},
         {{700, 550, 100, 50}, {700, 550}},
         {{349, 0, 101, 50}, {349, 0}},
@@ -318,6 +319,36 @@ TEST(NovelCutScene, PagesTurnOnTheirTimerOrOnAPressAndTheLastOneFinishes)
     engine.capture();
     player->update(0.016f, &engine.keyboard, nullptr, &engine.mouse);
     EXPECT_EQ(player->state, CUTSCENE_FINISHED);
+}
+
+// A page that turns by itself still takes a press, after the guard, from a reader done with it:
+// in each frame rate, the press a moment after it came passes nothing, the one two seconds in turns
+// it long before its seven seconds are up.
+TEST(NovelCutScene, ATimedPageTurnsAtAPressToo)
+{
+    CutsceneEngine engine;
+    for (const float dt : {1.0f / 60.0f, 0.25f}) {
+        SCOPED_TRACE(dt);
+        auto player = startNovel(engine, pages(2, {"7"}));
+        auto frame = [&] {
+            engine.capture();
+            player->update(dt, &engine.keyboard, nullptr, &engine.mouse);
+        };
+        auto click = [&] {
+            engine.mouse.press(OIS::MB_Left);
+            frame();
+            engine.mouse.release(OIS::MB_Left);
+            frame();
+        };
+        frame();
+        click();
+        EXPECT_EQ(player->currentPage, 0u) << "a click " << player->pageTimer << " s after the page came";
+        while (player->pageTimer < 2.0f)
+            frame();
+        click();
+        EXPECT_EQ(player->currentPage, 1u);
+        EXPECT_EQ(player->state, CUTSCENE_PLAYING);
+    }
 }
 
 // A page that turned up by itself takes no click until it has stood for the guard, however long
@@ -447,8 +478,10 @@ TEST(NovelCutScene, DrawsThePageOverItsPicture)
     engine.render();
     const testsupport::Screenshot shot = engine.screenshot();
     CutsceneEngine::keep(shot, "novel_page");
-    // A lit panel of the picture, stretched over the view (panel centre (57, 50) of 320 x 180).
-    EXPECT_TRUE(shot.at(142, 166).near(Rgb{200, 140, 40}, 10)) << shot.at(142, 166);
+    // A lit panel of the picture, which covers the view in its own proportions: the 320 x 180
+    // picture is drawn 3 1/3 times as large and its sides cropped by 40 columns each, so the panel
+    // at (57, 50) lands at (57, 166).
+    EXPECT_TRUE(shot.at(57, 166).near(Rgb{200, 140, 40}, 10)) << shot.at(57, 166);
     // The paragraph's white letters along the bottom, the counter's amber ones top right.
     EXPECT_GT(shot.countNear(Rgb{255, 255, 255}, 30, 450, 740, 40, 20), 150);
     EXPECT_GT(shot.countNear(Rgb{255, 217, 77}, 600, 15, 200, 40, 20), 40);
