@@ -312,29 +312,31 @@ def water_tower(c, x, base_y, scale, colour, roof):
                (x, base_y - 30.5 * scale)], roof)
 
 
-def town(c, base_y, wall, roof, window, lit, seed):
+def town(c, base_y, wall, roof, window, lit, seed, size=1.0):
     """A row of the town's houses on the ground line `base_y`: long, low brick houses and taller
-    concrete ones, all with flat roofs, and round trees between them."""
+    concrete ones, all with flat roofs, and round trees between them; `size` scales them, as seen
+    from further off."""
     rnd = random.Random(seed)
+    k = size
     x = -20
     while x < BW:
         tall = rnd.random() < 0.35
-        w = rnd.randint(46, 60) if tall else rnd.randint(80, 110)
-        h = rnd.randint(78, 92) if tall else rnd.randint(40, 50)
+        w = (rnd.randint(46, 60) if tall else rnd.randint(80, 110)) * k
+        h = (rnd.randint(78, 92) if tall else rnd.randint(40, 50)) * k
         c.rect(x, base_y - h, x + w, base_y, wall)
-        c.rect(x - 3, base_y - h - 5, x + w + 3, base_y - h, roof)
-        for wy in range(int(base_y - h + 10), int(base_y - 12), 20):
-            for wx in range(int(x + 8), int(x + w - 12), 18):
+        c.rect(x - 3 * k, base_y - h - 5 * k, x + w + 3 * k, base_y - h, roof)
+        for wy in range(int(base_y - h + 10 * k), int(base_y - 12 * k), max(1, int(20 * k))):
+            for wx in range(int(x + 8 * k), int(x + w - 12 * k), max(1, int(18 * k))):
                 if rnd.random() < lit:
-                    c.rect(wx, wy, wx + 8, wy + 7, window)
-        c.rect(x + w / 2 - 5, base_y - 16, x + w / 2 + 5, base_y, roof)  # the door
+                    c.rect(wx, wy, wx + 8 * k, wy + 7 * k, window)
+        c.rect(x + w / 2 - 5 * k, base_y - 16 * k, x + w / 2 + 5 * k, base_y, roof)  # the door
         x += w
         if rnd.random() < 0.6:  # a tree in the gap
-            c.rect(x + 13, base_y - 14, x + 17, base_y, roof)
-            c.ellipse(x + 15, base_y - 24, 13, 14, wall)
-            x += 30
+            c.rect(x + 13 * k, base_y - 14 * k, x + 17 * k, base_y, roof)
+            c.ellipse(x + 15 * k, base_y - 24 * k, 13 * k, 14 * k, wall)
+            x += 30 * k
         else:
-            x += rnd.randint(6, 16)
+            x += rnd.randint(6, 16) * k
 
 
 def beacon_ring(c, cx, cy, rx, ry, strength=1.0):
@@ -356,32 +358,36 @@ def beacon_ring(c, cx, cy, rx, ry, strength=1.0):
 
 
 def bg_dawn():
-    """Dawn over the town: the sun behind the houses and the water tower, the beacon's ring still
-    burning on the street before them.
+    """Dawn over the town, seen from a roof above the square: the sun behind the houses and the
+    water tower, the beacon's ring still burning on the street before them.
 
-    The picture fills the window, the dialog box covers its bottom 200 pixels and the speakers stand
-    on the box before the middle: at 800x600 the box starts 2/3 down the picture, and the
-    speakers' shoulders reach from 1/5 of its width to 5/6. So the street and the ring lie high, the
-    ring at the right beyond the last speaker's shoulder, where they leave it free at every window
-    size from 800x600 up; the tower stands at the left, beyond the first speaker."""
+    The picture covers the window in its own proportions, cropped at the sides of a narrower one,
+    and the dialog box and the three speakers stand over its lower part at fixed sizes in pixels.
+    What every window from 800x600 to a wide one shows clear of them is the band above their heads
+    and, on the right of the middle, a stretch of the street past the pilot's helmet: so the
+    horizon lies high and the ring at (503, 84), the street's far end, where it stays whole beside
+    the speakers at every window shape from 5:4 to 16:9 (the pilot stands on its left, at the
+    window's right less 230 pixels). The square before the street fills the rest."""
     c = Canvas(BW, BH, scale=BG_SCALE)
-    horizon = 150
-    c.fill(vertical(rgb("#34427e"), rgb("#ffb070"), horizon + 40))
-    c.glow(380, horizon, 240, rgb("#ffe0a0"), 0.8)
-    c.ellipse(380, horizon, 40, 40, rgb("#fff2c8"))
-    town(c, horizon, rgb("#2a2038"), rgb("#221a30"), rgb("#ffd080"), 0.08, 51)
-    water_tower(c, 52, horizon, 3.6, rgb("#1c1628"), rgb("#16111f"))
-    # The street along the houses, a pavement on each side, and the square in front, darker
+    horizon = 66
+    c.fill(vertical(rgb("#34427e"), rgb("#ffb070"), horizon + 30))
+    c.glow(300, horizon, 200, rgb("#ffe0a0"), 0.8)
+    c.ellipse(300, horizon - 4, 26, 26, rgb("#fff2c8"))
+    town(c, horizon, rgb("#2a2038"), rgb("#221a30"), rgb("#ffd080"), 0.06, 51, 0.42)
+    water_tower(c, 150, horizon, 1.5, rgb("#1c1628"), rgb("#16111f"))
+    # The street along the houses, a pavement on each side, and the square before it, darker
     # towards the viewer.
-    c.rect(0, horizon, BW, horizon + 8, rgb("#4a3a4c"))
-    street = (horizon + 8, horizon + 58)
+    c.rect(0, horizon, BW, horizon + 4, rgb("#4a3a4c"))
+    street = (horizon + 4, horizon + 34)
     c.rect(0, street[0], BW, street[1], rgb("#3e3046"))
-    ring = (590, street[0] + 26, 42, 13)
-    for x in range(8, ring[0] - ring[2] - 30, 48):  # its middle line, up to the ring
-        c.rect(x, street[0] + 24, x + 22, street[0] + 26, rgb("#8a7468", 0.7))
-    c.rect(0, street[1], BW, street[1] + 6, rgb("#4a3a4c"))
-    for y in range(street[1] + 6, BH):
-        c.rect(0, y, BW, y + 1, mix(rgb("#3a2c40"), rgb("#231a2a"), (y - street[1] - 6) / (BH - street[1] - 6)))
+    ring = (503, 84, 36, 11)
+    for x in range(8, ring[0] - ring[2] - 24, 30):  # its middle line, up to the ring
+        c.rect(x, street[0] + 14, x + 14, street[0] + 15.5, rgb("#8a7468", 0.7))
+    c.rect(0, street[1], BW, street[1] + 4, rgb("#4a3a4c"))
+    for y in range(street[1] + 4, BH):
+        c.rect(0, y, BW, y + 1, mix(rgb("#3a2c40"), rgb("#231a2a"), (y - street[1] - 4) / (BH - street[1] - 4)))
+    for x in range(-40, BW + 40, 64):  # the square's paving lines, running towards the street
+        c.line(x, BH, 320 + (x - 320) * 0.35, street[1] + 4, 1, rgb("#2c2234", 0.8))
     beacon_ring(c, *ring, 0.8)
     return c
 
@@ -390,14 +396,34 @@ def bg_dawn():
 
 
 def pic_map():
+    """The command's map of the town and what lies east of it, north up: the town's blocks with our
+    position, the saucers' last sightings over it and their trail of marks leading east, off the
+    town, to the old foundry at the map's right edge (its chimneys and a furnace's glow)."""
     c = Canvas(256, 256, rgb("#0b2a24"))
     for i in range(0, 257, 32):
         c.line(i, 0, i, 256, 1, rgb("#3aa080", 0.6))
         c.line(0, i, 256, i, 1, rgb("#3aa080", 0.6))
-    c.polygon([(20, 200), (80, 150), (140, 170), (210, 90), (240, 120), (200, 220), (60, 236)], rgb("#1f5a48"))
-    for x, y in ((70, 90), (150, 60), (190, 150)):
-        c.ellipse(x, y, 9, 9, rgb("#ff4a3a"))
-    c.ellipse(110, 200, 10, 10, rgb("#5ad0ff"))  # our position
+    c.polygon([(14, 196), (40, 120), (96, 104), (128, 150), (112, 226), (40, 236)], rgb("#1f5a48"))  # the town
+    for x, y, w, h in ((44, 150, 18, 12), (70, 132, 16, 14), (52, 180, 22, 12), (84, 170, 14, 20), (60, 206, 20, 10)):
+        c.rect(x, y, x + w, y + h, rgb("#2f7a62"))  # its blocks
+    c.ellipse(76, 196, 9, 9, rgb("#5ad0ff"))  # our position
+    # The foundry: a yard at the east edge, two chimneys and a furnace glowing.
+    c.rect(196, 96, 250, 150, rgb("#3a2a1e"))
+    c.rect(204, 104, 214, 140, rgb("#8a4a2a"))
+    c.rect(232, 100, 242, 140, rgb("#8a4a2a"))
+    c.glow(224, 132, 22, rgb("#ff9a30"), 0.9)
+    c.ellipse(224, 132, 6, 6, rgb("#ffd070"))
+    # The trail: the sightings over the town, then marks further and further east to the yard.
+    for x, y in ((58, 126), (98, 140)):
+        c.ellipse(x, y, 8, 8, rgb("#ff4a3a"))
+    for i, (x, y) in enumerate(((118, 134), (134, 130), (150, 127), (166, 125), (180, 124))):
+        c.ellipse(x, y, 3.2, 3.2, rgb("#ff4a3a", 0.9))
+    c.polygon([(184, 116), (196, 124), (184, 132)], rgb("#ff4a3a"))  # the arrow's head, pointing east
+    # North up: an arrow and an N at the top left.
+    c.polygon([(22, 12), (30, 32), (22, 27), (14, 32)], rgb("#4fe0a0"))
+    c.line(16, 52, 16, 38, 2.5, rgb("#4fe0a0"))
+    c.line(28, 52, 28, 38, 2.5, rgb("#4fe0a0"))
+    c.line(16, 38, 28, 52, 2.5, rgb("#4fe0a0"))
     c.rect(0, 0, 256, 4, rgb("#4fe0a0"))
     c.rect(0, 252, 256, 256, rgb("#4fe0a0"))
     return c

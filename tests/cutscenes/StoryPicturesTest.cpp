@@ -1,7 +1,7 @@
-// Every story scene as the player meets it, at the smallest window and a large one, in each
+// Every story scene as the player meets it, at the smallest window and large ones, in each
 // language: no picture carries a line of its opposite edge along its top or bottom, no character
-// stands over an inset picture, and every text reads against what lies around its letters (run
-// under Xvfb).
+// stands over an inset picture on any frame, as the two fade and walk in and out, and every text
+// reads against what lies around its letters (run under Xvfb).
 #include "core/GameSession.h"
 #include "core/GameSettings.h"
 #include "cutscenes/DialogCutScene.h"
@@ -14,6 +14,7 @@
 #include "support/GameHarness.h"
 #include "support/TextContrast.h"
 
+#include <OgreImage.h>
 #include <OgreRenderWindow.h>
 
 #include <MyGUI.h>
@@ -25,6 +26,7 @@
 #include <functional>
 #include <typeinfo>
 #include <iostream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -138,8 +140,10 @@ Step novelStep(const NovelCutScene& novel)
 // Plays every story sequence, one after another, through the game's cutscene state: each is
 // asked for as a challenge asks for its intro, and starts when the screen shown leaves. Each
 // dialog line is shown whole and each page's pictures have come in before `look` sees the step;
-// a confirm then passes it. The film is skipped (its captions have their own test).
-void walkEveryStory(GameHarness& game, const std::function<void(const Step&)>& look)
+// a confirm then passes it. `eachFrame`, when given, sees every frame of a dialog step's fades and
+// moves on the way there. The film is skipped (its captions have their own test).
+void walkEveryStory(GameHarness& game, const std::function<void(const Step&)>& look,
+                    const std::function<void(const Step&)>& eachFrame = {})
 {
     for (const std::string& name : storySequences()) {
         SCOPED_TRACE(name);
@@ -168,7 +172,18 @@ void walkEveryStory(GameHarness& game, const std::function<void(const Step&)>& l
                 continue;
             }
             const std::string entry = name + " entry " + std::to_string(cutscene->getCurrentEntry() + 1);
-            game.runFrames(kSettleFrames);
+            for (int frame = 0; frame < kSettleFrames; ++frame) {
+                game.runFrames(1);
+                if (!eachFrame || game.stateAs<GS_Cutscene>() != cutscene || cutscene->getPlayer() != player)
+                    continue;
+                auto* dialog = dynamic_cast<DialogCutScene*>(player);
+                if (!dialog)
+                    continue;
+                Step step = dialogStep(*dialog);
+                step.where = entry + " step " + std::to_string(dialog->actionIndex + 1) + " frame " +
+                             std::to_string(frame + 1);
+                eachFrame(step);
+            }
             if (game.stateAs<GS_Cutscene>() != cutscene || cutscene->getPlayer() != player)
                 continue;
             if (auto* dialog = dynamic_cast<DialogCutScene*>(player)) {
@@ -263,11 +278,65 @@ std::vector<int> insetPixelsUnderCharacters(GameHarness& game, const Step& step)
     return covered;
 }
 
+// A picture's opacity, texel by texel, as its file holds it.
+class Opacity {
+public:
+    // Whether the picture `widget` shows is opaque (over a quarter) at the window's pixel (x, y).
+    bool at(const MyGUI::Widget* widget, int x, int y)
+    {
+        const auto* image = dynamic_cast<const MyGUI::ImageBox*>(widget);
+        const std::string file = image ? image->_getTextureName() : std::string();
+        if (file.empty())
+            return true;
+        auto found = images_.find(file);
+        if (found == images_.end()) {
+            found = images_.emplace(file, Ogre::Image()).first;
+            found->second.load(file, Ogre::RGN_DEFAULT);
+        }
+        const Ogre::Image& picture = found->second;
+        const MyGUI::IntCoord at = widget->getAbsoluteCoord();
+        if (picture.getWidth() == 0 || at.width <= 0 || at.height <= 0)
+            return true;
+        const size_t u = std::min<size_t>(picture.getWidth() - 1, size_t(x - at.left) * picture.getWidth() / at.width);
+        const size_t v = std::min<size_t>(picture.getHeight() - 1, size_t(y - at.top) * picture.getHeight() / at.height);
+        return picture.getColourAt(u, v, 0).a > 0.25f;
+    }
+
+private:
+    std::map<std::string, Ogre::Image> images_;
+};
+
+// How many of the window's pixels both an inset picture of the step and a character draw, each
+// where its picture is opaque: read off the widgets' places and their files, so every frame of a
+// fade or a walk can be looked at.
+int insetPixelsUnderCharactersByPlace(const Step& step, Opacity& opacity)
+{
+    int both = 0;
+    for (const MyGUI::Widget* inset : step.insets)
+        for (const MyGUI::Widget* character : step.cutOuts) {
+            const MyGUI::IntCoord a = inset->getAbsoluteCoord(), b = character->getAbsoluteCoord();
+            const int left = std::max(a.left, b.left), right = std::min(a.right(), b.right());
+            const int top = std::max(a.top, b.top), bottom = std::min(a.bottom(), b.bottom());
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    both += opacity.at(inset, x, y) && opacity.at(character, x, y) ? 1 : 0;
+        }
+    return both;
+}
+
 void walkAndMeasure(unsigned width, unsigned height)
 {
     inEachLanguage(width, height, [&](GameHarness& game, const std::string& name) {
-        int pictures = 0, insets = 0;
+        int pictures = 0, insets = 0, fadeFrames = 0;
         std::set<std::string> scenesWithInset;
+        Opacity opacity;
+        // Every frame of a step's fades and moves: no inset and character meet on any of them.
+        const auto eachFrame = [&](const Step& step) {
+            if (step.insets.empty() || step.cutOuts.empty())
+                return;
+            ++fadeFrames;
+            EXPECT_EQ(insetPixelsUnderCharactersByPlace(step, opacity), 0) << step.where;
+        };
         walkEveryStory(game, [&](const Step& step) {
             SCOPED_TRACE(step.where);
             Screenshot shown(0, 0, {}), picture(0, 0, {});
@@ -302,11 +371,15 @@ void walkAndMeasure(unsigned width, unsigned height)
                 ++insets;
                 scenesWithInset.insert(step.where.substr(0, step.where.find(" step")));
             }
-        });
+            // The same by the widgets' places agrees with what was drawn.
+            EXPECT_EQ(insetPixelsUnderCharactersByPlace(step, opacity), 0) << "by place";
+        }, eachFrame);
         // Every sequence's steps were seen, with their pictures; each of the four scenes with an
-        // inset shows it under one line at least (it comes and goes with the lines).
+        // inset shows it under one line at least (it comes and goes with the lines), and the
+        // frames of their fades were looked at.
         EXPECT_GE(pictures, 30);
         EXPECT_GE(scenesWithInset.size(), 4u) << insets << " steps showed an inset";
+        EXPECT_GE(fadeFrames, 100) << "frames with an inset and a character both shown";
     });
 }
 
@@ -367,6 +440,11 @@ TEST(StoryPictures, NoPictureCarriesItsOppositeEdgeNorStandsUnderACharacterAt800
 TEST(StoryPictures, NoPictureCarriesItsOppositeEdgeNorStandsUnderACharacterAt1280x1024)
 {
     walkAndMeasure(1280, 1024);
+}
+
+TEST(StoryPictures, NoPictureCarriesItsOppositeEdgeNorStandsUnderACharacterAt1920x1080)
+{
+    walkAndMeasure(1920, 1080);
 }
 
 }  // namespace story_pictures

@@ -1,7 +1,7 @@
 // The story's pictures and words against what they tell: the dawn's beacon shows above the dialog
 // box and beside the speakers, each report page shows a picture of its own, a character drawn hurt
-// stays so through the scene, and the night rally's intro names the turns its lights make (run
-// under Xvfb).
+// stays so through the scene, a speaker leaving at a scene's end is seen to go, and the night
+// rally's intro names the turns its lights make (run under Xvfb).
 #include "CutsceneTestSupport.h"
 #include "DialogTestRig.h"
 
@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
@@ -77,11 +78,31 @@ IniFile readIni(const std::string& path)
 // sky around it.
 bool ringColour(const Rgb& p) { return p.b >= 235 && p.g >= 228 && p.r >= 170; }
 
+// Every dialog scene of the shipped sequences as the game reads them, each handed to `play` with a
+// player of it started and where it is ("<sequence> scene <n>").
+void playEveryShippedDialogScene(
+    DialogRig& rig,
+    const std::function<void(const std::string& where, const DialogCutSceneParams&, DialogCutScene&)>& play)
+{
+    for (const std::string& name : shippedSequences()) {
+        CutsceneSequence sequence;
+        ASSERT_NO_FATAL_FAILURE(readShipped(name, sequence));
+        for (uint32_t index = 0; index < sequence.entries.size(); ++index) {
+            if (sequence.entries[index].type != cutscene_types::Dialog)
+                continue;
+            std::unique_ptr<DialogCutScene> player = rig.makePlayer(sequence, index);
+            player->loadFile();
+            player->play();
+            play(name + " scene " + std::to_string(index + 1), *sequence.entries[index].dialog(), *player);
+        }
+    }
+}
+
 }  // namespace
 
 // "Dawn. The beacon is still burning.": through the ending's first three lines, the ring lies
-// wholly above the dialog box and nearly all of it shows past the three speakers standing on it,
-// from the smallest window to a wide one.
+// wholly above the dialog box and every pixel of it shows past the three speakers standing on it,
+// from the smallest window to a wide one, in every shape from 5:4 to 16:9.
 TEST(StoryShowsWhatItSays, TheDawnBeaconShowsAboveTheBoxAndBesideTheSpeakers)
 {
     CutsceneSequence sequence;
@@ -89,7 +110,8 @@ TEST(StoryShowsWhatItSays, TheDawnBeaconShowsAboveTheBoxAndBesideTheSpeakers)
     ASSERT_FALSE(sequence.entries.empty());
     ASSERT_EQ(sequence.entries[0].dialog()->BackGroundImg, "st_bg_dawn.jpg");
     for (const auto& [width, height] :
-         {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 1024}, std::pair{1920, 1080}}) {
+         {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 1024}, std::pair{1280, 720},
+          std::pair{1920, 1080}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         DialogRig rig(width, height);
         std::unique_ptr<DialogCutScene> player = rig.makePlayer(sequence, 0);
@@ -129,13 +151,13 @@ TEST(StoryShowsWhatItSays, TheDawnBeaconShowsAboveTheBoxAndBesideTheSpeakers)
             std::cout << "[ MEASURED ] " << width << "x" << height << " line " << line << ": " << ring
                       << " ring px down to row " << lowest << ", the box from row " << boxTop << "; " << showing
                       << " of them showing\n";
-            if (ring == 0 || underTheBox > 0 || showing < ring * 9 / 10) {
+            if (ring == 0 || underTheBox > 0 || showing < ring) {
                 playertest::CutsceneEngine::keep(shown, "dawn_beacon_" + std::to_string(width));
                 playertest::CutsceneEngine::keep(picture, "dawn_beacon_" + std::to_string(width) + "_picture");
             }
             EXPECT_GE(ring, 200) << "the ring is drawn";
             EXPECT_EQ(underTheBox, 0) << "ring pixels at or below the box's top, row " << boxTop;
-            EXPECT_GE(showing, ring * 9 / 10) << "of " << ring << " ring pixels, the speakers leave these showing";
+            EXPECT_EQ(showing, ring) << "of " << ring << " ring pixels, the speakers leave these showing";
             rig.tap(*player);
         }
     }
@@ -186,38 +208,91 @@ TEST(StoryShowsWhatItSays, ACharacterDrawnHurtStaysHurtThroughTheScene)
 {
     DialogRig rig;
     int hurtSeen = 0;
-    for (const std::string& name : shippedSequences()) {
-        CutsceneSequence sequence;
-        ASSERT_NO_FATAL_FAILURE(readShipped(name, sequence));
-        for (uint32_t index = 0; index < sequence.entries.size(); ++index) {
-            if (sequence.entries[index].type != cutscene_types::Dialog)
-                continue;
-            const DialogCutSceneParams& scene = *sequence.entries[index].dialog();
-            std::unique_ptr<DialogCutScene> player = rig.makePlayer(sequence, index);
-            player->loadFile();
-            player->play();
-            std::vector<bool> hurt(scene.characters.size(), false);
-            for (size_t click = 0; click <= scene.actions.size() && player->state == CUTSCENE_PLAYING; ++click) {
-                for (int f = 0; f < 5000 && player->typing; ++f)
-                    rig.step(*player);
-                for (size_t c = 0; c < scene.characters.size(); ++c) {
-                    const uint32_t pose = player->actors[c].pose;
-                    if (pose == 0)
-                        continue;
-                    const std::string& picture = scene.characters[c].poses[pose - 1].Img;
-                    const bool nowHurt = picture.find("hurt") != std::string::npos;
-                    if (hurt[c] && !nowHurt)
-                        ADD_FAILURE() << name << " scene " << index + 1 << ": " << scene.characters[c].CharName
-                                      << " drawn as " << picture << " at step " << player->actionIndex + 1
-                                      << ", hurt before";
-                    hurtSeen += nowHurt && !hurt[c];
-                    hurt[c] = nowHurt;  // one failure for each time the bandage goes
-                }
-                rig.tap(*player);
+    playEveryShippedDialogScene(rig, [&](const std::string& where, const DialogCutSceneParams& scene,
+                                         DialogCutScene& player) {
+        std::vector<bool> hurt(scene.characters.size(), false);
+        for (size_t click = 0; click <= scene.actions.size() && player.state == CUTSCENE_PLAYING; ++click) {
+            for (int f = 0; f < 5000 && player.typing; ++f)
+                rig.step(player);
+            for (size_t c = 0; c < scene.characters.size(); ++c) {
+                const uint32_t pose = player.actors[c].pose;
+                if (pose == 0)
+                    continue;
+                const std::string& picture = scene.characters[c].poses[pose - 1].Img;
+                const bool nowHurt = picture.find("hurt") != std::string::npos;
+                if (hurt[c] && !nowHurt)
+                    ADD_FAILURE() << where << ": " << scene.characters[c].CharName
+                                  << " drawn as " << picture << " at step " << player.actionIndex + 1
+                                  << ", hurt before";
+                hurtSeen += nowHurt && !hurt[c];
+                hurt[c] = nowHurt;  // one failure for each time the bandage goes
             }
+            rig.tap(player);
         }
-    }
+    });
     EXPECT_GE(hurtSeen, 1) << "the Meltdown's Pilot is drawn hurt";
+}
+
+// A speaker who leaves is seen to leave: where a scene's last line ends in speakers leaving, each
+// of them is still drawn whole on the frame after the click that ends it, and before the scene is
+// over it is seen on its way out, walked off by a quarter of its width or faded by half, still drawn.
+TEST(StoryShowsWhatItSays, ASpeakerLeavingAtTheEndIsSeenToLeave)
+{
+    DialogRig rig;
+    int leaving = 0;
+    playEveryShippedDialogScene(rig, [&](const std::string& where, const DialogCutSceneParams& scene,
+                                         DialogCutScene& player) {
+        // The leaves after the last line.
+        size_t last = scene.actions.size();
+        while (last > 0 && scene.actions[last - 1]->type == DialogActionType::LeaveActor)
+            --last;
+        std::vector<uint32_t> leavers;
+        for (size_t a = last; a < scene.actions.size(); ++a)
+            leavers.push_back(static_cast<const DialogAction_LeaveAParam&>(*scene.actions[a]).ActorIndx);
+        if (leavers.empty() || last == 0 || scene.actions[last - 1]->type != DialogActionType::Phrase)
+            return;
+        SCOPED_TRACE(where);
+        for (int click = 0; click < 100 && player.actionIndex + 1 < last; ++click) {
+            for (int f = 0; f < 5000 && player.typing; ++f)
+                rig.step(player);
+            rig.tap(player);
+        }
+        ASSERT_EQ(player.actionIndex + 1, last) << "the last line shows";
+        for (int f = 0; f < 5000 && player.typing; ++f)
+            rig.step(player);
+        for (int f = 0; f < 60; ++f)  // everyone has come and stands still
+            rig.frame(player);
+        std::vector<MyGUI::IntCoord> from;
+        for (uint32_t c : leavers) {
+            const MyGUI::ImageBox* image = player.actors.at(c).image;
+            ASSERT_TRUE(image->getVisible()) << scene.characters.at(c).CharName << " stands there";
+            from.push_back(image->getCoord());
+        }
+        rig.tap(player);  // the click that ends the last line: one frame down, one up
+        std::vector<bool> seenLeaving(leavers.size(), false);
+        for (size_t i = 0; i < leavers.size(); ++i) {
+            const MyGUI::ImageBox* image = player.actors[leavers[i]].image;
+            EXPECT_TRUE(image->getVisible() && image->getAlpha() > 0.8f)
+                << scene.characters[leavers[i]].CharName << " vanished at once";
+        }
+        for (int f = 0; f < 600 && player.state == CUTSCENE_PLAYING; ++f) {
+            for (size_t i = 0; i < leavers.size(); ++i) {
+                const MyGUI::ImageBox* image = player.actors[leavers[i]].image;
+                const bool walked = std::abs(image->getLeft() - from[i].left) >= from[i].width / 4 ||
+                                    std::abs(image->getTop() - from[i].top) >= from[i].height / 4;
+                const bool faded = image->getAlpha() <= 0.5f;
+                if (image->getVisible() && image->getAlpha() > 0.0f && (walked || faded))
+                    seenLeaving[i] = true;
+            }
+            rig.frame(player);
+        }
+        EXPECT_EQ(player.state, CUTSCENE_FINISHED);
+        for (size_t i = 0; i < leavers.size(); ++i) {
+            EXPECT_TRUE(seenLeaving[i]) << scene.characters[leavers[i]].CharName << " is never seen leaving";
+            ++leaving;
+        }
+    });
+    EXPECT_GE(leaving, 4) << "the foundry's two and the dawn's two";
 }
 
 namespace {

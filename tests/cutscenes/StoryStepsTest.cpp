@@ -6,7 +6,7 @@
 //   player waits without knowing why;
 // - every click on a whole line brings the next line or ends the scene: a step without words
 //   that waits for a click of its own leaves the old line up, and the click feels dead;
-// - no line is passed before it was shown whole;
+// - no line is passed before it was shown whole, though a click comes while each one types;
 // - every line, shown whole, fits the caption's box above the cog in a font no smaller than the
 //   speaker's name.
 #include "CutsceneTestSupport.h"
@@ -55,10 +55,11 @@ struct Wait {
 };
 
 // Plays every dialog scene of every shipped sequence, read from the cache the data builder made
-// as the game reads it, in every language: at each wait for a click `look` sees the player, then
-// Return is tapped. Each scene must end after its last click. Returns the scenes played.
+// as the game reads it, in every language: a click comes while each line types, at each wait for a
+// click `look` sees the player, then Return is tapped. Each scene must end after its last click. Returns the scenes played.
 int walkEveryDialogScene(DialogRig& rig, const std::function<void(const Wait&)>& look)
 {
+    int clicksWhileTyping = 0;
     const uint32_t languages = shippedLanguageCount();
     EXPECT_GT(languages, 0u);
     const std::vector<std::string> names = shippedSequences();
@@ -87,8 +88,19 @@ int walkEveryDialogScene(DialogRig& rig, const std::function<void(const Wait&)>&
                 std::set<uint32_t> linesRead;  // the phrases shown whole at a wait
                 // Each click passes one step at least; a scene needs at most one click per action.
                 while (clicks <= static_cast<int>(actionCount) && player->state == CUTSCENE_PLAYING) {
-                    for (int f = 0; f < 5000 && player->typing && player->state == CUTSCENE_PLAYING; ++f)
+                    // A click while a line types, a few letters in: it passes nothing, and the line
+                    // goes on typing to its end (the walk would miss the line it passed).
+                    const uint32_t typingStep = player->actionIndex;
+                    for (int f = 0; f < 5000 && player->typing && player->state == CUTSCENE_PLAYING; ++f) {
+                        if (f == 3) {
+                            rig.engine.mouse.press(OIS::MB_Left);
+                            rig.step(*player);
+                            rig.engine.mouse.release(OIS::MB_Left);
+                            ++clicksWhileTyping;
+                            EXPECT_EQ(player->actionIndex, typingStep) << "a click while the line typed passed it";
+                        }
                         rig.step(*player);
+                    }
                     if (player->typing) {
                         ADD_FAILURE() << "a caption never finished";
                         break;
@@ -119,6 +131,8 @@ int walkEveryDialogScene(DialogRig& rig, const std::function<void(const Wait&)>&
             }
         }
     }
+    // Most lines type for longer than the few frames before their click.
+    EXPECT_GE(clicksWhileTyping, 40);
     return scenesPlayed;
 }
 

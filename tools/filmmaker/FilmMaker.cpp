@@ -756,10 +756,11 @@ private:
             solid(Ogre::SceneManager::PT_CUBE, p.at, p.size, plate)
                 ->setOrientation(Ogre::Quaternion(Ogre::Degree(p.yaw), Vector3::UNIT_Y) *
                                  Ogre::Quaternion(Ogre::Degree(p.tilt), Vector3::UNIT_X));
-        // The fire crews done: their engines parked at the yard's edge, the crews by them.
-        fireEngine({-14, 0, 41}, Ogre::Math::PI * 0.15f);
-        fireEngine({19, 0, 36}, -Ogre::Math::PI * 0.2f);
-        const Vector3 crew[] = {{-10, 0, 44}, {-8.8f, 0, 45}, {15.5f, 0, 40.5f}};
+        // The fire crews done: their engines parked at the yard's edge, the crews by them, all
+        // within the middle that a window of any shape shows of the picture.
+        fireEngine({-6, 0, 44}, Ogre::Math::PI * 0.15f);
+        fireEngine({12, 0, 41}, -Ogre::Math::PI * 0.2f);
+        const Vector3 crew[] = {{-2.4f, 0, 47.2f}, {-1.2f, 0, 48.2f}, {8.6f, 0, 45.2f}};
         for (const Vector3& feet : crew)
             fireFighter(feet);
 
