@@ -109,8 +109,8 @@ TEST(BriefingFilmInGame, PlaysAcrossTheViewBetweenBlackBars)
         const char* laterWords;
     };
     const Case cases[] = {
-        {800, 600, 1.0f / 60.0f, 0, "A QUIET MORNING IN TOWN", "THEY CAME DOWN THROUGH THE CLOUDS"},
-        {1280, 1024, 1.0f / 10.0f, 1, "UNA MA\u00D1" "ANA TRANQUILA EN EL PUEBLO", "BAJARON ENTRE LAS NUBES"},
+        {800, 600, 1.0f / 60.0f, 0, "A QUIET MORNING IN TOWN", "THEY CAME DOWN OUT OF THE SKY"},
+        {1280, 1024, 1.0f / 10.0f, 1, "UNA MA\u00D1" "ANA TRANQUILA EN EL PUEBLO", "BAJARON DEL CIELO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
