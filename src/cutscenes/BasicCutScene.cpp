@@ -228,17 +228,10 @@ void coverPicture(MyGUI::ImageBox* image, const std::string& file)
     const MyGUI::IntSize box = image->getSize();
     if (texture.width <= 0 || texture.height <= 0 || box.width <= 0 || box.height <= 0)
         return;
-    // Compared in 64 bits: which way the box is wider than the picture.
-    const int64_t boxByTexture = int64_t(box.width) * texture.height, textureByBox = int64_t(texture.width) * box.height;
-    MyGUI::IntCoord shown(0, 0, texture.width, texture.height);
-    if (boxByTexture > textureByBox) {
-        shown.height = static_cast<int>((textureByBox + box.width / 2) / box.width);
-        shown.top = (texture.height - shown.height) / 2;
-    } else if (boxByTexture < textureByBox) {
-        shown.width = static_cast<int>((boxByTexture + box.height / 2) / box.height);
-        shown.left = (texture.width - shown.width) / 2;
-    }
-    image->setImageCoord(shown);
+    // The part shown is the largest of the widget's proportions that the picture holds, centred.
+    const MyGUI::IntSize shown = fittedSize(texture, box);
+    image->setImageCoord(MyGUI::IntCoord((texture.width - shown.width) / 2, (texture.height - shown.height) / 2,
+                                         shown.width, shown.height));
 }
 
 MyGUI::IntSize fittedSize(const MyGUI::IntSize& box, const MyGUI::IntSize& picture)

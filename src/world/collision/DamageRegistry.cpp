@@ -123,15 +123,14 @@ void DamageRegistry::unlistActorBody(uint32_t slot)
 void DamageRegistry::trackActorBodies()
 {
     // An inner track keeps the sweep: the owners have reported every move since it was built.
-    if (mActorTracks++ == 0)
+    if (mActorTracks.take())
         mSweepBuilt = false;
 }
 
 void DamageRegistry::releaseActorBodies()
 {
-    if (mActorTracks == 0 || --mActorTracks > 0)
-        return;
-    mSweepBuilt = false;
+    if (mActorTracks.give())
+        mSweepBuilt = false;
 }
 
 bool DamageRegistry::actorSquare(const ActorBodySlot& listed, ActorBodySweep::Square& square) const
@@ -198,7 +197,7 @@ void DamageRegistry::actorBodyMoved(uint32_t slot, uint32_t ownerId)
 const std::vector<uint32_t>& DamageRegistry::actorBodiesNear(const Ogre::Vector3& min, const Ogre::Vector3& max)
 {
     mActorsNear.clear();
-    if (mActorTracks == 0 || mActorScan) {
+    if (!mActorTracks.held() || mActorScan) {
         for (const ActorBodySlot& listed : mActorBodies)
             mActorsNear.push_back(listed.slot);
         return mActorsNear;
@@ -286,7 +285,7 @@ bool DamageRegistry::findByEntity(Ogre::Entity* entity, uint32_t excludedSlot, u
 void DamageRegistry::holdBodiesStill()
 {
     // An inner hold keeps the tree and places: nothing has moved since the outer one.
-    if (mStillHolds++ > 0)
+    if (!mStillHolds.take())
         return;
     mTreeBuilt = false;
     mPlacesBuilt = false;
@@ -294,7 +293,7 @@ void DamageRegistry::holdBodiesStill()
 
 void DamageRegistry::releaseBodies()
 {
-    if (mStillHolds == 0 || --mStillHolds > 0)
+    if (!mStillHolds.give())
         return;
     mTreeBuilt = false;
     mPlacesBuilt = false;
@@ -302,7 +301,7 @@ void DamageRegistry::releaseBodies()
 
 const DamageRegistry::BodyPlaces* DamageRegistry::bodyPlaces()
 {
-    if (mStillHolds == 0)
+    if (!mStillHolds.held())
         return nullptr;
     if (mPlacesBuilt)
         return &mPlaces;
@@ -326,7 +325,7 @@ const DamageRegistry::BodyPlaces* DamageRegistry::bodyPlaces()
 
 const DamageRegistry::BodyTree* DamageRegistry::bodyTree()
 {
-    if (mStillHolds == 0)
+    if (!mStillHolds.held())
         return nullptr;
     if (mTreeBuilt)
         return &mTree;

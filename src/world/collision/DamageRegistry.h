@@ -110,7 +110,7 @@ public:
     // the first track: tracks nest.
     void trackActorBodies();
     void releaseActorBodies();
-    bool actorBodiesTracked() const { return mActorTracks > 0; }
+    bool actorBodiesTracked() const { return mActorTracks.held(); }
     // Tracks the actor bodies for its own life.
     using TrackedActors =
         HoldScope<DamageRegistry, &DamageRegistry::trackActorBodies, &DamageRegistry::releaseActorBodies>;
@@ -152,7 +152,7 @@ public:
     // nest: the bodies are let go at the release that matches the first hold.
     void holdBodiesStill();
     void releaseBodies();
-    bool bodiesHeldStill() const { return mStillHolds > 0; }
+    bool bodiesHeldStill() const { return mStillHolds.held(); }
     // Holds the bodies still for its own life.
     using StillBodies = HoldScope<DamageRegistry, &DamageRegistry::holdBodiesStill, &DamageRegistry::releaseBodies>;
     // The bodies' tree while they are held still; null otherwise.
@@ -214,7 +214,7 @@ private:
     DificultyData* mDifficulty = nullptr;
     std::unique_ptr<MeshRayCache> mMeshCache;
     bool mPerRayExtraction = false;
-    uint32_t mStillHolds = 0;
+    HoldCount mStillHolds;
     bool mTreeBuilt = false;
     uint32_t mTreeBuilds = 0;
     BodyTree mTree;
@@ -222,7 +222,7 @@ private:
     BodyPlaces mPlaces;
     std::vector<uint32_t> mNear;
     std::vector<ActorBodySlot> mActorBodies;
-    uint32_t mActorTracks = 0;
+    HoldCount mActorTracks;
     bool mActorScan = false;
     bool mSweepBuilt = false;
     uint32_t mSweepBuilds = 0;

@@ -218,20 +218,19 @@ bool TargetRegistry::scanFirstNear(uint32_t& slot, const Ogre::Vector3& centre, 
 void TargetRegistry::holdStill()
 {
     // An inner hold keeps the grid: nothing has moved since the outer one.
-    if (mHolds++ == 0)
+    if (mHolds.take())
         mPlacesBuilt = false;
 }
 
 void TargetRegistry::release()
 {
-    if (mHolds == 0 || --mHolds > 0)
-        return;
-    mPlacesBuilt = false;
+    if (mHolds.give())
+        mPlacesBuilt = false;
 }
 
 const TargetRegistry::Places* TargetRegistry::places() const
 {
-    if (mHolds == 0)
+    if (!mHolds.held())
         return nullptr;
     if (!mPlacesBuilt)
         buildPlaces();

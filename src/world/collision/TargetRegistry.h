@@ -78,7 +78,7 @@ public:
     // the release that matches the first hold.
     void holdStill();
     void release();
-    bool held() const { return mHolds > 0; }
+    bool held() const { return mHolds.held(); }
     using StillTargets = HoldScope<TargetRegistry, &TargetRegistry::holdStill, &TargetRegistry::release>;
     // The first slot in use, with an owner and a node, whose horizontal squared distance from
     // centre is below squaredReach and that accept takes; the same slot as trying every entry in
@@ -129,7 +129,7 @@ private:
                   const Ogre::Vector3& centre, uint32_t& bestSquaredDistance) const;
 
     std::vector<TargetEntry> mEntries;
-    uint32_t mHolds = 0;
+    HoldCount mHolds;
     mutable bool mPlacesBuilt = false;
     mutable Places mPlaces;
 };
