@@ -1,6 +1,6 @@
 // The story's pictures keep their own proportions at every window shape: a scene's background and a
-// report page's picture cover the window, cropped rather than stretched, and a page's picture fits
-// its box (run under Xvfb).
+// report page's picture cover the window, cropped rather than stretched, whatever picture the page
+// before showed, and a page's picture fits its box (run under Xvfb).
 #include "CutsceneTestSupport.h"
 #include "DialogTestRig.h"
 
@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace story_picture_shapes {
 
@@ -68,10 +70,10 @@ void expectRound(const Screenshot& shot, const std::string& what, const MyGUI::I
     EXPECT_LE(ratio, 1.03) << what << " is stretched across";
 }
 
-std::unique_ptr<NovelCutScene> startPage(DialogRig& rig, const std::string& keys)
+std::unique_ptr<NovelCutScene> startPage(DialogRig& rig, const std::string& keys, size_t pages = 1)
 {
-    rig.engine.writeSequence("Shapes", "[Sequence]\nnum_Cutscenes = 1\n[CutScene_1]\nCutScene_Type = 2\nnum_Pages = 1\n" +
-                                           keys);
+    rig.engine.writeSequence("Shapes", "[Sequence]\nnum_Cutscenes = 1\n[CutScene_1]\nCutScene_Type = 2\nnum_Pages = " +
+                                           std::to_string(pages) + "\n" + keys);
     auto player = std::make_unique<NovelCutScene>(nullptr, nullptr, nullptr, rig.engine.gui(), nullptr, "", false, 0,
                                                   &rig.session);
     player->setSequenceName("Shapes");
@@ -184,6 +186,96 @@ TEST(StoryPictureShapes, TheShippedPagesPicturesKeepTheirProportions)
             }
         }
         EXPECT_GT(seen, 100) << "the report's pictures were seen";
+    }
+}
+
+namespace {
+
+// A picture that says where each of its texels lies: red grows across it, green down it, and blue
+// names the picture.
+struct PlacePicture {
+    int width, height, mark;
+    std::string name() const { return "place_" + std::to_string(width) + "x" + std::to_string(height) + ".png"; }
+    Rgb at(double u, double v) const
+    {
+        auto level = [](double share) { return std::clamp(static_cast<int>(256.0 * share), 0, 255); };
+        return {level(u / width), level(v / height), mark};
+    }
+};
+
+void makePlacePicture(const PlacePicture& picture)
+{
+    Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+    if (textures.resourceExists(picture.name(), Ogre::RGN_DEFAULT))
+        return;
+    Ogre::Image image(Ogre::PF_BYTE_RGB, picture.width, picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const Rgb c = picture.at(x + 0.5, y + 0.5);
+            image.setColourAt(Ogre::ColourValue(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f), x, y, 0);
+        }
+    textures.loadImage(picture.name(), Ogre::RGN_DEFAULT, image, Ogre::TEX_TYPE_2D, 0);
+}
+
+// How many of a grid of the window's pixels do not show what `picture` shows there when its middle
+// covers the window in its own proportions; the first such pixel goes to `first`.
+int pixelsOffThePicture(const Screenshot& shot, const PlacePicture& picture, std::string& first)
+{
+    const MyGUI::IntSize shown = fittedSize({picture.width, picture.height}, {shot.width(), shot.height()});
+    const double left = (picture.width - shown.width) / 2.0, top = (picture.height - shown.height) / 2.0;
+    int off = 0;
+    for (int i = 1; i < 10; ++i)
+        for (int j = 1; j < 10; ++j) {
+            const int x = shot.width() * i / 10, y = shot.height() * j / 10;
+            const Rgb want = picture.at(left + (x + 0.5) * shown.width / shot.width(),
+                                        top + (y + 0.5) * shown.height / shot.height());
+            const Rgb drawn = shot.at(x, y);
+            if (drawn.near(want, 5))
+                continue;
+            if (off++ == 0) {
+                std::ostringstream where;
+                where << "(" << x << ", " << y << ") drawn " << drawn << ", the picture's middle has " << want;
+                first = where.str();
+            }
+        }
+    return off;
+}
+
+}  // namespace
+
+// Pages whose backgrounds differ in size, in either order: each page shows its own picture's
+// middle over the whole window, neither cut short nor stretched, whatever the page before showed.
+TEST(StoryPictureShapes, APagesBackgroundShowsItsOwnMiddleWhateverThePageBeforeShowed)
+{
+    const PlacePicture wide{1920, 1080, 40}, square{1024, 768, 130}, small{640, 480, 220};
+    const std::vector<std::vector<PlacePicture>> orders = {{wide, square, small}, {small, square, wide}};
+    for (const WindowSize size : {kSizes[0], kSizes[2]}) {
+        DialogRig rig(size.width, size.height);
+        for (const std::vector<PlacePicture>& order : orders) {
+            std::string keys;
+            for (size_t p = 0; p < order.size(); ++p) {
+                makePlacePicture(order[p]);
+                const std::string page = "Page_" + std::to_string(p + 1);
+                keys += page + "_Timer = 0.5\n" + page + "_BGimg = \"" + order[p].name() + "\"\n";
+            }
+            std::unique_ptr<NovelCutScene> player = startPage(rig, keys, order.size());
+            for (size_t p = 0; p < order.size(); ++p) {
+                const std::string at = std::to_string(size.width) + "x" + std::to_string(size.height) + " page " +
+                                       std::to_string(p + 1) + ", " + order[p].name();
+                SCOPED_TRACE(at);
+                for (int f = 0; f < 120 && player->currentPage < p; ++f)
+                    player->update(1.0f / 60.0f, nullptr, nullptr, nullptr);
+                ASSERT_EQ(player->currentPage, p) << "the timed page turned";
+                rig.engine.render();
+                const Screenshot shot = rig.engine.screenshot();
+                std::string first;
+                const int off = pixelsOffThePicture(shot, order[p], first);
+                if (off > 0)
+                    playertest::CutsceneEngine::keep(shot, "page_middle_" + std::to_string(size.width) + "_" +
+                                                               std::to_string(p + 1) + "_" + order[p].name());
+                EXPECT_EQ(off, 0) << "of 81 pixels looked at; first " << first;
+            }
+        }
     }
 }
 
