@@ -2,6 +2,8 @@
 // language: no picture carries a line of its opposite edge along its top or bottom, no character
 // stands over an inset picture on any frame, as the two fade and walk in and out, and every text
 // reads against what lies around its letters (run under Xvfb).
+#include "PictureOpacity.h"
+
 #include "core/GameSession.h"
 #include "core/GameSettings.h"
 #include "cutscenes/DialogCutScene.h"
@@ -14,7 +16,6 @@
 #include "support/GameHarness.h"
 #include "support/TextContrast.h"
 
-#include <OgreImage.h>
 #include <OgreRenderWindow.h>
 
 #include <MyGUI.h>
@@ -26,7 +27,6 @@
 #include <functional>
 #include <typeinfo>
 #include <iostream>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -278,38 +278,10 @@ std::vector<int> insetPixelsUnderCharacters(GameHarness& game, const Step& step)
     return covered;
 }
 
-// A picture's opacity, texel by texel, as its file holds it.
-class Opacity {
-public:
-    // Whether the picture `widget` shows is opaque (over a quarter) at the window's pixel (x, y).
-    bool at(const MyGUI::Widget* widget, int x, int y)
-    {
-        const auto* image = dynamic_cast<const MyGUI::ImageBox*>(widget);
-        const std::string file = image ? image->_getTextureName() : std::string();
-        if (file.empty())
-            return true;
-        auto found = images_.find(file);
-        if (found == images_.end()) {
-            found = images_.emplace(file, Ogre::Image()).first;
-            found->second.load(file, Ogre::RGN_DEFAULT);
-        }
-        const Ogre::Image& picture = found->second;
-        const MyGUI::IntCoord at = widget->getAbsoluteCoord();
-        if (picture.getWidth() == 0 || at.width <= 0 || at.height <= 0)
-            return true;
-        const size_t u = std::min<size_t>(picture.getWidth() - 1, size_t(x - at.left) * picture.getWidth() / at.width);
-        const size_t v = std::min<size_t>(picture.getHeight() - 1, size_t(y - at.top) * picture.getHeight() / at.height);
-        return picture.getColourAt(u, v, 0).a > 0.25f;
-    }
-
-private:
-    std::map<std::string, Ogre::Image> images_;
-};
-
 // How many of the window's pixels both an inset picture of the step and a character draw, each
 // where its picture is opaque: read off the widgets' places and their files, so every frame of a
 // fade or a walk can be looked at.
-int insetPixelsUnderCharactersByPlace(const Step& step, Opacity& opacity)
+int insetPixelsUnderCharactersByPlace(const Step& step, cutscenetest::PictureOpacity& opacity)
 {
     int both = 0;
     for (const MyGUI::Widget* inset : step.insets)
@@ -329,7 +301,7 @@ void walkAndMeasure(unsigned width, unsigned height)
     inEachLanguage(width, height, [&](GameHarness& game, const std::string& name) {
         int pictures = 0, insets = 0, fadeFrames = 0;
         std::set<std::string> scenesWithInset;
-        Opacity opacity;
+        cutscenetest::PictureOpacity opacity;
         // Every frame of a step's fades and moves: no inset and character meet on any of them.
         const auto eachFrame = [&](const Step& step) {
             if (step.insets.empty() || step.cutOuts.empty())

@@ -1,9 +1,11 @@
 // The story's pictures and words against what they tell: the dawn's beacon shows above the dialog
 // box and beside the speakers, each report page shows a picture of its own, a character drawn hurt
-// stays so through the scene, a speaker leaving at a scene's end is seen to go, and the night
-// rally's intro names the turns its lights make (run under Xvfb).
+// stays so through the scene, a speaker leaving at a scene's end is seen to go, every speaker who
+// walks off is seen walking, clear of the other speakers' faces, and the night rally's intro names
+// the turns its lights make (run under Xvfb).
 #include "CutsceneTestSupport.h"
 #include "DialogTestRig.h"
+#include "PictureOpacity.h"
 
 #include "core/BinaryIO.h"
 #include "core/PlayerProfile.h"
@@ -293,6 +295,143 @@ TEST(StoryShowsWhatItSays, ASpeakerLeavingAtTheEndIsSeenToLeave)
         }
     });
     EXPECT_GE(leaving, 4) << "the foundry's two and the dawn's two";
+}
+
+namespace {
+
+// The head every speaker's cut-out draws (face, ears and cap or helmet), in the 256 x 384 picture.
+constexpr int kCutOutWidth = 256, kCutOutHeight = 384;
+const MyGUI::IntRect kHead(70, 84, 186, 224);
+
+// The head of the speaker `image` draws, in the window, right and bottom outside it.
+MyGUI::IntRect headOf(const MyGUI::Widget* image)
+{
+    const MyGUI::IntCoord at = image->getAbsoluteCoord();
+    return MyGUI::IntRect(at.left + kHead.left * at.width / kCutOutWidth,
+                          at.top + kHead.top * at.height / kCutOutHeight,
+                          at.left + kHead.right * at.width / kCutOutWidth,
+                          at.top + kHead.bottom * at.height / kCutOutHeight);
+}
+
+bool shows(const MyGUI::Widget* image) { return image->getVisible() && image->getAlpha() > 0.0f; }
+
+// One speaker walking off, frame by frame from the click that sent it.
+struct WalkOff {
+    uint32_t action = 0;  // 1-based, as the scene file numbers it
+    uint32_t actor = 0;
+    MyGUI::IntCoord from;
+    int firstMove = -1;  // the frame it first stood elsewhere
+    int gone = -1;       // the first frame none of it showed in the window, or the scene was over
+    bool walkedInSight = false;
+    int faceCovered = 0;  // the most head pixels of another speaker it drew over on one frame
+    std::string coveredWho;
+};
+
+constexpr float kWalkFrame = 1.0f / 60.0f;
+// The least time a walk off is seen for, from its first step until the speaker is out of the
+// window: below it a speaker vanishes to the eye.
+constexpr float kLeastWalkSeen = 0.3f;
+
+}  // namespace
+
+// Every speaker who walks off is seen on the way: from the frame the walk first moves it until
+// none of it shows in the window (or the scene is over), at least 0.3 s pass, at the smallest window
+// and at a wide one; and no speaker on its way off is drawn over another speaker's head.
+TEST(StoryShowsWhatItSays, EveryWalkOffIsSeenAndCrossesNoFace)
+{
+    for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1920, 1080}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(size);
+        DialogRig rig(width, height);
+        cutscenetest::PictureOpacity opacity;
+        int walks = 0;
+        playEveryShippedDialogScene(rig, [&](const std::string& where, const DialogCutSceneParams& scene,
+                                             DialogCutScene& player) {
+            const uint32_t count = static_cast<uint32_t>(scene.actions.size());
+            for (int click = 0; click < 100 && player.state == CUTSCENE_PLAYING && player.actionIndex < count;
+                 ++click) {
+                for (int f = 0; f < 5000 && player.typing; ++f)
+                    rig.step(player);
+                for (int f = 0; f < 120; ++f)  // whoever walks on has arrived
+                    rig.step(player);
+                const uint32_t before = player.actionIndex;
+                std::vector<MyGUI::IntCoord> standing;
+                for (const ActorView& view : player.actors)
+                    standing.push_back(view.image->getAbsoluteCoord());
+                rig.engine.keyboard.press(OIS::KC_RETURN);
+                rig.step(player);  // frame 0: the click's
+                rig.engine.keyboard.release(OIS::KC_RETURN);
+                std::vector<WalkOff> walking;
+                for (uint32_t a = before + 1; a <= std::min(player.actionIndex, count - 1); ++a)
+                    if (scene.actions[a]->type == DialogActionType::LeaveActor) {
+                        const auto& leave = static_cast<const DialogAction_LeaveAParam&>(*scene.actions[a]);
+                        if (leave.MoveOut) {
+                            WalkOff walk;
+                            walk.action = a + 1;
+                            walk.actor = leave.ActorIndx;
+                            walk.from = standing.at(leave.ActorIndx);
+                            walking.push_back(walk);
+                        }
+                    }
+                for (int frame = 0; frame < 600; ++frame) {
+                    bool anyLeft = false;
+                    for (WalkOff& walk : walking) {
+                        if (walk.gone >= 0)
+                            continue;
+                        const MyGUI::ImageBox* image = player.actors[walk.actor].image;
+                        const MyGUI::IntCoord at = image->getAbsoluteCoord();
+                        const MyGUI::IntRect body = opacity.opaqueBounds(image);
+                        const bool inWindow = body.right > 0 && body.left < width && body.bottom > 0 &&
+                                              body.top < height;
+                        if (player.state != CUTSCENE_PLAYING || !shows(image) || !inWindow) {
+                            walk.gone = frame;
+                            continue;
+                        }
+                        anyLeft = true;
+                        if (at.left == walk.from.left && at.top == walk.from.top)
+                            continue;
+                        if (walk.firstMove < 0)
+                            walk.firstMove = frame;
+                        walk.walkedInSight = walk.walkedInSight || std::abs(at.left - walk.from.left) >= at.width / 4 ||
+                                             std::abs(at.top - walk.from.top) >= at.height / 4;
+                        for (uint32_t other = 0; other < player.actors.size(); ++other) {
+                            const MyGUI::ImageBox* them = player.actors[other].image;
+                            if (other == walk.actor || !shows(them))
+                                continue;
+                            const MyGUI::IntRect head = headOf(them);
+                            int covered = 0;
+                            for (int y = std::max({head.top, body.top, 0}); y < std::min({head.bottom, body.bottom, height}); ++y)
+                                for (int x = std::max({head.left, body.left, 0}); x < std::min({head.right, body.right, width}); ++x)
+                                    covered += opacity.at(image, x, y) ? 1 : 0;
+                            if (covered > walk.faceCovered) {
+                                walk.faceCovered = covered;
+                                walk.coveredWho = scene.characters.at(other).CharName;
+                            }
+                        }
+                    }
+                    if (!anyLeft)
+                        break;
+                    rig.step(player, kWalkFrame);
+                }
+                for (const WalkOff& walk : walking) {
+                    const std::string who = where + ": " + scene.characters.at(walk.actor).CharName + " (action " +
+                                            std::to_string(walk.action) + ")";
+                    ++walks;
+                    if (walk.gone < 0) {
+                        ADD_FAILURE() << who << " never left the window";
+                        continue;
+                    }
+                    // Gone before it was seen elsewhere: it left in one frame.
+                    const float seen = walk.firstMove < 0 ? 0.0f : (walk.gone - walk.firstMove) * kWalkFrame;
+                    std::cout << "[ MEASURED ] " << size << " " << who << ": seen walking " << seen << " s\n";
+                    EXPECT_GE(seen, kLeastWalkSeen) << who << " vanished to the eye";
+                    EXPECT_TRUE(walk.walkedInSight) << who << " went before it was seen to walk";
+                    EXPECT_EQ(walk.faceCovered, 0) << who << " walked over " << walk.coveredWho << "'s face";
+                }
+            }
+        });
+        EXPECT_GE(walks, 6) << "the pilot's in Hold the Line, the foundry's three and the dawn's two";
+    }
 }
 
 namespace {
