@@ -228,8 +228,8 @@ void coverPicture(MyGUI::ImageBox* image, const std::string& file)
     const MyGUI::IntSize box = image->getSize();
     if (texture.width <= 0 || texture.height <= 0 || box.width <= 0 || box.height <= 0)
         return;
-    // The part shown is the largest of the widget's proportions that the picture holds, centred.
-    // Departure: the picture is cropped to the window's shape rather than stretched over it.
+    // Departure: the picture is cropped to the widget's shape, not stretched over it. The part
+    // shown is the largest of the widget's proportions that the picture holds, centred.
     const MyGUI::IntSize shown = fittedSize(texture, box);
     // The image box keeps the tile of the first part it was given; a widget that shows another
     // picture later (the report's pages share one) needs the tile of its own part.

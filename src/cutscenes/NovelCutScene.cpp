@@ -331,7 +331,8 @@ void NovelCutScene::computeAnchor(uint32_t i)
     image.anchor = Ogre::Vector2(static_cast<float>(x), static_cast<float>(y));
 }
 
-// The size is the picture's box: the picture fills as much of it as its own proportions let it.
+// Departure: the size is the picture's box, not its size: the picture fills as much of it as its
+// own proportions let it.
 void NovelCutScene::sizeImage(NovelImage& image, const Ogre::Vector2& size)
 {
     const MyGUI::IntSize view = viewSize();

@@ -71,6 +71,7 @@ GameRulesManager::OvniSpawn GameRulesManager::spawnOvni(OvniParams* definition)
     if (!gameObjectManager || !random || !definition)
         return OvniSpawn::NotMade;
     Ogre::Vector3 at = randomArenaPoint(10.0f, 35.0f);
+    // Departure: a heavy Ovni may draw its point more than once, and its spawn may be put off.
     // A vehicle standing inside a heavy Ovni's body is let through it until it drives out, and a
     // heavy Ovni that does not wander would sit over it all along: a heavy Ovni draws its turn
     // first, then draws its point again (kHeavyOvniDraws points in all) while its outline would

@@ -16,7 +16,8 @@ bool isHostCharacter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
 
-// Form encoding of one value: letters, digits and "-._~" as they are, every other byte as %XX.
+// Departure: values are form-encoded, not sent raw, so a name with "&" or "=" cannot break the
+// form; the server decodes them. Letters, digits and "-._~" go as they are, every other byte as %XX.
 std::string encodeFormValue(const std::string& value)
 {
     static const char* const hex = "0123456789ABCDEF";

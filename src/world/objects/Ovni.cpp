@@ -336,6 +336,8 @@ void Ovni::updateFlight(float dt)
     reportMove();
 }
 
+// Departure: a heavy Ovni's move stops short of the vehicles' bodies, where it would otherwise
+// pass into them.
 void Ovni::keepOffGroundActors(const Ogre::Vector3& from)
 {
     // Only a heavy Ovni is placed: a wisp's slot lists no body.
