@@ -236,6 +236,12 @@ TEST(MovieSound, WithoutAPlayableSoundThePicturePlaysAlone)
         }
         EXPECT_EQ(engine.countLogged("[DSHOW] The movie's sound cannot be played") - loggedBefore, c.logLines);
         EXPECT_EQ(sounds->sourcesInUse(), 0);
+        // The writer mixes on its own clock, and the film ran on the frame clock alone: on a quick
+        // machine the device could close before the writer wrote its first block.
+        if (std::string(c.device).empty()) {
+            EXPECT_TRUE(testsupport::waitUntil([&] { return capture.framesWritten() > 0; }, 60.0, 5))
+                << "the wave writer wrote nothing";
+        }
         sounds.reset();
         if (std::string(c.device).empty()) {
             Wave wave;

@@ -290,7 +290,7 @@ TEST_F(GameExecutable, WithoutRenderSystemItStopsWithAMessageAndAnErrorCode)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(game->running()) << "the window waits for an answer";
     runCommand({"xdotool", "windowfocus", "--sync", box});
-    runCommand({"xdotool", "key", "--window", box, "Return"});
+    runCommand({"xdotool", "key", "Return"});  // to the focus: the box goes before a release sent to it
     const int code = game->waitForExit(60);
     EXPECT_NE(code, 0);
     EXPECT_NE(code, -1) << "still running";

@@ -212,7 +212,9 @@ TEST(OneGamePerTree, ASecondStartIsRefusedAndTouchesNothing)
         ASSERT_FALSE(box.empty()) << readTextFile(output);
         EXPECT_TRUE(second->running());
         runCommand({"xdotool", "windowfocus", "--sync", box});
-        runCommand({"xdotool", "key", "--window", box, "Return"});
+        // Typed to the focus, not sent to the box: the box goes at the press, and a key sent to a
+        // window that has gone loses its release, which leaves Return down for the next box.
+        runCommand({"xdotool", "key", "Return"});
         EXPECT_EQ(second->waitForExit(60), 1);
         EXPECT_EQ(readTextFile(output), c.line);
 
