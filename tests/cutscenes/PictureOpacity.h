@@ -20,11 +20,13 @@ public:
     MyGUI::IntRect opaqueBounds(const MyGUI::Widget* widget);
 
 private:
-    // The widget's picture, read once; null for a widget without one.
-    const Ogre::Image* picture(const MyGUI::Widget* widget);
-    std::map<std::string, Ogre::Image> images_;
-    // Each picture's opaque texels' box, right and bottom outside it.
-    std::map<std::string, MyGUI::IntRect> opaqueTexels_;
+    struct Picture {
+        Ogre::Image image;
+        MyGUI::IntRect opaqueTexels;  // right and bottom outside it; empty when none is opaque
+    };
+    // The widget's picture, read once; null for a widget without one or a file that cannot be read.
+    const Picture* picture(const MyGUI::Widget* widget);
+    std::map<std::string, Picture> pictures_;
 };
 
 }  // namespace cutscenetest

@@ -392,16 +392,21 @@ TEST(StoryShowsWhatItSays, EveryWalkOffIsSeenAndCrossesNoFace)
                             continue;
                         if (walk.firstMove < 0)
                             walk.firstMove = frame;
-                        walk.walkedInSight = walk.walkedInSight || std::abs(at.left - walk.from.left) >= at.width / 4 ||
+                        walk.walkedInSight = walk.walkedInSight ||
+                                             std::abs(at.left - walk.from.left) >= at.width / 4 ||
                                              std::abs(at.top - walk.from.top) >= at.height / 4;
                         for (uint32_t other = 0; other < player.actors.size(); ++other) {
                             const MyGUI::ImageBox* them = player.actors[other].image;
                             if (other == walk.actor || !shows(them))
                                 continue;
                             const MyGUI::IntRect head = headOf(them);
+                            const int left = std::max({head.left, body.left, 0});
+                            const int right = std::min({head.right, body.right, width});
+                            const int top = std::max({head.top, body.top, 0});
+                            const int bottom = std::min({head.bottom, body.bottom, height});
                             int covered = 0;
-                            for (int y = std::max({head.top, body.top, 0}); y < std::min({head.bottom, body.bottom, height}); ++y)
-                                for (int x = std::max({head.left, body.left, 0}); x < std::min({head.right, body.right, width}); ++x)
+                            for (int y = top; y < bottom; ++y)
+                                for (int x = left; x < right; ++x)
                                     covered += opacity.at(image, x, y) ? 1 : 0;
                             if (covered > walk.faceCovered) {
                                 walk.faceCovered = covered;
